@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TZapis.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace contacts {
+
+// "Base.dat" opened for one operation. Reads and writes lock the slots they touch (shared for
+// reading, exclusive for writing) so a reader in another process never sees half a record.
+// The file is closed by Close() or, on every other path, by the destructor.
+class ContactFile {
+public:
+    // Opens the existing file for reading and writing at slot 0; IoError when it is missing or read-only.
+    explicit ContactFile(const std::string& path);
+    ~ContactFile();
+    ContactFile(const ContactFile&) = delete;
+    ContactFile& operator=(const ContactFile&) = delete;
+
+    // File length / 728, asked of the system at every call; a trailing partial slot does not count.
+    std::int64_t SlotCount() const;
+    bool AtEnd() const;
+    void Seek(std::int64_t slot);
+    std::int64_t Position() const { return position_; }
+
+    // Reads the slot at the position and moves one slot on.
+    TZapis Read();
+    // Reads up to maxSlots whole slots from the position in one go (never past the last whole slot).
+    std::vector<TZapis> ReadMany(std::int64_t maxSlots);
+    // Writes the slot at the position, all 728 bytes at once, synced to disk, and moves one slot on.
+    // At the position equal to the slot count this appends, over any trailing partial slot.
+    void Write(const TZapis& zapis);
+
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    void RequireOpen() const;
+    int fd_ = -1;
+    std::int64_t position_ = 0;
+};
+
+} // namespace contacts

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace contacts {
+
+// Creates what a first start needs in the program folder, in this order: an empty "Base.dat",
+// the folder "Photos", an empty "Setting.dat". Existing files and folders are never touched.
+// A file that cannot be created raises IoError and stops the creation there; a failure to make
+// the folder is silent.
+void CreateMissingFiles(const std::string& folder);
+
+} // namespace contacts

@@ -1,0 +1,13 @@
+#include "IoError.h"
+
+#include <cstring>
+
+namespace contacts {
+
+IoError::IoError(int errorNumber, const std::string& what) : std::runtime_error(what), errorNumber_(errorNumber) {}
+
+void ThrowIoError(int errorNumber) {
+    throw IoError(errorNumber, std::strerror(errorNumber));
+}
+
+} // namespace contacts

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace contacts {
+
+// All texts here are code-page-1251 bytes.
+
+// Removes every byte up to and including the space (20) from both ends.
+std::string Trim1251(std::string_view text);
+
+// Capital letters of code page 1251 to their small letters; every other byte stays.
+std::string Lower1251(std::string_view text);
+
+// Trim, lower-case, then remove every ".", "-", "_", " ", "/" and ",".
+std::string NormalizeFIO(std::string_view text);
+
+// The address as stored: each line followed by CR LF, the whole trimmed, cut to 255 bytes.
+std::string AddressFromLines(const std::vector<std::string>& lines);
+
+// The stored address split into lines at CR LF; a lone CR or LF also ends a line.
+std::vector<std::string> AddressLines(std::string_view address);
+
+// The program file's name without its extension, every letter after the first lower-cased.
+std::string ApplicationTitle(std::string_view programFileName);
+
+} // namespace contacts

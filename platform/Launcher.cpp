@@ -1,0 +1,21 @@
+#include "Launcher.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+
+namespace platform {
+namespace {
+
+class DesktopLauncher : public Launcher {
+public:
+    bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+    bool StartProgram(const QString& programPath) override { return QProcess::startDetached(programPath, {}); }
+};
+
+} // namespace
+
+std::unique_ptr<Launcher> CreateDesktopLauncher() {
+    return std::make_unique<DesktopLauncher>();
+}
+
+} // namespace platform

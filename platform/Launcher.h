@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace platform {
+
+// Hands addresses and programs to the desktop, never through a shell.
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    // A "mailto:" or web address, opened by the user's default application. False when nothing took it.
+    virtual bool OpenUrl(const QUrl& url) = 0;
+    // Starts a program file with no arguments, detached. False when it could not be started.
+    virtual bool StartProgram(const QString& programPath) = 0;
+};
+
+std::unique_ptr<Launcher> CreateDesktopLauncher();
+
+class FakeLauncher : public Launcher {
+public:
+    bool OpenUrl(const QUrl& url) override {
+        openedUrls.append(url);
+        return succeed;
+    }
+    bool StartProgram(const QString& programPath) override {
+        startedPrograms.append(programPath);
+        return succeed;
+    }
+    QList<QUrl> openedUrls;
+    QList<QString> startedPrograms;
+    bool succeed = true;
+};
+
+} // namespace platform
