@@ -12,12 +12,9 @@ namespace contacts {
 namespace {
 
 void CreateEmptyFile(const std::string& path) {
-    // O_EXCL: a file that appeared since the check is left as it is.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // No O_TRUNC: a file that appeared since the check keeps its content.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (errno == EEXIST) {
-            return;
-        }
         ThrowIoError(errno);
     }
     if (::close(fd) != 0) {

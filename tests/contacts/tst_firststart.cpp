@@ -1,0 +1,73 @@
+#include "FirstStart.h"
+#include "IoError.h"
+#include "ProgramFolder.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFirstStart : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyFolderGetsEverything() {
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        contacts::CreateMissingFiles(folder);
+        QCOMPARE(QFileInfo(dir.filePath("Base.dat")).size(), qint64(0));
+        QCOMPARE(QFileInfo(dir.filePath("Setting.dat")).size(), qint64(0));
+        QVERIFY(QFileInfo(dir.filePath("Photos")).isDir());
+    }
+
+    void secondStartTouchesNothing() {
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString() + "/";
+        QFile base(dir.filePath("Base.dat"));
+        QVERIFY(base.open(QIODevice::WriteOnly));
+        base.write(QByteArray(728, 'x'));
+        base.close();
+        QFile setting(dir.filePath("Setting.dat"));
+        QVERIFY(setting.open(QIODevice::WriteOnly));
+        setting.write(QByteArray::fromHex("0100"));
+        setting.close();
+        QVERIFY(QDir(dir.path()).mkdir("Photos"));
+        QFile photo(dir.filePath("Photos/3.jpg"));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.write("BM");
+        photo.close();
+
+        contacts::CreateMissingFiles(folder);
+
+        QCOMPARE(QFileInfo(dir.filePath("Base.dat")).size(), qint64(728));
+        QVERIFY(setting.open(QIODevice::ReadOnly));
+        QCOMPARE(setting.readAll(), QByteArray::fromHex("0100"));
+        QVERIFY(QFileInfo::exists(dir.filePath("Photos/3.jpg")));
+    }
+
+    // Base.dat that cannot be created stops the creation there: nothing after it is made.
+    void failedBaseStopsTheCreation() {
+        QTemporaryDir dir;
+        QVERIFY(QFile::link(dir.filePath("no/such/folder/Base.dat"), dir.filePath("Base.dat")));
+        QVERIFY_THROWS_EXCEPTION(contacts::IoError, contacts::CreateMissingFiles(dir.path().toStdString()));
+        QVERIFY(!QFileInfo::exists(dir.filePath("Photos")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("Setting.dat")));
+    }
+
+    void failedPhotosFolderIsSilent() {
+        QTemporaryDir dir;
+        QVERIFY(QFile::link(dir.filePath("no/such/Photos"), dir.filePath("Photos")));
+        contacts::CreateMissingFiles(dir.path().toStdString());
+        QVERIFY(QFileInfo::exists(dir.filePath("Setting.dat")));
+    }
+
+    void paths() {
+        QCOMPARE(contacts::PhotoPath("/opt/book/", 17), std::string("/opt/book/Photos/17.jpg"));
+        QCOMPARE(contacts::PhotoPath("/opt/book", 0), std::string("/opt/book/Photos/0.jpg"));
+        QCOMPARE(contacts::BasePath("/opt/book"), std::string("/opt/book/Base.dat"));
+        QCOMPARE(contacts::SettingPath("/opt/book/"), std::string("/opt/book/Setting.dat"));
+        const std::string folder = contacts::ProgramFolder();
+        QVERIFY(folder.ends_with("/"));
+        QVERIFY(contacts::ProgramFilePath().starts_with(folder));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFirstStart)
+#include "tst_firststart.moc"
