@@ -1,0 +1,129 @@
+#include "AddressMemo.h"
+
+#include "FieldGuards.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace editor {
+namespace {
+
+constexpr QChar kBreak = u'\n';
+
+// Length in the stored form: a break in plain text ('\n') or in a selection (U+2029) takes two bytes.
+int StoredLengthOf(const QString& text) {
+    return text.size() + text.count(kBreak) + text.count(QChar::ParagraphSeparator);
+}
+
+QString WithPlainBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', kBreak);
+    return text;
+}
+
+// The longest start of `text` whose stored length fits in `room`; a break never gets split.
+QString CutToRoom(const QString& text, int room) {
+    int used = 0;
+    int count = 0;
+    for (const QChar ch : text) {
+        const int cost = ch == kBreak ? 2 : 1;
+        if (used + cost > room) {
+            break;
+        }
+        used += cost;
+        ++count;
+    }
+    return text.left(count);
+}
+
+bool IsTypedText(const QKeyEvent* event) {
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
+}
+
+} // namespace
+
+AddressMemo::AddressMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QStringList AddressMemo::Lines() const {
+    QStringList lines;
+    if (document()->isEmpty()) {
+        return lines;
+    }
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        lines.append(block.text());
+    }
+    return lines;
+}
+
+void AddressMemo::SetLines(const QStringList& lines) {
+    setPlainText(lines.join(kBreak));
+}
+
+int AddressMemo::StoredLength() const {
+    return StoredLengthOf(toPlainText());
+}
+
+int AddressMemo::Room() const {
+    return kLimit - StoredLength() + StoredLengthOf(textCursor().selectedText());
+}
+
+bool AddressMemo::Accepts(const QString& text) const {
+    return FitsCp1251(text) && StoredLengthOf(text) <= Room();
+}
+
+void AddressMemo::InsertLineBreak() {
+    // Every break is a new paragraph, also with Shift, so the lines read back are the lines shown.
+    textCursor().insertBlock();
+    ensureCursorVisible();
+}
+
+void AddressMemo::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (Accepts(QString(kBreak))) {
+            InsertLineBreak();
+        }
+        event->accept();
+        return;
+    }
+    if (IsTypedText(event) && !Accepts(event->text())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void AddressMemo::inputMethodEvent(QInputMethodEvent* event) {
+    if (!isReadOnly() && !event->commitString().isEmpty() && !Accepts(event->commitString())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void AddressMemo::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || !source->hasText()) {
+        return;
+    }
+    const QString text = WithPlainBreaks(source->text());
+    if (!FitsCp1251(text)) {
+        return;
+    }
+    // Like a length-limited edit box, a paste that is too long keeps the part that fits.
+    textCursor().insertText(CutToRoom(text, Room()));
+    ensureCursorVisible();
+}
+
+} // namespace editor

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace editor {
+
+// The editor has no mode of its own: the opener sets one of these captions and every handler
+// compares the window title with them, exactly.
+inline QString AddCaption() {
+    return QStringLiteral("Добавление новой записи");
+}
+inline QString EditCaption() {
+    return QStringLiteral("Редактирование текущей записи");
+}
+inline QString ViewCaption() {
+    return QStringLiteral("Просмотр текущей записи");
+}
+
+} // namespace editor

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "EditorCaptions.h"
+#include "EditorHost.h"
+#include "EditorValues.h"
+
+#include <Launcher.h>
+#include <MessageService.h>
+#include <Picture.h>
+#include <PhotoImporter.h>
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <optional>
+#include <string>
+
+class QDateEdit;
+class QGroupBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace editor {
+
+class AddressMemo;
+class PhotoBox;
+
+// The entry editor: one contact added, edited or viewed, the mode told by the window title.
+// Created once and reused; every closing clears the data fields and the photo.
+class TFormNew : public QDialog {
+    Q_OBJECT
+public:
+    TFormNew(const std::string& programFolder, platform::MessageService& messages, platform::Launcher& launcher,
+             picture::PhotoImporter* importer, QWidget* parent = nullptr);
+    ~TFormNew() override;
+
+    void SetHost(EditorHost* host);
+    EditorValues Values() const;
+    void SetValues(const EditorValues& values);
+    std::optional<picture::Picture> Picture() const;
+    void SetPicture(std::optional<picture::Picture> picture);
+    // Add mode starts the date field from the current moment; the field keeps only the date.
+    void SetDateTime(const QDateTime& now);
+
+    void FormShow();
+    void FormClose();
+    void RzBitBtnSaveClick();
+    void RzBitBtnCloseClick();
+    void RzToolButtonAddFotoClick();
+    void RzToolButtonDelFotoClick();
+    void LoadFoto(const QString& path);
+    void RzEditMail1Click();
+    void RzEditMail2Click();
+    void RzEditMail3Click();
+
+    void setVisible(bool visible) override;
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectControls();
+    void SetUpViewMode();
+    void SetUpEditMode();
+    void SetFieldsReadOnly(bool readOnly);
+    void MailClick(QLineEdit* field);
+    bool SaveChecksPass();
+    void SaveThroughHost();
+    void CentreOverMainWindow();
+
+    std::string programFolder_;
+    platform::MessageService& messages_;
+    platform::Launcher& launcher_;
+    picture::PhotoImporter* importer_;
+    EditorHost* host_ = nullptr;
+
+    QFrame* RzPanel1 = nullptr;
+    QFrame* RzPanel2 = nullptr;
+    QFrame* RzPanel3 = nullptr;
+    PhotoBox* Image1 = nullptr;
+    QLineEdit* RzEditFIO = nullptr;
+    QLineEdit* RzEditTel1 = nullptr;
+    QLineEdit* RzEditTel2 = nullptr;
+    QLineEdit* RzEdittel3 = nullptr;
+    QLineEdit* RzEditMail1 = nullptr;
+    QLineEdit* RzEditMail2 = nullptr;
+    QLineEdit* RzEditMail3 = nullptr;
+    AddressMemo* RzMemoAdr = nullptr;
+    QDateEdit* RzDateTimeEditDataRojd = nullptr;
+    QPushButton* RzBitBtnSave = nullptr;
+    QPushButton* RzBitBtnClose = nullptr;
+    QToolButton* RzToolButtonAddFoto = nullptr;
+    QToolButton* RzToolButtonDelFoto = nullptr;
+};
+
+} // namespace editor

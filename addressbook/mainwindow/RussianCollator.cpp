@@ -1,0 +1,42 @@
+#include "RussianCollator.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <stdexcept>
+
+namespace mainwindow {
+
+RussianCollator::RussianCollator() {
+    UErrorCode status = U_ZERO_ERROR;
+    collator_.reset(icu::Collator::createInstance(icu::Locale("ru", "RU"), status));
+    if (U_FAILURE(status) || !collator_) {
+        throw std::runtime_error(u_errorName(status));
+    }
+    // Tertiary strength: letters first, accents next, letter case only when all else is equal.
+    collator_->setStrength(icu::Collator::TERTIARY);
+    // Latin names before Cyrillic ones, as the desktop's own Russian comparison orders them.
+    const int32_t rootOrder[] = {UCOL_REORDER_CODE_NONE};
+    collator_->setReorderCodes(rootOrder, 1, status);
+    if (U_FAILURE(status)) {
+        throw std::runtime_error(u_errorName(status));
+    }
+}
+
+RussianCollator::~RussianCollator() = default;
+
+std::string RussianCollator::SortKey(const QString& text) const {
+    const icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    std::string key(64, '\0');
+    int32_t length = collator_->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
+                                           static_cast<int32_t>(key.size()));
+    if (length > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(length));
+        length = collator_->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), length);
+    }
+    key.resize(static_cast<std::size_t>(length));
+    return key;
+}
+
+} // namespace mainwindow

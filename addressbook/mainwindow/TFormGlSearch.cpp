@@ -1,0 +1,66 @@
+#include "ContactListModel.h"
+#include "TFormGl.h"
+
+#include "Cp1251.h"
+#include "TextRules.h"
+
+#include <QLineEdit>
+
+#include <optional>
+
+namespace mainwindow {
+namespace {
+
+// The 1251 bytes of a text; a character outside the code page can match no stored name.
+std::optional<std::string> Bytes(const QString& text) {
+    try {
+        return contacts::ToCp1251(text.toStdU16String());
+    } catch (const contacts::Cp1251Error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void TFormGl::FindByPrefix(const QString& text) {
+    const std::optional<std::string> bytes = Bytes(text);
+    if (!bytes) {
+        return;
+    }
+    const std::string prefix = contacts::Lower1251(contacts::Trim1251(*bytes));
+    if (model_->Count() == 0 || prefix.empty()) {
+        return;
+    }
+    for (int row = 0; row < model_->Count(); ++row) {
+        const std::string caption = contacts::Lower1251(contacts::Trim1251(model_->At(row).fio));
+        if (caption.starts_with(prefix)) {
+            SelectRow(row);
+            ScrollToSelected();
+            return;
+        }
+    }
+}
+
+bool TFormGl::CheckDoubleFIO(const QString& fio) {
+    doubleFIO_ = false;
+    const std::optional<std::string> bytes = Bytes(fio);
+    if (!bytes) {
+        return doubleFIO_; // no listed name can hold a character the code page lacks
+    }
+    const std::string candidate = contacts::NormalizeFIO(*bytes);
+    const int count = model_->Count();
+    for (int row = 0; row < count; ++row) {
+        if (contacts::NormalizeFIO(model_->At(row).fio) == candidate) {
+            messages_.Information(QStringLiteral("Такая запись уже существует!"));
+            doubleFIO_ = true;
+            break;
+        }
+    }
+    return doubleFIO_;
+}
+
+void TFormGl::RzEditSearshKeyUp() {
+    FindByPrefix(RzEditSearsh->text());
+}
+
+} // namespace mainwindow

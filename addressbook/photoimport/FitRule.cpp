@@ -1,0 +1,26 @@
+#include "FitRule.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace photoimport {
+namespace {
+
+int RoundHalfEven(double value) {
+    const int previous = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(previous);
+    return static_cast<int>(rounded);
+}
+
+} // namespace
+
+QSize FitPhotoSize(QSize original) {
+    const double width = original.width();
+    const double height = original.height();
+    const double scale = height > width ? kPhotoHeight / height : kPhotoWidth / width;
+    return {RoundHalfEven(width * scale), RoundHalfEven(height * scale)};
+}
+
+} // namespace photoimport

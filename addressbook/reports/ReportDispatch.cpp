@@ -1,0 +1,45 @@
+#include "Reports.h"
+
+#include <MessageService.h>
+#include <SpreadsheetApp.h>
+
+#include <exception>
+
+namespace reports {
+namespace {
+
+// Three lines parted by a lone carriage return, as the question has always been shown.
+const QString kQuestion = QStringLiteral("Создать отчёт по всей базе? \r"
+                                         "ДА - по всей базе;\r"
+                                         "НЕТ - только для выбранной записи.");
+
+void RunChosenReport(const ReportContext& context, SpreadsheetFactory& factory, platform::Answer answer) {
+    if (answer == platform::Answer::Yes) {
+        ReportAll(context, factory);
+    } else if (answer == platform::Answer::No) {
+        ReportSelected(context, factory);
+    }
+}
+
+} // namespace
+
+void RzBitBtnPrintClick(const ReportContext& context, SpreadsheetFactory& factory,
+                        platform::SpreadsheetAppCheck& appCheck) {
+    if (!appCheck.ProgIDExists(QStringLiteral("Excel.Application"))) {
+        context.messages->Information(QStringLiteral("Возможно у Вас не установлен MSExcel!"));
+        return;
+    }
+    if (!context.hasSelection) {
+        return;
+    }
+    const platform::Answer answer = context.messages->Question(
+        kQuestion, QStringLiteral("Vellumar v4.0"), platform::QuestionButtons::YesNoCancel, platform::Answer::Yes);
+    // Errors cannot pass through Qt's event loop, so the application's error box is shown right here.
+    try {
+        RunChosenReport(context, factory, answer);
+    } catch (const std::exception& error) {
+        context.messages->Error(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace reports

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Automation.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace contacts {
+struct TZapis;
+}
+
+namespace reports {
+
+inline constexpr std::int32_t kFirstBlockRow = 5;
+
+// The application object and the sheet "Отчёт" that every later call goes to.
+struct ReportSheet {
+    std::unique_ptr<Automation> excel;
+    std::unique_ptr<Automation> sheet;
+};
+
+// Starts the spreadsheet application, adds the workbook, names the sheet, sets the column widths and
+// writes the title (A1), `secondLine` (A2) and the column heads (row 4).
+ReportSheet WriteReportHeader(SpreadsheetFactory& factory, const QString& secondLine);
+
+// The single-record report writes its block with a few steps changed.
+struct BlockOptions {
+    bool textFormatFirstPhoneAndAddress = false; // "@" on the block's first D and E cells before their values
+    std::function<void()> afterValues;           // runs once every value of the block is written
+    bool drawFrame = true;                       // frame A4:E{last} right after the block
+};
+
+// Writes contact `zapis` as the block starting at `firstRow`; returns the block's last row.
+std::int32_t WriteZapisBlock(Automation& sheet, const contacts::TZapis& zapis, std::int32_t firstRow,
+                             const BlockOptions& options = {});
+
+// Thin lines on every cell from the head row down to `lastRow`.
+void DrawFrame(Automation& sheet, std::int32_t lastRow);
+
+// No zoom, 1-point margins, one page wide and `pagesTall` pages tall.
+void ApplyPageSetup(Automation& sheet, std::int32_t pagesTall);
+
+// A date in the short format of the user's locale (05.03.1980 in Russian).
+QString ShortDate(const QDate& date);
+// The same for a stored date number; a number that is no calendar date gives an empty text.
+QString ShortDateOfNumber(double dateNumber);
+
+} // namespace reports

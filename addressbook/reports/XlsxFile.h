@@ -1,0 +1,13 @@
+#pragma once
+
+#include "SheetModel.h"
+
+#include <QString>
+
+namespace reports {
+
+// Writes `sheet` as a workbook of that one sheet to `path`, with the writer's scratch files in
+// `workDir`. SpreadsheetError when the file cannot be written.
+void WriteXlsxFile(const SheetModel& sheet, const QString& path, const QString& workDir);
+
+} // namespace reports

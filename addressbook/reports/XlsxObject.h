@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Automation.h"
+#include "SheetModel.h"
+#include "XlsxApplication.h"
+
+#include <memory>
+
+namespace reports {
+
+// What all objects of one application share.
+struct XlsxState {
+    ShowSheet show;
+    std::shared_ptr<SheetModel> sheet; // the only workbook's only sheet, once added
+    bool displayAlerts = true;
+    bool visible = false;
+    bool quit = false;
+};
+
+// Base of the objects of the model: refuses every call unless the object answers it, and every call at
+// all once the application has quit.
+class XlsxObject : public Automation {
+public:
+    XlsxObject(std::shared_ptr<XlsxState> state, QString kind) : state_(std::move(state)), kind_(std::move(kind)) {}
+
+    std::unique_ptr<Automation> Function(const QString& member, const Args& args) final;
+    std::unique_ptr<Automation> Get(const QString& member, const Args& args) final;
+    void Put(const QString& member, const Args& args, const Value& value) final;
+    void Procedure(const QString& member) final;
+
+protected:
+    // Each returns nothing (or false) when it does not know the member.
+    virtual std::unique_ptr<Automation> OnFunction(const QString& member, const Args& args);
+    virtual std::unique_ptr<Automation> OnGet(const QString& member, const Args& args);
+    virtual bool OnPut(const QString& member, const Args& args, const Value& value);
+    virtual bool OnProcedure(const QString& member);
+
+    XlsxState& state() const { return *state_; }
+    const std::shared_ptr<XlsxState>& sharedState() const { return state_; }
+
+private:
+    void RequireRunning() const;
+    [[noreturn]] void Refuse(const QString& call) const;
+
+    std::shared_ptr<XlsxState> state_;
+    QString kind_;
+};
+
+bool Is(const QString& member, const char* name);
+
+// Argument checks: the expected count and kind, or SpreadsheetError naming the member.
+void ExpectArgCount(const QString& member, const Args& args, std::size_t count);
+std::int32_t IntValue(const QString& member, const Value& value, std::int32_t low, std::int32_t high);
+bool BoolValue(const QString& member, const Value& value);
+QString StringValue(const QString& member, const Value& value);
+
+} // namespace reports

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ContactFile.h"
+#include "TZapis.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace store {
+
+// A live record as the contact list needs it: the name bytes as stored and the slot it was read from.
+// The slot, not the record's own Nomer, is what later reads and writes use: a damaged record whose
+// Nomer disagrees with its slot must never make an edit land on another contact.
+struct ListedRecord {
+    std::string fio;
+    std::int32_t slot = 0;
+};
+
+// Reads every slot from the file's position to its end with large sequential reads. After each record
+// read, `progress` gets k * 100 / slot count (k records read so far); each record whose Deleted byte is
+// 0 goes to `live`, in file order.
+void ReadLiveRecords(contacts::ContactFile& file, const std::function<void(int percent)>& progress,
+                     const std::function<void(ListedRecord record)>& live);
+
+// The lowest slot whose Deleted byte is exactly 1, or -1 when no slot is free.
+std::int64_t FindFreeSlot(contacts::ContactFile& file);
+
+// Writes a new contact into the lowest free slot, or appends it; Nomer and Deleted are set here.
+// Returns the slot written.
+std::int32_t WriteNewRecord(contacts::ContactFile& file, contacts::TZapis zapis);
+
+contacts::TZapis ReadRecord(contacts::ContactFile& file, std::int32_t slot);
+
+// Rewrites a live contact in its own slot; Nomer becomes the slot and Deleted 0.
+void RewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZapis zapis);
+
+// Overwrites the slot with the free record.
+void FreeRecord(contacts::ContactFile& file, std::int32_t slot);
+
+} // namespace store

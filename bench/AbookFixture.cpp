@@ -1,0 +1,81 @@
+#include "AbookFixture.h"
+
+#include "Cp1251.h"
+#include "DateNumber.h"
+#include "TextRules.h"
+
+#include <QString>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace bench {
+namespace {
+
+std::string Utf8(const std::string& cp1251) {
+    return QString::fromStdU16String(contacts::FromCp1251(cp1251)).toStdString();
+}
+
+std::string JoinNonEmpty(const std::string& a, const std::string& b, const std::string& c) {
+    std::string text;
+    for (const std::string* part : {&a, &b, &c}) {
+        if (!part->empty()) {
+            text += (text.empty() ? "" : ",") + *part;
+        }
+    }
+    return text;
+}
+
+std::string IsoDate(double dateNumber) {
+    const auto date = contacts::CivilFromDateNumber(dateNumber);
+    if (!date) {
+        return {};
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
+    return text;
+}
+
+void WriteEntry(std::ofstream& out, int index, const contacts::TZapis& zapis) {
+    const std::vector<std::string> lines = contacts::AddressLines(zapis.Adr);
+    out << '[' << index << "]\n";
+    out << "name=" << Utf8(zapis.FIO) << '\n';
+    if (const std::string mails = JoinNonEmpty(zapis.Mail1, zapis.Mail2, zapis.Mail3); !mails.empty()) {
+        out << "email=" << mails << '\n';
+    }
+    if (lines.size() > 1) {
+        out << "address=" << Utf8(lines[1]) << '\n';
+    }
+    if (!lines.empty()) {
+        out << "city=" << Utf8(lines[0]) << '\n';
+    }
+    const std::pair<const char*, const std::string*> phones[] = {
+        {"phone", &zapis.Tel1}, {"mobile", &zapis.Tel2}, {"workphone", &zapis.Tel3}};
+    for (const auto& [key, value] : phones) {
+        if (!value->empty()) {
+            out << key << '=' << *value << '\n';
+        }
+    }
+    out << "anniversary=" << IsoDate(zapis.DataRojd) << "\n\n";
+}
+
+} // namespace
+
+void WriteAbookFile(const std::string& path, const std::vector<contacts::TZapis>& book) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    out << "# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n\n";
+    int index = 0;
+    for (const contacts::TZapis& zapis : book) {
+        if (zapis.Deleted == 0) {
+            WriteEntry(out, index++, zapis);
+        }
+    }
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+} // namespace bench

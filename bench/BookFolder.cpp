@@ -1,0 +1,43 @@
+#include "BookFolder.h"
+
+#include "ProgramFolder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace bench {
+
+BookFolder::BookFolder(const BookShape& shape) {
+    if (!dir_.isValid()) {
+        throw std::runtime_error("no temporary folder");
+    }
+    path_ = dir_.path().toStdString() + "/";
+    WriteBaseFile(BasePath(), MakeBook(shape));
+}
+
+std::string BookFolder::BasePath() const {
+    return contacts::BasePath(path_);
+}
+
+std::size_t ReadFileOnce(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    std::vector<char> buffer(1 << 20);
+    std::size_t total = 0;
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        total += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (got < 0) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return total;
+}
+
+} // namespace bench

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ContactFixture.h"
+
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace bench {
+
+// A temporary program folder holding a generated "Base.dat"; removed with the object.
+class BookFolder {
+public:
+    explicit BookFolder(const BookShape& shape);
+    const std::string& Path() const { return path_; }
+    std::string BasePath() const;
+
+private:
+    QTemporaryDir dir_;
+    std::string path_;
+};
+
+// Reads the whole file once in large blocks, as the cheapest possible pass over it; returns its size.
+std::size_t ReadFileOnce(const std::string& path);
+
+} // namespace bench

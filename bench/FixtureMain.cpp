@@ -1,0 +1,42 @@
+// Writes the generated fixtures for the whole-process rows:
+//   bench_fixture book <Base.dat path> <live contacts>   (10 % free book, birthdays today and soon)
+//   bench_fixture jpeg <path> <width> <height>
+
+#include "ContactFixture.h"
+#include "PictureFixture.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace {
+
+int Usage() {
+    std::fputs("usage: bench_fixture book <path> <contacts> | jpeg <path> <width> <height>\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    try {
+        const std::string what = argc > 1 ? argv[1] : "";
+        if (what == "book" && argc == 4) {
+            bench::BookShape shape;
+            shape.liveContacts = std::stoi(argv[3]);
+            bench::WriteBaseFile(argv[2], bench::MakeBook(shape));
+            return 0;
+        }
+        if (what == "jpeg" && argc == 5) {
+            bench::WriteTestJpeg(argv[2], std::stoi(argv[3]), std::stoi(argv[4]));
+            return 0;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_fixture: %s\n", error.what());
+        return 1;
+    }
+    return Usage();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace bench {
+
+// Russian name parts (UTF-16) from which the fixture builds its contacts: the male and female forms
+// stand at the same index, so one pick gives a consistent full name of either gender.
+struct NamePair {
+    std::u16string_view male;
+    std::u16string_view female;
+};
+
+std::span<const NamePair> Surnames();
+std::span<const NamePair> Patronymics();
+std::span<const std::u16string_view> MaleFirstNames();
+std::span<const std::u16string_view> FemaleFirstNames();
+std::span<const std::u16string_view> Streets();
+std::span<const std::u16string_view> Towns();
+
+} // namespace bench

@@ -1,0 +1,55 @@
+// The photo import of a 4000 x 3000 JPEG beside ImageMagick's own convert doing the Mitchell resize
+// of the same file.
+
+#include "BenchApp.h"
+#include "PictureFixture.h"
+#include "ProcessRun.h"
+
+#include <DecoderSetup.h>
+#include <PhotoPipeline.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+struct PhotoFixture {
+    QTemporaryDir dir;
+    std::string jpeg = dir.path().toStdString() + "/x.jpg";
+    std::string bmp = dir.path().toStdString() + "/out.bmp";
+    PhotoFixture() { bench::WriteTestJpeg(jpeg, 4000, 3000); }
+};
+
+void LoadFoto(benchmark::State& state, PhotoFixture& fixture) {
+    photoimport::InitializePhotoDecoder();
+    const QString path = QString::fromStdString(fixture.jpeg);
+    for (auto _ : state) {
+        const QImage result = photoimport::ImportPhotoFile(path);
+        if (result.width() != 120 || result.height() != 90) {
+            state.SkipWithError("the import did not give 120 x 90");
+            break;
+        }
+    }
+}
+
+// The distribution's convert itself, not whatever else may stand first in PATH under that name.
+std::string ConvertProgram() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/convert")) ? "/usr/bin/convert" : "convert";
+}
+
+void ConvertResize(benchmark::State& state, PhotoFixture& fixture) {
+    const std::string convert = ConvertProgram();
+    for (auto _ : state) {
+        bench::RunProcess({convert, fixture.jpeg, "-filter", "Mitchell", "-resize", "120x90!", fixture.bmp});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::BenchApp app(argc, argv);
+    PhotoFixture fixture;
+    bench::Measure("LoadFoto/ours", LoadFoto, std::ref(fixture));
+    bench::Measure("LoadFoto/convert", ConvertResize, std::ref(fixture));
+    return app.Run();
+}

@@ -1,0 +1,78 @@
+// The full report of 10,000 contacts to an .xlsx file, beside a plain libxlsxwriter program writing
+// the same cells.
+
+#include "BenchApp.h"
+#include "BookFolder.h"
+#include "XlsxPeer.h"
+
+#include <Clock.h>
+#include <FakeMessageService.h>
+#include <Launcher.h>
+#include <Reports.h>
+#include <XlsxSpreadsheet.h>
+
+#include <QDir>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kContacts = 10000;
+
+struct ReportFixture {
+    bench::BookFolder folder{bench::BookShape{kContacts, true}};
+    std::vector<contacts::TZapis> book = bench::MakeBook(bench::BookShape{kContacts, true});
+    QTemporaryDir output;
+    platform::FakeMessageService messages;
+    platform::FakeClock clock{QDateTime::currentDateTime()};
+    platform::FakeLauncher launcher;
+    QProgressBar progressBar;
+    reports::ReportContext Context() {
+        reports::ReportContext context;
+        context.programFolder = folder.Path();
+        context.messages = &messages;
+        context.progressBar = &progressBar;
+        context.clock = &clock;
+        return context;
+    }
+};
+
+// Each report leaves its workbook in a new folder for the user's application; those are removed
+// outside the timing.
+void ReportAll(benchmark::State& state, ReportFixture& fixture) {
+    const reports::ReportContext context = fixture.Context();
+    reports::XlsxSpreadsheetFactory factory(fixture.launcher, fixture.output.path());
+    for (auto _ : state) {
+        const qsizetype before = fixture.launcher.openedUrls.size();
+        reports::ReportAll(context, factory);
+        state.PauseTiming();
+        const bool shown = fixture.launcher.openedUrls.size() == before + 1 &&
+                           QFileInfo(fixture.launcher.openedUrls.back().toLocalFile()).size() > 0;
+        for (const QFileInfo& entry : QDir(fixture.output.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        }
+        state.ResumeTiming();
+        if (!shown) {
+            state.SkipWithError("the report handed over no workbook");
+            break;
+        }
+    }
+}
+
+void PlainXlsx(benchmark::State& state, ReportFixture& fixture) {
+    const std::string path = fixture.output.path().toStdString() + "/plain.xlsx";
+    const std::string date = fixture.clock.Now().date().toString(QStringLiteral("dd.MM.yyyy")).toStdString();
+    for (auto _ : state) {
+        bench::WritePlainReport(fixture.book, path, date);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::BenchApp app(argc, argv);
+    ReportFixture fixture;
+    bench::Measure("ReportAll/ours", ReportAll, std::ref(fixture));
+    bench::Measure("ReportAll/plain_xlsxwriter", PlainXlsx, std::ref(fixture));
+    return app.Run();
+}

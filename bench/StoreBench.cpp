@@ -1,0 +1,163 @@
+// The address book's list actions on a generated book of 100,000 contacts, each beside its floor.
+
+#include "BenchApp.h"
+#include "BookFolder.h"
+#include "Floors.h"
+#include "ProcessRun.h"
+#include "AbookFixture.h"
+
+#include <Clock.h>
+#include <FakeMessageService.h>
+#include <Launcher.h>
+#include <TFormGl.h>
+#include <TFormNew.h>
+
+#include <benchmark/benchmark.h>
+#include <unicode/coll.h>
+
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kContacts = 100000;
+const QString kNewName = QStringLiteral("Бенчмарков Тест Тестович");
+
+struct Services {
+    platform::FakeMessageService messages;
+    platform::FakeClock clock{QDateTime::currentDateTime()};
+    platform::FakeLauncher launcher;
+};
+
+// The book with 10 % free book, and its main window loaded once for the list actions.
+struct ListFixture {
+    bench::BookFolder folder{bench::BookShape{}};
+    Services services;
+    mainwindow::TFormGl form{folder.Path(), services.messages, services.clock};
+    std::vector<std::string> names = bench::LiveNames(folder.BasePath());
+    ListFixture() { form.LoadZapisList(); }
+};
+
+// A book whose 100,000 book are all taken, so an add reads every slot and then appends.
+struct FullBookFixture {
+    bench::BookFolder folder{bench::BookShape{kContacts, false}};
+    Services services;
+    mainwindow::TFormGl form{folder.Path(), services.messages, services.clock};
+    editor::TFormNew editor{folder.Path(), services.messages, services.launcher, nullptr};
+    FullBookFixture() {
+        form.LoadZapisList();
+        editor.SetHost(&form);
+        form.SetEditor(&editor);
+        editor::EditorValues values;
+        values.fio = kNewName;
+        values.tel1 = QStringLiteral("+7 (912) 345-67-89");
+        values.mail1 = QStringLiteral("test@mail.ru");
+        values.adrLines = {QStringLiteral("г. Москва"), QStringLiteral("ул. Ленина, д. 1")};
+        values.dataRojd = QDate(1980, 3, 5);
+        editor.SetValues(values);
+    }
+};
+
+void LoadZapisList(benchmark::State& state, ListFixture& fixture) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<mainwindow::TFormGl>(fixture.folder.Path(), fixture.services.messages,
+                                                          fixture.services.clock);
+        state.ResumeTiming();
+        form->LoadZapisList();
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+void SortedListFloor(benchmark::State& state, ListFixture& fixture) {
+    const std::unique_ptr<icu::Collator> collator = bench::MakeRussianCollator();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench::SortedListFloor(fixture.folder.BasePath(), *collator));
+    }
+}
+
+void AbookConvert(benchmark::State& state, ListFixture& fixture) {
+    QTemporaryDir dir;
+    const std::string in = dir.path().toStdString() + "/addressbook";
+    const std::string out = dir.path().toStdString() + "/converted";
+    bench::WriteAbookFile(in, bench::MakeBook(bench::BookShape{}));
+    const std::vector<std::pair<std::string, std::string>> env{{"HOME", dir.path().toStdString()},
+                                                               {"LC_ALL", "C.UTF-8"}};
+    (void)fixture;
+    for (auto _ : state) {
+        bench::RunProcess({"abook", "--convert", "--informat", "abook", "--infile", in, "--outformat", "abook",
+                           "--outfile", out},
+                          env);
+    }
+}
+
+void FindByPrefix(benchmark::State& state, ListFixture& fixture, const QString& text) {
+    for (auto _ : state) {
+        fixture.form.FindByPrefix(text);
+    }
+}
+
+void ScanCaptions(benchmark::State& state, ListFixture& fixture) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench::ScanCaptions(fixture.names, "яя"));
+    }
+}
+
+void CheckDoubleFIO(benchmark::State& state, ListFixture& fixture) {
+    for (auto _ : state) {
+        if (fixture.form.CheckDoubleFIO(kNewName)) {
+            state.SkipWithError("the new name is reported as listed");
+            break;
+        }
+    }
+}
+
+// Each add is undone outside the timing (the slot freed and the file cut back), so every add finds
+// the same full book.
+void AddZapis(benchmark::State& state, FullBookFixture& fixture) {
+    const std::string base = fixture.folder.BasePath();
+    const off_t fullLength = static_cast<off_t>(kContacts) * 728;
+    for (auto _ : state) {
+        fixture.form.AddZapis();
+        state.PauseTiming();
+        const bool appended = fixture.form.SelectedSlot() == kContacts;
+        fixture.form.DeleteZapis();
+        const bool restored = ::truncate(base.c_str(), fullLength) == 0;
+        state.ResumeTiming();
+        if (!appended || !restored) {
+            state.SkipWithError("the add did not append one slot");
+            break;
+        }
+    }
+}
+
+void ReadBaseOnce(benchmark::State& state, FullBookFixture& fixture) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench::ReadFileOnce(fixture.folder.BasePath()));
+    }
+}
+
+void Register(ListFixture& list, FullBookFixture& full) {
+    bench::Measure("LoadZapisList/ours", LoadZapisList, std::ref(list));
+    bench::Measure("LoadZapisList/floor", SortedListFloor, std::ref(list));
+    bench::Measure("LoadZapisList/abook", AbookConvert, std::ref(list));
+    bench::Measure("FindByPrefix/ours_near_end", FindByPrefix, std::ref(list), QStringLiteral("яковлева я"));
+    bench::Measure("FindByPrefix/ours_no_match", FindByPrefix, std::ref(list), QStringLiteral("Яя"));
+    bench::Measure("FindByPrefix/floor", ScanCaptions, std::ref(list));
+    bench::Measure("CheckDoubleFIO/ours", CheckDoubleFIO, std::ref(list));
+    bench::Measure("AddZapis/ours", AddZapis, std::ref(full));
+    bench::Measure("AddZapis/floor", ReadBaseOnce, std::ref(full));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::BenchApp app(argc, argv);
+    ListFixture list;
+    FullBookFixture full;
+    Register(list, full);
+    return app.Run();
+}

@@ -1,0 +1,44 @@
+// The tracker's birthday scan of a generated book of 100,000 contacts, beside one read of the file.
+
+#include "BenchApp.h"
+#include "BookFolder.h"
+
+#include <BirthdayScan.h>
+#include <Clock.h>
+
+#include <QTextEdit>
+
+namespace {
+
+struct ScanFixture {
+    QDate today = QDate::currentDate();
+    bench::BookFolder folder{bench::BookShape{100000, true, today}};
+    platform::FakeClock clock{QDateTime(today, QTime(0, 0, 5))};
+    QTextEdit area;
+};
+
+void ScanBirthdays(benchmark::State& state, ScanFixture& fixture) {
+    for (auto _ : state) {
+        tracker::ScanBirthdays(fixture.area, fixture.folder.Path(), fixture.clock);
+    }
+    // The book holds birthdays today, so a scan that announced nothing measured the wrong thing.
+    if (tracker::LineCount(fixture.area) == 0) {
+        state.SkipWithError("the scan announced no birthday");
+    }
+}
+
+void ReadBaseOnce(benchmark::State& state, ScanFixture& fixture) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench::ReadFileOnce(fixture.folder.BasePath()));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::BenchApp app(argc, argv);
+    ScanFixture fixture;
+    bench::Measure("ScanBirthdays/ours", ScanBirthdays, std::ref(fixture));
+    bench::Measure("ScanBirthdays/floor", ReadBaseOnce, std::ref(fixture));
+    return app.Run();
+}

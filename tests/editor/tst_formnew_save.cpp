@@ -1,0 +1,199 @@
+// Saving and closing the entry editor, driven through its buttons and keys.
+#include "EditorFixture.h"
+
+#include <QLineEdit>
+
+using editor::AddCaption;
+using editor::EditCaption;
+using editor::ViewCaption;
+using editortest::EditorFixture;
+using Kind = platform::FakeMessageService::Kind;
+
+namespace {
+
+const QString kEmptyName = QStringLiteral("Поле \"ФИО\" должно быть заполнено!");
+const QString kNoBase = QStringLiteral("Не найден файл базы данных!");
+const QString kNoPhotos = QStringLiteral("Не найдена папка для сохранения фотографий! Перезапустите программу.");
+
+picture::Picture JpegPicture() {
+    return {picture::PictureKind::Jpeg, editortest::FilledImage(40, 30, Qt::red)};
+}
+
+} // namespace
+
+class TestFormNewSave : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        f = std::make_unique<EditorFixture>();
+    }
+    void cleanup() { f.reset(); }
+
+    void checksRunInOrder_data() {
+        QTest::addColumn<QString>("fio");
+        QTest::addColumn<bool>("hasBase");
+        QTest::addColumn<bool>("hasPhotos");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name first") << QString() << false << false << kEmptyName;
+        QTest::newRow("then the contact file") << QStringLiteral("Петров") << false << false << kNoBase;
+        QTest::newRow("then the photo folder") << QStringLiteral("Петров") << true << false << kNoPhotos;
+        QTest::newRow("blanks only are a name") << QStringLiteral("   ") << false << true << kNoBase;
+    }
+    void checksRunInOrder() {
+        QFETCH(QString, fio);
+        QFETCH(bool, hasBase);
+        QFETCH(bool, hasPhotos);
+        QFETCH(QString, message);
+        if (!hasBase) {
+            QVERIFY(QFile::remove(QString::fromStdString(contacts::BasePath(f->Folder()))));
+        }
+        if (!hasPhotos) {
+            QVERIFY(QDir(f->dir.path()).rmdir(QStringLiteral("Photos")));
+        }
+        f->Open(AddCaption());
+        editortest::TypeText(f->Find("RzEditFIO"), fio);
+        f->form->SetPicture(JpegPicture());
+        f->Click("RzBitBtnSave");
+
+        QCOMPARE(f->Shown(), QStringList{message});
+        QCOMPARE(f->messages.shown.front().kind, Kind::Information);
+        QVERIFY(f->host->calls.isEmpty());
+        QVERIFY(f->form->isVisible());
+        QCOMPARE(f->form->Values().fio, fio);
+        QVERIFY(f->form->Picture().has_value());
+    }
+
+    void blankNameReachesTheStoreAsTyped() {
+        f->Open(AddCaption());
+        editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("   "));
+        f->Click("RzBitBtnSave");
+        QCOMPARE(f->host->calls, (QStringList{QStringLiteral("CheckDoubleFIO:   "), QStringLiteral("AddZapis")}));
+        QCOMPARE(f->host->storedValues.fio, QStringLiteral("   "));
+        QVERIFY(f->Shown().isEmpty());
+    }
+
+    void addStoresThenClosesAndClears() {
+        f->Open(AddCaption());
+        f->form->SetDateTime(QDateTime(QDate(2026, 12, 15), QTime(14, 40, 59)));
+        const editor::EditorValues typed = editortest::SampleValues();
+        editortest::TypeText(f->Find("RzEditFIO"), typed.fio);
+        editortest::TypeText(f->Find("RzEditTel2"), typed.tel2);
+        editortest::TypeText(f->Find("RzEditMail3"), typed.mail3);
+        editortest::TypeText(f->Find("RzMemoAdr"), QStringLiteral("Москва"));
+        QTest::keyClick(f->Find("RzMemoAdr"), Qt::Key_Return);
+        editortest::TypeText(f->Find("RzMemoAdr"), QStringLiteral("Тверская"));
+        f->form->SetPicture(JpegPicture());
+        f->Click("RzBitBtnSave");
+
+        QCOMPARE(f->host->calls, (QStringList{QStringLiteral("CheckDoubleFIO:") + typed.fio, QStringLiteral("AddZapis")}));
+        const editor::EditorValues& stored = f->host->storedValues;
+        QCOMPARE(stored.fio, typed.fio);
+        QCOMPARE(stored.tel1, QString());
+        QCOMPARE(stored.tel2, typed.tel2);
+        QCOMPARE(stored.mail3, typed.mail3);
+        QCOMPARE(stored.adrLines, (QStringList{QStringLiteral("Москва"), QStringLiteral("Тверская")}));
+        QCOMPARE(stored.dataRojd, QDate(2026, 12, 15));
+        QVERIFY(f->host->storedPicture.has_value());
+        QCOMPARE(f->host->storedPicture->kind, picture::PictureKind::Jpeg);
+
+        QVERIFY(!f->form->isVisible());
+        QCOMPARE(f->form->Values(), (editor::EditorValues{{}, {}, {}, {}, {}, {}, {}, {}, QDate(2026, 12, 15)}));
+        QVERIFY(!f->form->Picture().has_value());
+    }
+
+    void duplicateKeepsEverything() {
+        f->host->duplicate = true;
+        f->Open(AddCaption());
+        const editor::EditorValues values = editortest::SampleValues();
+        f->form->SetValues(values);
+        f->form->SetPicture(JpegPicture());
+        f->Click("RzBitBtnSave");
+
+        QCOMPARE(f->host->calls, QStringList{QStringLiteral("CheckDoubleFIO:") + values.fio});
+        QVERIFY(f->form->isVisible());
+        QCOMPARE(f->form->Values(), values);
+        QVERIFY(f->form->Picture().has_value());
+    }
+
+    void editUpdatesWithoutDuplicateCheck() {
+        f->host->duplicate = true; // a name another contact has is no obstacle in edit mode
+        f->form->SetValues(editortest::SampleValues());
+        f->Open(EditCaption());
+        editortest::TypeText(f->Find("RzEditTel1"), QStringLiteral("-9"));
+        f->Click("RzBitBtnSave");
+
+        QCOMPARE(f->host->calls, QStringList{QStringLiteral("UpdateZapis")});
+        QCOMPARE(f->host->storedValues.tel1, QStringLiteral("111-9"));
+        QVERIFY(!f->form->isVisible());
+        QCOMPARE(f->form->Values().fio, QString());
+    }
+
+    void storeErrorKeepsTheInput_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("add") << AddCaption() << QStringLiteral("AddZapis");
+        QTest::newRow("edit") << EditCaption() << QStringLiteral("UpdateZapis");
+    }
+    void storeErrorKeepsTheInput() {
+        QFETCH(QString, caption);
+        QFETCH(QString, operation);
+        f->host->failure = QStringLiteral("Нет места на устройстве");
+        const editor::EditorValues values = editortest::SampleValues();
+        f->form->SetValues(values);
+        f->form->SetPicture(JpegPicture());
+        f->Open(caption);
+        f->Click("RzBitBtnSave");
+
+        QCOMPARE(f->host->calls.last(), operation);
+        QCOMPARE(f->messages.shown.size(), 1);
+        QCOMPARE(f->messages.shown.front().kind, Kind::Error);
+        QCOMPARE(f->messages.shown.front().text, f->host->failure);
+        QVERIFY(f->form->isVisible());
+        QCOMPARE(f->form->Values(), values);
+        QVERIFY(f->form->Picture().has_value());
+    }
+
+    // Every way out clears the texts and the photo but keeps the date, the caption and the mode's look.
+    void everyClosingClears_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("close button") << 0;
+        QTest::newRow("close box") << 1;
+        QTest::newRow("reject") << 2;
+    }
+    void everyClosingClears() {
+        QFETCH(int, way);
+        f->form->SetValues(editortest::SampleValues());
+        f->form->SetPicture(JpegPicture());
+        f->Open(ViewCaption());
+        if (way == 0) {
+            f->Click("RzBitBtnClose");
+        } else if (way == 1) {
+            f->form->close();
+        } else {
+            f->form->reject();
+        }
+        QVERIFY(!f->form->isVisible());
+        QCOMPARE(f->form->Values(), (editor::EditorValues{{}, {}, {}, {}, {}, {}, {}, {}, QDate(1980, 5, 17)}));
+        QVERIFY(!f->form->Picture().has_value());
+        QCOMPARE(f->form->windowTitle(), ViewCaption());
+        QVERIFY(f->Find<QLineEdit>("RzEditFIO")->isReadOnly());
+        QVERIFY(f->host->calls.isEmpty());
+    }
+
+    void enterAndEscHaveNoMeaning() {
+        f->Open(AddCaption());
+        editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("Сидоров"));
+        QTest::keyClick(f->Find("RzEditFIO"), Qt::Key_Return);
+        QTest::keyClick(f->Find("RzEditFIO"), Qt::Key_Escape);
+        QTest::keyClick(f->Find("RzBitBtnClose"), Qt::Key_Return);
+        QVERIFY(f->form->isVisible());
+        QVERIFY(f->host->calls.isEmpty());
+        QCOMPARE(f->form->Values().fio, QStringLiteral("Сидоров"));
+    }
+
+private:
+    std::unique_ptr<EditorFixture> f;
+};
+
+QTEST_MAIN(TestFormNewSave)
+#include "tst_formnew_save.moc"

@@ -1,0 +1,154 @@
+#include "WindowFixture.h"
+
+#include "BaseFixture.h"
+#include "ProgramFolder.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(int& count) : count_(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            ++count_;
+        }
+        return false;
+    }
+
+private:
+    int& count_;
+};
+
+} // namespace
+
+WindowFixture::WindowFixture() : clock(QDateTime(QDate(2026, 12, 15), QTime(14, 30, 15))) {}
+
+WindowFixture::~WindowFixture() {
+    editor.reset();
+    window.reset();
+}
+
+void WindowFixture::Start(const std::vector<contacts::TZapis>& records, bool withBase) {
+    Create(records, withBase);
+    Show();
+}
+
+void WindowFixture::Create(const std::vector<contacts::TZapis>& records, bool withBase) {
+    if (withBase) {
+        fixture::WriteBase(BasePath(), records);
+    }
+    window = std::make_unique<mainwindow::TFormGl>(dir_.path().toStdString(), messages, clock);
+    editor = std::make_unique<editor::TFormNew>(dir_.path().toStdString(), messages, launcher, nullptr,
+                                                window.get());
+    editor->SetHost(window.get());
+    window->SetEditor(editor.get());
+    showCounter_ = std::make_unique<ShowCounter>(editorShowings);
+    editor->installEventFilter(showCounter_.get());
+}
+
+void WindowFixture::Show() {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        qWarning("main window not exposed");
+    }
+}
+
+QString WindowFixture::BasePath() const {
+    return dir_.filePath("Base.dat");
+}
+
+QString WindowFixture::PhotoPath(int slot) const {
+    return QString::fromStdString(contacts::PhotoPath(dir_.path().toStdString(), slot));
+}
+
+QTableView* WindowFixture::List() const {
+    return window->findChild<QTableView*>("RzListView1");
+}
+
+QPushButton* WindowFixture::Button(const char* name) const {
+    QPushButton* button = window->findChild<QPushButton*>(name);
+    if (button == nullptr) {
+        button = editor->findChild<QPushButton*>(name);
+    }
+    return button;
+}
+
+QLineEdit* WindowFixture::Search() const {
+    return window->findChild<QLineEdit*>("RzEditSearsh");
+}
+
+QLineEdit* WindowFixture::EditorField(const char* name) const {
+    return editor->findChild<QLineEdit*>(name);
+}
+
+QStringList WindowFixture::Captions() const {
+    QStringList captions;
+    const QAbstractItemModel* model = List()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        captions.append(model->index(row, 0).data().toString());
+    }
+    return captions;
+}
+
+QString WindowFixture::SelectedCaption() const {
+    const QModelIndexList rows = List()->selectionModel()->selectedRows();
+    return rows.isEmpty() ? QString() : rows.first().data().toString();
+}
+
+QList<bool> WindowFixture::RecordButtonsEnabled() const {
+    QList<bool> enabled;
+    for (const char* name : {"RzBitBtnChange", "RzBitBtnView", "RzBitBtnDel", "RzBitBtnPrint"}) {
+        enabled.append(Button(name)->isEnabled());
+    }
+    return enabled;
+}
+
+QStringList WindowFixture::MessageTexts() const {
+    QStringList texts;
+    for (const platform::FakeMessageService::Shown& shown : messages.shown) {
+        texts.append(shown.text);
+    }
+    return texts;
+}
+
+void WindowFixture::WhenEditorShown(std::function<void(editor::TFormNew&)> step) {
+    auto* timer = new QTimer(window.get());
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, window.get(), [this, timer, step] {
+        if (!editor->isVisible()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        step(*editor);
+        editorLeftOpen = editor->isVisible();
+        if (editorLeftOpen) {
+            QTest::mouseClick(Button("RzBitBtnClose"), Qt::LeftButton);
+        }
+    });
+    timer->start();
+}
+
+void WindowFixture::AddThroughEditor(const QString& fio, const std::optional<picture::Picture>& photo) {
+    WhenEditorShown([this, fio, photo](editor::TFormNew& form) {
+        QTest::keyClicks(EditorField("RzEditFIO"), fio);
+        if (photo) {
+            form.SetPicture(photo);
+        }
+        QTest::mouseClick(Button("RzBitBtnSave"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Button("RzBitBtnAdd"), Qt::LeftButton);
+}
+
+void WindowFixture::SelectCaption(const QString& caption) {
+    const int row = static_cast<int>(Captions().indexOf(caption));
+    const QRect rect = List()->visualRect(List()->model()->index(row, 0));
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, rect.center());
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Clock.h"
+#include "FakeMessageService.h"
+#include "Launcher.h"
+#include "TFormGl.h"
+#include "TFormNew.h"
+#include "TZapis.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// A program folder in a temporary directory, the main window with a real entry editor over it, and
+// fakes for the message boxes, the desktop and the clock.
+class WindowFixture {
+public:
+    WindowFixture();
+    ~WindowFixture();
+
+    // Base.dat of these records (no file at all with `withBase` false), then the windows, shown.
+    void Start(const std::vector<contacts::TZapis>& records, bool withBase = true);
+    // The two halves of Start: the windows created, then the main window shown.
+    void Create(const std::vector<contacts::TZapis>& records, bool withBase = true);
+    void Show();
+
+    QString Folder() const { return dir_.path(); }
+    QString BasePath() const;
+    QString PhotoPath(int slot) const;
+
+    QTableView* List() const;
+    QPushButton* Button(const char* name) const;
+    QLineEdit* Search() const;
+    QLineEdit* EditorField(const char* name) const;
+
+    QStringList Captions() const;
+    QString SelectedCaption() const;
+    QList<bool> RecordButtonsEnabled() const;
+    QStringList MessageTexts() const;
+
+    // Runs `step` once the modal editor is on screen; if the step leaves it open, it is closed after.
+    void WhenEditorShown(std::function<void(editor::TFormNew&)> step);
+    // Clicks "Добавить", types the name into the editor and saves.
+    void AddThroughEditor(const QString& fio, const std::optional<picture::Picture>& photo = std::nullopt);
+    void SelectCaption(const QString& caption);
+    int editorShowings = 0;
+    bool editorLeftOpen = false;
+
+    platform::FakeMessageService messages;
+    platform::FakeLauncher launcher;
+    platform::FakeClock clock;
+    std::unique_ptr<mainwindow::TFormGl> window;
+    std::unique_ptr<editor::TFormNew> editor;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QObject> showCounter_;
+};

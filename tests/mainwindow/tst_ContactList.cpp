@@ -1,0 +1,75 @@
+#include "ContactListModel.h"
+#include "Cp1251.h"
+
+#include <QTest>
+
+namespace {
+
+std::string Bytes(const QString& text) {
+    return contacts::ToCp1251(text.toStdU16String());
+}
+
+QStringList Captions(const mainwindow::ContactListModel& model) {
+    QStringList captions;
+    for (int row = 0; row < model.Count(); ++row) {
+        captions.append(model.At(row).caption);
+    }
+    return captions;
+}
+
+} // namespace
+
+class TestContactList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void order_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("alphabet, not code order") << QStringList{"Яковлев", "Ёлкин", "Абрамов", "Жуков"}
+                                                  << QStringList{"Абрамов", "Ёлкин", "Жуков", "Яковлев"};
+        QTest::newRow("case only breaks ties") << QStringList{"Иванов", "ивушкин", "иванов", "Ивашов"}
+                                               << QStringList{"иванов", "Иванов", "Ивашов", "ивушкин"};
+        QTest::newRow("Ё sorts with Е") << QStringList{"Ежов", "Ёж", "Едкин"} << QStringList{"Едкин", "Ёж", "Ежов"};
+        QTest::newRow("Latin before Cyrillic") << QStringList{"Борис", "Anna", "борис"}
+                                               << QStringList{"Anna", "борис", "Борис"};
+        QTest::newRow("shorter name first") << QStringList{"Петров Пётр", "Петров"}
+                                            << QStringList{"Петров", "Петров Пётр"};
+    }
+
+    void order() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, sorted);
+        mainwindow::ContactListModel loaded;
+        loaded.BeginLoad();
+        for (const QString& name : names) {
+            loaded.LoadItem(Bytes(name), 0);
+        }
+        QCOMPARE(loaded.Count(), 0);
+        loaded.EndLoad();
+        QCOMPARE(Captions(loaded), sorted);
+
+        mainwindow::ContactListModel inserted;
+        for (const QString& name : names) {
+            inserted.Insert(Bytes(name), 0);
+        }
+        QCOMPARE(Captions(inserted), sorted);
+    }
+
+    void itemsCarryTheirSlot() {
+        mainwindow::ContactListModel model;
+        QCOMPARE(model.Insert(Bytes("Петров"), 17), 0);
+        QCOMPARE(model.Insert(Bytes("Антонов"), 3), 0);
+        QCOMPARE(model.Insert(Bytes("Сидоров"), 4), 2);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.index(1, 1).data().toString(), QString("17"));
+        QCOMPARE(model.index(1, 0).data().toString(), QString("Петров"));
+        QCOMPARE(model.index(1, 2).data().toString(), QString());
+        model.Remove(1);
+        QCOMPARE(Captions(model), (QStringList{"Антонов", "Сидоров"}));
+        QCOMPARE(model.At(1).slot, 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContactList)
+#include "tst_ContactList.moc"

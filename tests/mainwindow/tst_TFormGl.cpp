@@ -1,0 +1,286 @@
+#include "BaseFixture.h"
+#include "ContactListView.h"
+#include "WindowFixture.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+std::vector<contacts::TZapis> Records(const QStringList& names) {
+    std::vector<contacts::TZapis> records;
+    for (const QString& name : names) {
+        records.push_back(fixture::Live(name, static_cast<std::int32_t>(records.size())));
+    }
+    return records;
+}
+
+const QStringList kPeople{"Сидоров Пётр", "Иванов Иван", "Петров Пётр", "Иванова Анна", " Борисов Борис"};
+
+QStringList Numbered(int count) {
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names.append(QString("Имя %1").arg(i, 3, 10, QChar('0')));
+    }
+    return names;
+}
+
+} // namespace
+
+class TestTFormGl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstStartInAnEmptyFolder() {
+        WindowFixture f;
+        f.Start({}, false);
+        QCOMPARE(f.window->windowTitle(), QString("Vellumar v4.0"));
+        QCOMPARE(QFileInfo(f.BasePath()).size(), 0);
+        QCOMPARE(QFileInfo(f.Folder() + "/Setting.dat").size(), 0);
+        QVERIFY(QFileInfo(f.Folder() + "/Photos").isDir());
+        QVERIFY(f.Captions().isEmpty());
+        QCOMPARE(f.RecordButtonsEnabled(), (QList<bool>{false, false, false, false}));
+        for (const char* name : {"RzBitBtnAdd", "RzBitBtnSet", "RzBitBtnAbaut"}) {
+            QVERIFY2(f.Button(name)->isEnabled(), name);
+        }
+        QCOMPARE(QApplication::focusWidget(), f.Search());
+        QVERIFY(f.messages.shown.isEmpty());
+    }
+
+    void windowHasAFixedSizeAndNoMaximiseBox() {
+        WindowFixture f;
+        f.Start({});
+        QCOMPARE(f.window->size(), QSize(405, 367));
+        QCOMPARE(f.window->minimumSize(), f.window->maximumSize());
+        QVERIFY(!f.window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(f.window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("search") << "RzEditSearsh" << QRect(8, 16, 257, 21) << QString();
+        QTest::newRow("list") << "RzListView1" << QRect(8, 16, 258, 257) << QString();
+        QTest::newRow("add") << "RzBitBtnAdd" << QRect(8, 16, 97, 25) << "Добавить";
+        QTest::newRow("change") << "RzBitBtnChange" << QRect(8, 56, 97, 25) << "Изменить";
+        QTest::newRow("view") << "RzBitBtnView" << QRect(8, 96, 99, 25) << "Посмотреть";
+        QTest::newRow("delete") << "RzBitBtnDel" << QRect(8, 136, 99, 25) << "Удалить";
+        QTest::newRow("reports") << "RzBitBtnPrint" << QRect(8, 176, 99, 25) << "Отчёты";
+        QTest::newRow("settings") << "RzBitBtnSet" << QRect(8, 21, 99, 25) << "Настройки";
+        QTest::newRow("about") << "RzBitBtnAbaut" << QRect(8, 61, 99, 25) << "О программе";
+        QTest::newRow("progress") << "RzProgressBar1" << QRect(0, 354, 405, 13) << QString();
+    }
+
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        WindowFixture f;
+        f.Start({});
+        QWidget* control = f.window->findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->geometry(), geometry);
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QCOMPARE(button->text(), caption);
+            QVERIFY(!button->icon().isNull());
+        }
+    }
+
+    void frames() {
+        WindowFixture f;
+        f.Start({});
+        QMap<QString, QRect> frames;
+        for (QGroupBox* frame : f.window->findChildren<QGroupBox*>()) {
+            frames.insert(frame->title() + QString("@%1").arg(frame->x()) + QString(",%1").arg(frame->y()),
+                          frame->geometry());
+        }
+        QCOMPARE(frames.value("Поиск записи@8,8"), QRect(8, 8, 273, 49));
+        QCOMPARE(frames.value("Список записей@8,64"), QRect(8, 64, 273, 281));
+        QCOMPARE(frames.value("@286,9"), QRect(286, 9, 113, 216));
+        QCOMPARE(frames.value("@286,240"), QRect(286, 240, 113, 105));
+        QCOMPARE(f.Search()->maxLength(), 150);
+        QVERIFY(f.window->findChild<QProgressBar*>("RzProgressBar1")->isHidden());
+    }
+
+    void tabOrder() {
+        WindowFixture f;
+        f.Start(Records(kPeople));
+        const QStringList expected{"RzListView1",  "RzBitBtnAdd", "RzBitBtnChange", "RzBitBtnView", "RzBitBtnDel",
+                                   "RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut", "RzEditSearsh"};
+        QStringList seen;
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    void listIsSortedAndFirstSelected() {
+        WindowFixture f;
+        f.Start(Records(kPeople));
+        QCOMPARE(f.Captions(),
+                 (QStringList{" Борисов Борис", "Иванов Иван", "Иванова Анна", "Петров Пётр", "Сидоров Пётр"}));
+        QCOMPARE(f.SelectedCaption(), QString(" Борисов Борис"));
+        QCOMPARE(f.RecordButtonsEnabled(), (QList<bool>{true, true, true, true}));
+        QCOMPARE(f.List()->model()->columnCount(), 3);
+        QVERIFY(f.List()->isColumnHidden(1));
+        QCOMPARE(f.List()->columnWidth(2), 1);
+        QVERIFY(f.List()->showGrid());
+    }
+
+    // Stripes by position, the selected row sky blue although the search box has the focus.
+    void rowsAreStripedAndSelectionIsSkyBlue() {
+        WindowFixture f;
+        f.Start(Records(kPeople));
+        QVERIFY(!f.List()->hasFocus());
+        const QImage shot = f.List()->viewport()->grab().toImage();
+        const int height = f.List()->rowHeight(0);
+        const QList<QColor> expected{QColor(166, 202, 240), QColor(255, 251, 240), Qt::white,
+                                     QColor(255, 251, 240), Qt::white};
+        for (int row = 0; row < expected.size(); ++row) {
+            QCOMPARE(shot.pixelColor(200, row * height + height / 2), expected.at(row));
+        }
+        QCOMPARE(mainwindow::RowColour(7, false), QColor(255, 251, 240));
+        QCOMPARE(mainwindow::RowColour(7, true), QColor(166, 202, 240));
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("startAt");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("start of a surname") << "Сидоров Пётр" << "иван" << "Иванов Иван";
+        QTest::newRow("any letter case") << "Сидоров Пётр" << "ИВАНОВА" << "Иванова Анна";
+        QTest::newRow("blanks at the ends") << "Сидоров Пётр" << "  петр " << "Петров Пётр";
+        QTest::newRow("caption with a leading blank") << "Сидоров Пётр" << "борисов" << " Борисов Борис";
+        QTest::newRow("middle of a name") << "Иванов Иван" << "пётр" << "Иванов Иван";
+        QTest::newRow("first name") << "Сидоров Пётр" << "анна" << "Сидоров Пётр";
+        QTest::newRow("punctuation counts") << "Сидоров Пётр" << "иванов-" << "Сидоров Пётр";
+        QTest::newRow("longer than the name") << "Сидоров Пётр" << "Петров Пётр Петрович" << "Сидоров Пётр";
+        QTest::newRow("only blanks") << "Сидоров Пётр" << "   " << "Сидоров Пётр";
+    }
+
+    void search() {
+        QFETCH(QString, startAt);
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        WindowFixture f;
+        f.Start(Records(kPeople));
+        f.SelectCaption(startAt);
+        QCOMPARE(f.SelectedCaption(), startAt);
+        // The whole text at once, then one key release, so no shorter prefix is searched on the way.
+        f.Search()->setText(typed);
+        QTest::keyClick(f.Search(), Qt::Key_End);
+        QCOMPARE(f.SelectedCaption(), selected);
+    }
+
+    void arrowKeyInTheSearchBoxSearchesAgain() {
+        WindowFixture f;
+        f.Start(Records(kPeople));
+        QTest::keyClicks(f.Search(), "пет");
+        f.SelectCaption("Иванов Иван");
+        f.Search()->setFocus();
+        QTest::keyClick(f.Search(), Qt::Key_Left);
+        QCOMPARE(f.SelectedCaption(), QString("Петров Пётр"));
+    }
+
+    void scrollToSelected_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("middle goes to the top") << 60 << "имя 020" << 20 << true;
+        QTest::newRow("near the end stands at the end") << 60 << "имя 058" << 58 << false;
+        QTest::newRow("short list does not move") << 5 << "имя 003" << 3 << false;
+    }
+
+    void scrollToSelected() {
+        QFETCH(int, count);
+        QFETCH(QString, typed);
+        QFETCH(int, row);
+        QFETCH(bool, atTop);
+        WindowFixture f;
+        f.Start(Records(Numbered(count)));
+        QTest::keyClicks(f.Search(), typed);
+        QCOMPARE(f.List()->selectionModel()->selectedRows().first().row(), row);
+        QScrollBar* bar = f.List()->verticalScrollBar();
+        if (atTop) {
+            QCOMPARE(f.List()->rowAt(0), row);
+        } else {
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(f.List()->rowAt(0) < row || row == 0 || bar->maximum() == 0);
+            QVERIFY(f.List()->viewport()->rect().contains(f.List()->visualRect(f.List()->model()->index(row, 0))));
+        }
+    }
+
+    void duplicate_data() {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("candidate");
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("letter case and dots") << "Иванов И.И." << "иванов ии" << true;
+        QTest::newRow("hyphen and slash") << "Иванов И.И." << "ИВАНОВ-И/И" << true;
+        QTest::newRow("blanks at the ends") << "Иванов И.И." << "  Иванов И.И.  " << true;
+        QTest::newRow("underscore and comma") << "Иванов И.И." << "Иванов_И,И" << true;
+        QTest::newRow("tab inside") << "Иванов И.И." << "Иванов\tИ.И." << false;
+        QTest::newRow("no-break space") << "Иванов И.И." << "Иванов\u00A0И.И." << false;
+        QTest::newRow("Е against Ё") << "Ежов" << "Ёжов" << false;
+        QTest::newRow("other letter") << "Иванов И.И." << "Иванова И.И." << false;
+        QTest::newRow("only ignored characters, both") << "..." << "---" << true;
+        QTest::newRow("only ignored characters, one") << "Иванов" << "---" << false;
+    }
+
+    void duplicate() {
+        QFETCH(QString, listed);
+        QFETCH(QString, candidate);
+        QFETCH(bool, duplicate);
+        WindowFixture f;
+        f.Start(Records({listed}));
+        QCOMPARE(f.window->CheckDoubleFIO(candidate), duplicate);
+        QCOMPARE(f.window->DoubleFIO(), duplicate);
+        QCOMPARE(f.MessageTexts(), duplicate ? QStringList{"Такая запись уже существует!"} : QStringList{});
+    }
+
+    // The flag belongs to the last check only: an empty list never reports a duplicate.
+    void duplicateFlagIsClearedOnEveryCheck() {
+        WindowFixture f;
+        f.Start(Records({"Иванов"}));
+        QVERIFY(f.window->CheckDoubleFIO("иванов"));
+        f.messages.QueueAnswer(platform::Answer::Yes);
+        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+        QVERIFY(f.Captions().isEmpty());
+        QVERIFY(!f.window->CheckDoubleFIO("иванов"));
+    }
+
+    void commandButtonsRunTheirHandlers() {
+        WindowFixture f;
+        f.Start(Records(kPeople));
+        QStringList ran;
+        for (const char* name : {"RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut"}) {
+            QTest::mouseClick(f.Button(name), Qt::LeftButton); // nothing set yet: nothing happens
+        }
+        f.window->SetCommandHandlers([&] { ran << "print"; }, [&] { ran << "settings"; }, [&] { ran << "about"; });
+        for (const char* name : {"RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut"}) {
+            QTest::mouseClick(f.Button(name), Qt::LeftButton);
+        }
+        QCOMPARE(ran, (QStringList{"print", "settings", "about"}));
+        QCOMPARE(f.window->SelectedSlot(), 4);
+        QVERIFY(f.window->HasSelection());
+        QCOMPARE(f.window->ProgressBar()->objectName(), QString("RzProgressBar1"));
+    }
+
+    void searchBoxRefusesCharactersOutsideTheCodePage() {
+        WindowFixture f;
+        f.Start({});
+        QTest::keyClicks(f.Search(), QString("аб\u4E2Dв"));
+        QCOMPARE(f.Search()->text(), QString("абв"));
+    }
+};
+
+QTEST_MAIN(TestTFormGl)
+#include "tst_TFormGl.moc"

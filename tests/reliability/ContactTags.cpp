@@ -1,0 +1,83 @@
+#include "ContactTags.h"
+
+#include <QColor>
+
+#include <cstdio>
+#include <random>
+
+namespace reliability {
+namespace {
+
+constexpr int kPhotoSide = 8;
+
+// Letters of code page 1251 (А..я) and digits: printable text that fills a field byte by byte.
+std::string FieldText(std::mt19937& random, std::size_t capacity) {
+    std::uniform_int_distribution<std::size_t> length(0, capacity);
+    std::uniform_int_distribution<int> letter(0, 73);
+    std::string text(length(random), ' ');
+    for (char& c : text) {
+        const int pick = letter(random);
+        c = static_cast<char>(pick < 64 ? 0xC0 + pick : '0' + (pick - 64));
+    }
+    return text;
+}
+
+std::string TagPrefix(const ContactTag& tag) {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "c%uv%u|", tag.contact, tag.version);
+    return prefix;
+}
+
+QRgb PixelOf(std::uint32_t value) {
+    return qRgb(static_cast<int>(value >> 16) & 0xFF, static_cast<int>(value >> 8) & 0xFF,
+                static_cast<int>(value) & 0xFF);
+}
+
+std::uint32_t ValueOf(QRgb pixel) {
+    return (static_cast<std::uint32_t>(qRed(pixel)) << 16) | (static_cast<std::uint32_t>(qGreen(pixel)) << 8) |
+           static_cast<std::uint32_t>(qBlue(pixel));
+}
+
+} // namespace
+
+contacts::TZapis TaggedRecord(const ContactTag& tag, std::int32_t slot) {
+    std::mt19937 random(tag.contact * 2654435761u ^ tag.version);
+    contacts::TZapis zapis;
+    const std::string prefix = TagPrefix(tag);
+    zapis.FIO = prefix + FieldText(random, contacts::kFioCapacity - prefix.size());
+    zapis.DataRojd = static_cast<double>(std::uniform_int_distribution<int>(-20000, 60000)(random));
+    zapis.Adr = FieldText(random, contacts::kAdrCapacity);
+    for (std::string* field : {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3, &zapis.Tel1, &zapis.Tel2, &zapis.Tel3}) {
+        *field = FieldText(random, contacts::kShortCapacity);
+    }
+    zapis.Deleted = 0;
+    zapis.Nomer = slot;
+    return zapis;
+}
+
+std::optional<ContactTag> TagOfRecord(const contacts::TZapis& zapis) {
+    ContactTag tag;
+    int used = 0;
+    if (std::sscanf(zapis.FIO.c_str(), "c%uv%u|%n", &tag.contact, &tag.version, &used) != 2 || used == 0) {
+        return std::nullopt;
+    }
+    return tag;
+}
+
+picture::Picture TaggedPhoto(const ContactTag& tag) {
+    QImage image(kPhotoSide, kPhotoSide, QImage::Format_RGB888);
+    image.fill(PixelOf(tag.contact ^ tag.version));
+    image.setPixel(0, 0, PixelOf(tag.contact));
+    image.setPixel(1, 0, PixelOf(tag.version));
+    return picture::Picture{picture::PictureKind::Bitmap, image};
+}
+
+std::optional<ContactTag> TagOfPhoto(const picture::Picture& photo) {
+    if (photo.image.width() != kPhotoSide || photo.image.height() != kPhotoSide) {
+        return std::nullopt;
+    }
+    const ContactTag tag{ValueOf(photo.image.pixel(0, 0)), ValueOf(photo.image.pixel(1, 0))};
+    return tag;
+}
+
+} // namespace reliability

@@ -1,0 +1,156 @@
+#include "CrashChecker.h"
+
+#include "PhotoFile.h"
+#include "PhotoImporter.h"
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <span>
+
+namespace reliability {
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray RecordBytes(const contacts::TZapis& zapis) {
+    const contacts::ZapisBytes bytes = contacts::EncodeZapis(zapis);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+QString Describe(const std::optional<ContactTag>& tag) {
+    return tag ? QStringLiteral("c%1v%2").arg(tag->contact).arg(tag->version) : QStringLiteral("none");
+}
+
+// The record in a slot: free, a whole version, or nothing when the bytes are neither (a torn write).
+std::optional<std::optional<ContactTag>> ReadSlotRecord(const QByteArray& slotBytes, std::int32_t slot) {
+    if (slotBytes == RecordBytes(contacts::FreeZapis())) {
+        return std::optional<ContactTag>();
+    }
+    const auto* data = reinterpret_cast<const std::uint8_t*>(slotBytes.constData());
+    const auto tag = TagOfRecord(contacts::DecodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(
+        data, contacts::kZapisSize)));
+    if (!tag || slotBytes != RecordBytes(TaggedRecord(*tag, slot))) {
+        return std::nullopt;
+    }
+    return std::optional<ContactTag>(tag);
+}
+
+// The photo of a slot: absent, a whole tagged picture, or nothing when the file is not a whole picture.
+std::optional<std::optional<ContactTag>> ReadSlotPhoto(const std::string& path) {
+    if (!contacts::FileExists(path)) {
+        return std::optional<ContactTag>();
+    }
+    // Whole means every pixel of the tagged picture and exactly the length its coder writes; header
+    // fields such as the resolution depend on the writing process and are not compared.
+    try {
+        const picture::Picture found = picture::ReadPhotoFile(path);
+        const auto tag = TagOfPhoto(found);
+        const picture::Picture expected = TaggedPhoto(tag.value_or(ContactTag{}));
+        if (tag && found.image == expected.image.convertToFormat(found.image.format()) &&
+            FileBytes(QString::fromStdString(path)).size() == picture::EncodePhoto(expected).size()) {
+            return std::optional<ContactTag>(tag);
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+int CountTemporaryFiles(const std::string& folder) {
+    static const QRegularExpression photoName(QStringLiteral("^[0-9]+\\.jpg$"));
+    int count = 0;
+    for (const QString& name : QDir(QString::fromStdString(contacts::PhotosPath(folder))).entryList(QDir::Files)) {
+        count += photoName.match(name).hasMatch() ? 0 : 1;
+    }
+    return count;
+}
+
+} // namespace
+
+SlotState StateAfter(const JournalEntry& entry) {
+    if (entry.op == "del") {
+        return SlotState{};
+    }
+    return SlotState{entry.tag, entry.photo ? std::optional(entry.tag) : std::nullopt};
+}
+
+CrashModel::CrashModel(std::string folder) : folder_(std::move(folder)) {}
+
+bool CrashModel::ParseJournal(const QString& output, std::vector<JournalEntry>& entries) {
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words == QStringList{QStringLiteral("R")}) {
+            continue;
+        }
+        if (words == QStringList{QStringLiteral("A")} && !entries.empty() && !entries.back().acknowledged) {
+            entries.back().acknowledged = true;
+            continue;
+        }
+        if (words.size() != 6 || words[0] != QLatin1String("B") || (!entries.empty() && !entries.back().acknowledged)) {
+            return false;
+        }
+        entries.push_back(JournalEntry{words[1].toStdString(), words[2].toInt(),
+                                       ContactTag{words[3].toUInt(), words[4].toUInt()}, words[5] == "1", false});
+    }
+    return true;
+}
+
+void CrashModel::CheckSlot(const QByteArray& base, std::int32_t slot, const SlotState& before,
+                           const std::optional<SlotState>& after, QStringList& faults) {
+    const qsizetype offset = static_cast<qsizetype>(slot) * static_cast<qsizetype>(contacts::kZapisSize);
+    const auto record = ReadSlotRecord(base.mid(offset, contacts::kZapisSize), slot);
+    const auto photo = ReadSlotPhoto(contacts::PhotoPath(folder_, slot));
+    const QString where = QStringLiteral("slot %1: ").arg(slot);
+    if (!record) {
+        faults << where + QStringLiteral("record is neither free nor a whole version (torn)");
+    } else if (*record != before.record && !(after && *record == after->record)) {
+        faults << where + QStringLiteral("record %1, expected %2%3")
+                              .arg(Describe(*record), Describe(before.record),
+                                   after ? QStringLiteral(" or ") + Describe(after->record) : QString());
+    }
+    if (!photo) {
+        faults << where + QStringLiteral("photo file is not a whole picture");
+    } else if (*photo && record && (!*record || (*record)->contact != (*photo)->contact)) {
+        faults << where + QStringLiteral("photo %1 belongs to no live contact of the slot (record %2)")
+                              .arg(Describe(*photo), Describe(record->value_or(ContactTag{})));
+    } else if (*photo != before.photo && (!after || (*photo && *photo != after->photo))) {
+        faults << where + QStringLiteral("photo %1, expected %2").arg(Describe(*photo), Describe(before.photo));
+    }
+    slots_[slot] = SlotState{record.value_or(before.record), photo.value_or(std::nullopt)};
+}
+
+QStringList CrashModel::CheckAfterKill(const std::vector<JournalEntry>& journal) {
+    QStringList faults;
+    const JournalEntry* pending = nullptr;
+    for (const JournalEntry& entry : journal) {
+        nextNumber_ = std::max({nextNumber_, entry.tag.contact + 1, entry.tag.version + 1});
+        if (!entry.acknowledged) {
+            pending = &entry;
+            break;
+        }
+        slots_[entry.slot] = StateAfter(entry);
+        slotCount_ = std::max<std::int64_t>(slotCount_, entry.slot + 1);
+    }
+    const QByteArray base = FileBytes(QString::fromStdString(contacts::BasePath(folder_)));
+    const std::int64_t found = base.size() / static_cast<qsizetype>(contacts::kZapisSize);
+    const bool mayAppend = pending != nullptr && pending->slot == slotCount_;
+    if (found != slotCount_ && !(mayAppend && found == slotCount_ + 1)) {
+        faults << QStringLiteral("file holds %1 slots, expected %2").arg(found).arg(slotCount_);
+    }
+    for (std::int32_t slot = 0; slot < std::max(found, slotCount_); ++slot) {
+        const bool interrupted = pending != nullptr && pending->slot == slot;
+        const SlotState before = slots_[slot];
+        CheckSlot(base, slot, before, interrupted ? std::optional(StateAfter(*pending)) : std::nullopt, faults);
+    }
+    slotCount_ = std::max(found, slotCount_);
+    temporaryFiles_ = CountTemporaryFiles(folder_);
+    return faults;
+}
+
+} // namespace reliability

@@ -1,0 +1,162 @@
+// Drives the store the way the main window does, as fast as it can, until it is killed.
+//   CrashDriver ops <folder> <seed> <first number> <slot limit>
+//     random adds, updates (with and without photos) and deletes; before each operation it prints
+//     "B <op> <slot> <contact> <version> <photo>" and after the file is closed "A", on stdout,
+//     unbuffered, so the parent knows exactly which operation a kill interrupted.
+//   CrashDriver rewrite <folder> <slot count> <seed>
+//     rewrites the live records of the first slots in turn with new versions, without pause.
+// Both print "R" once they are ready to start.
+
+#include "ContactTags.h"
+
+#include "ContactFile.h"
+#include "PhotoStore.h"
+#include "ProgramFolder.h"
+#include "RecordStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using reliability::ContactTag;
+
+void Say(const std::string& line) {
+    const std::string text = line + "\n";
+    if (::write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        std::_Exit(3);
+    }
+}
+
+std::string Begin(const char* op, std::int32_t slot, const ContactTag& tag, bool photo) {
+    return std::string("B ") + op + " " + std::to_string(slot) + " " + std::to_string(tag.contact) + " " +
+           std::to_string(tag.version) + " " + (photo ? "1" : "0");
+}
+
+std::optional<picture::Picture> PhotoOf(const ContactTag& tag, bool photo) {
+    return photo ? std::optional(reliability::TaggedPhoto(tag)) : std::nullopt;
+}
+
+class OpsDriver {
+public:
+    OpsDriver(std::string folder, unsigned seed, std::uint32_t firstNumber, std::int32_t slotLimit)
+        : folder_(std::move(folder)), random_(seed), next_(firstNumber), slotLimit_(slotLimit) {}
+
+    void Run() {
+        LoadLiveSlots();
+        Say("R");
+        for (;;) {
+            Step();
+        }
+    }
+
+private:
+    void LoadLiveSlots() {
+        contacts::ContactFile file(contacts::BasePath(folder_));
+        for (std::int32_t slot = 0; !file.AtEnd(); ++slot) {
+            const contacts::TZapis zapis = file.Read();
+            if (zapis.Deleted == 0) {
+                live_[slot] = reliability::TagOfRecord(zapis).value_or(ContactTag{}).contact;
+            }
+        }
+        file.Close();
+    }
+
+    bool Chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(random_) < percent; }
+
+    void Step() {
+        const bool roomToAdd = static_cast<std::int32_t>(live_.size()) < slotLimit_;
+        if (live_.empty() || (roomToAdd && Chance(40))) {
+            Add();
+        } else if (Chance(60)) {
+            Update(PickLive());
+        } else {
+            Delete(PickLive());
+        }
+    }
+
+    std::int32_t PickLive() {
+        auto it = live_.begin();
+        std::advance(it, std::uniform_int_distribution<std::size_t>(0, live_.size() - 1)(random_));
+        return it->first;
+    }
+
+    void Add() {
+        const ContactTag tag{next_, next_ + 1};
+        next_ += 2;
+        const bool photo = Chance(60);
+        contacts::ContactFile file(contacts::BasePath(folder_));
+        const std::int64_t free = store::FindFreeSlot(file);
+        const auto slot = static_cast<std::int32_t>(free >= 0 ? free : file.SlotCount());
+        Say(Begin("add", slot, tag, photo));
+        if (store::WriteNewRecord(file, reliability::TaggedRecord(tag, slot)) != slot) {
+            std::_Exit(4);
+        }
+        store::StorePhoto(folder_, slot, PhotoOf(tag, photo));
+        file.Close();
+        live_[slot] = tag.contact;
+        Say("A");
+    }
+
+    void Update(std::int32_t slot) {
+        const ContactTag tag{live_[slot], next_++};
+        const bool photo = Chance(60);
+        Say(Begin("upd", slot, tag, photo));
+        contacts::ContactFile file(contacts::BasePath(folder_));
+        store::RewriteRecord(file, slot, reliability::TaggedRecord(tag, slot));
+        store::StorePhoto(folder_, slot, PhotoOf(tag, photo));
+        file.Close();
+        Say("A");
+    }
+
+    void Delete(std::int32_t slot) {
+        Say(Begin("del", slot, ContactTag{}, false));
+        contacts::ContactFile file(contacts::BasePath(folder_));
+        store::FreeRecord(file, slot);
+        store::RemovePhoto(folder_, slot);
+        file.Close();
+        live_.erase(slot);
+        Say("A");
+    }
+
+    std::string folder_;
+    std::mt19937 random_;
+    std::uint32_t next_;
+    std::int32_t slotLimit_;
+    std::map<std::int32_t, std::uint32_t> live_; // slot -> contact
+};
+
+// The writer half of the concurrent-use check: record versions follow one another in each slot.
+[[noreturn]] void Rewrite(const std::string& folder, std::int32_t slotCount, unsigned seed) {
+    std::uint32_t version = seed * 1000000u;
+    contacts::ContactFile file(contacts::BasePath(folder));
+    Say("R");
+    for (;;) {
+        for (std::int32_t slot = 0; slot < slotCount; ++slot) {
+            const ContactTag tag{static_cast<std::uint32_t>(slot), ++version};
+            store::RewriteRecord(file, slot, reliability::TaggedRecord(tag, slot));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // No application object: the bitmap coder is built into Qt's image classes, and a quick start
+    // puts the kills among the operations rather than in the start-up.
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "ops" && argc == 6) {
+        const auto seed = static_cast<unsigned>(std::stoul(argv[3]));
+        OpsDriver(argv[2], seed, static_cast<std::uint32_t>(std::stoul(argv[4])), std::stoi(argv[5])).Run();
+    }
+    if (mode == "rewrite" && argc == 5) {
+        Rewrite(argv[2], std::stoi(argv[3]), static_cast<unsigned>(std::stoul(argv[4])));
+    }
+    std::fprintf(stderr, "usage: CrashDriver ops <folder> <seed> <first number> <slot limit>\n"
+                         "       CrashDriver rewrite <folder> <slot count> <seed>\n");
+    return 2;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <Cp1251.h>
+#include <DateNumber.h>
+#include <FakeMessageService.h>
+#include <ProgramFolder.h>
+#include <TZapis.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <Clock.h>
+#include <ReportContext.h>
+
+#include <vector>
+
+namespace fixture {
+
+inline std::string Bytes(const QString& text) {
+    return contacts::ToCp1251(text.toStdU16String());
+}
+
+// A contact from readable texts; e-mails and phones fill Mail1.. and Tel1.. in order unless placed.
+struct Person {
+    Person(QString fio = {}, contacts::CivilDate born = {1980, 3, 5}, QStringList mails = {}, QStringList tels = {},
+           QString adr = {})
+        : fio(std::move(fio)), born(born), mails(std::move(mails)), tels(std::move(tels)), adr(std::move(adr)) {}
+
+    QString fio;
+    contacts::CivilDate born;
+    QStringList mails; // index i goes to Mail(i+1); an empty text leaves that field empty
+    QStringList tels;
+    QString adr;
+    std::uint8_t deleted = 0;
+};
+
+// A record whose Deleted byte holds `flag`.
+inline Person Deleted(QString fio, std::uint8_t flag = 1) {
+    Person person(std::move(fio));
+    person.deleted = flag;
+    return person;
+}
+
+inline contacts::TZapis Zapis(const Person& person, std::int32_t nomer = 0) {
+    contacts::TZapis zapis;
+    zapis.FIO = Bytes(person.fio);
+    zapis.DataRojd = contacts::DateNumberFromCivil(person.born);
+    zapis.Adr = Bytes(person.adr);
+    std::string* mails[] = {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3};
+    std::string* tels[] = {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3};
+    for (qsizetype i = 0; i < person.mails.size() && i < 3; ++i) {
+        *mails[i] = Bytes(person.mails[i]);
+    }
+    for (qsizetype i = 0; i < person.tels.size() && i < 3; ++i) {
+        *tels[i] = Bytes(person.tels[i]);
+    }
+    zapis.Deleted = person.deleted;
+    zapis.Nomer = person.deleted == 1 ? 0 : nomer;
+    return zapis;
+}
+
+// "Base.dat" in `folder` holding the people slot by slot, then `tail` (bytes that make no whole slot).
+inline bool WriteBase(const QString& folder, const std::vector<Person>& people, const QByteArray& tail = {}) {
+    QFile file(QString::fromStdString(contacts::BasePath(folder.toStdString())));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    for (std::size_t slot = 0; slot < people.size(); ++slot) {
+        const auto bytes = contacts::EncodeZapis(Zapis(people[slot], static_cast<std::int32_t>(slot)));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+    file.write(tail);
+    return file.error() == QFileDevice::NoError;
+}
+
+// Everything a report run borrows from the main window, with a fixed clock and recorded boxes.
+struct Window {
+    QTemporaryDir folder;
+    platform::FakeMessageService messages;
+    platform::FakeClock clock{QDateTime(QDate(2024, 1, 9), QTime(23, 59, 30))};
+    QWidget parent; // never shown: the bar's own shown/hidden state is what the reports switch
+    QProgressBar* bar = new QProgressBar(&parent);
+
+    Window() { bar->hide(); }
+
+    reports::ReportContext Context(bool hasSelection = true, std::int32_t slot = 0) {
+        reports::ReportContext context;
+        context.programFolder = folder.path().toStdString();
+        context.messages = &messages;
+        context.progressBar = bar;
+        context.clock = &clock;
+        context.hasSelection = hasSelection;
+        context.selectedSlot = slot;
+        return context;
+    }
+};
+
+} // namespace fixture

@@ -1,0 +1,181 @@
+#include "BaseFixture.h"
+#include "Cp1251.h"
+#include "ContactFile.h"
+#include "IoError.h"
+#include "RecordStore.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using contacts::ContactFile;
+using contacts::TZapis;
+
+namespace {
+
+TZapis Free() {
+    return contacts::FreeZapis();
+}
+
+TZapis WithDeleted(TZapis zapis, std::uint8_t deleted) {
+    zapis.Deleted = deleted;
+    return zapis;
+}
+
+struct Loaded {
+    QList<int> percents;
+    QList<std::int32_t> slotNumbers;
+    QStringList names;
+};
+
+Loaded Load(const QString& path) {
+    Loaded loaded;
+    ContactFile file(path.toStdString());
+    store::ReadLiveRecords(
+        file, [&](int percent) { loaded.percents.append(percent); },
+        [&](store::ListedRecord record) {
+            loaded.slotNumbers.append(record.slot);
+            loaded.names.append(QString::fromStdU16String(contacts::FromCp1251(record.fio)));
+        });
+    return loaded;
+}
+
+} // namespace
+
+class TestRecordStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        base_ = dir_.filePath("Base.dat");
+    }
+
+    void readsLiveRecordsWithProgress() {
+        fixture::WriteBase(base_, {fixture::Live("Иванов", 0), Free(), fixture::Live("Петров", 2), Free(),
+                                   fixture::Live("Сидоров", 4)});
+        const Loaded loaded = Load(base_);
+        QCOMPARE(loaded.percents, (QList<int>{20, 40, 60, 80, 100}));
+        QCOMPARE(loaded.slotNumbers, (QList<std::int32_t>{0, 2, 4}));
+        QCOMPARE(loaded.names, (QStringList{"Иванов", "Петров", "Сидоров"}));
+    }
+
+    // Only a Deleted byte of 0 is a listed contact; a partial trailing slot is no record at all.
+    void skipsEverySlotNotLive() {
+        fixture::WriteBase(base_, {WithDeleted(fixture::Live("Два", 0), 2), fixture::Live("Живой", 1)}, 4);
+        QCOMPARE(fixture::FileSize(base_), 1460);
+        const Loaded loaded = Load(base_);
+        QCOMPARE(loaded.percents, (QList<int>{50, 100}));
+        QCOMPARE(loaded.names, QStringList{"Живой"});
+    }
+
+    void listsTheSlotNotTheStoredNomer() {
+        fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Б", 7)});
+        QCOMPARE(Load(base_).slotNumbers, (QList<std::int32_t>{0, 1}));
+    }
+
+    void readsBeyondOneChunk() {
+        std::vector<TZapis> records;
+        for (int i = 0; i < 2500; ++i) {
+            records.push_back(i % 2 == 0 ? fixture::Live(QString::number(i), i) : Free());
+        }
+        fixture::WriteBase(base_, records);
+        const Loaded loaded = Load(base_);
+        QCOMPARE(loaded.percents.size(), 2500);
+        QCOMPARE(loaded.percents.at(24), 1);
+        QCOMPARE(loaded.percents.last(), 100);
+        QCOMPARE(loaded.slotNumbers.size(), 1250);
+        QCOMPARE(loaded.slotNumbers.last(), 2498);
+        QCOMPARE(loaded.names.at(700), QString("1400"));
+    }
+
+    void emptyFileListsNothing() {
+        fixture::WriteBase(base_, {});
+        const Loaded loaded = Load(base_);
+        QVERIFY(loaded.percents.isEmpty());
+        QVERIFY(loaded.slotNumbers.isEmpty());
+    }
+
+    void newRecordsFillFreeSlotsThenAppend() {
+        fixture::WriteBase(base_, {fixture::Live("А", 0), Free(), fixture::Live("В", 2), Free(),
+                                   fixture::Live("Д", 4)});
+        ContactFile file(base_.toStdString());
+        TZapis zapis = fixture::Live("Новый", 99);
+        zapis.Deleted = 1;
+        QCOMPARE(store::WriteNewRecord(file, zapis), 1);
+        QCOMPARE(fixture::FileSize(base_), 5 * 728);
+        QCOMPARE(store::WriteNewRecord(file, zapis), 3);
+        QCOMPARE(store::WriteNewRecord(file, zapis), 5);
+        QCOMPARE(fixture::FileSize(base_), 6 * 728);
+        for (int slot : {1, 3, 5}) {
+            const TZapis stored = fixture::SlotRecord(base_, slot);
+            QCOMPARE(stored.Nomer, slot);
+            QCOMPARE(stored.Deleted, std::uint8_t{0});
+            QCOMPARE(stored.FIO, fixture::Cp1251("Новый"));
+        }
+    }
+
+    void newRecordSlot_data() {
+        QTest::addColumn<QList<int>>("deletedBytes");
+        QTest::addColumn<int>("tail");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<qint64>("sizeAfter");
+        QTest::newRow("empty file") << QList<int>{} << 0 << 0 << qint64(728);
+        QTest::newRow("only 1 counts as free") << QList<int>{0, 2, 255} << 0 << 3 << qint64(4 * 728);
+        QTest::newRow("lowest free slot") << QList<int>{0, 0, 1, 1} << 0 << 2 << qint64(4 * 728);
+        QTest::newRow("append over a partial slot") << QList<int>{0, 0} << 4 << 2 << qint64(3 * 728);
+    }
+
+    void newRecordSlot() {
+        QFETCH(QList<int>, deletedBytes);
+        QFETCH(int, tail);
+        QFETCH(int, slot);
+        QFETCH(qint64, sizeAfter);
+        std::vector<TZapis> records;
+        for (int deleted : deletedBytes) {
+            records.push_back(WithDeleted(fixture::Live("Имя", static_cast<int>(records.size())),
+                                          static_cast<std::uint8_t>(deleted)));
+        }
+        fixture::WriteBase(base_, records, tail);
+        ContactFile file(base_.toStdString());
+        QCOMPARE(store::WriteNewRecord(file, fixture::Live("Новый", 0)), slot);
+        QCOMPARE(fixture::FileSize(base_), sizeAfter);
+        QCOMPARE(fixture::SlotRecord(base_, slot).Nomer, slot);
+    }
+
+    // A rewrite lands in the slot it is told, whatever Nomer the record it was read from carried.
+    void rewriteKeepsTheSlot() {
+        fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Б", 0), fixture::Live("В", 2)});
+        ContactFile file(base_.toStdString());
+        TZapis zapis = store::ReadRecord(file, 1);
+        QCOMPARE(zapis.FIO, fixture::Cp1251("Б"));
+        zapis.FIO = fixture::Cp1251("Борисов");
+        store::RewriteRecord(file, 1, zapis);
+        QCOMPARE(fixture::SlotRecord(base_, 0).FIO, fixture::Cp1251("А"));
+        QCOMPARE(fixture::SlotRecord(base_, 1).FIO, fixture::Cp1251("Борисов"));
+        QCOMPARE(fixture::SlotRecord(base_, 1).Nomer, 1);
+        QCOMPARE(fixture::FileSize(base_), 3 * 728);
+    }
+
+    void freeLeavesZerosAndTheDeletedByte() {
+        fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Б", 1), fixture::Live("В", 2)});
+        ContactFile file(base_.toStdString());
+        store::FreeRecord(file, 1);
+        QByteArray expected(728, '\0');
+        expected[722] = 1;
+        QCOMPARE(fixture::SlotBytes(base_, 1), expected);
+        QCOMPARE(fixture::SlotRecord(base_, 2).FIO, fixture::Cp1251("В"));
+    }
+
+    void readingAMissingSlotFails() {
+        fixture::WriteBase(base_, {fixture::Live("А", 0)});
+        ContactFile file(base_.toStdString());
+        QVERIFY_THROWS_EXCEPTION(contacts::IoError, store::ReadRecord(file, 1));
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString base_;
+};
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "tst_RecordStore.moc"

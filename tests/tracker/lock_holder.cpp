@@ -1,0 +1,35 @@
+// Holds the single-instance marker for the tests in a process of its own, until its input closes or
+// it is killed. Prints "held" or "busy"; with "spawn" it first starts a long-lived child and prints
+// that child's process id after "held".
+#include "SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char* argv[]) {
+    if (argc < 3) {
+        return 2;
+    }
+    platform::SingleInstance marker(argv[2], argv[1]);
+    if (!marker.Held()) {
+        std::cout << (marker.AnotherRunning() ? "busy" : "none") << std::endl;
+        return 0;
+    }
+    std::string line = "held";
+    if (argc > 3 && std::string(argv[3]) == "spawn") {
+        QCoreApplication application(argc, argv);
+        qint64 child = 0;
+        if (!QProcess::startDetached("/bin/sleep", {"300"}, {}, &child)) {
+            return 3;
+        }
+        line += " " + std::to_string(child);
+    }
+    std::cout << line << std::endl;
+    for (std::string ignored; std::getline(std::cin, ignored);) {
+    }
+    return 0;
+}

@@ -1,0 +1,129 @@
+#!/bin/bash
+# End-to-end run of Natalog under one X server (started by xvfb-run) with `trayer` as the tray host.
+# Usage: natalog_e2e.sh <Natalog program file> <folder for screenshots>
+set -u
+NATALOG_BUILT=$1
+SHOTS=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+TITLE="Информация о днях рождения"
+
+unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+# A marker folder of our own, so a tracker the user runs elsewhere cannot interfere.
+export XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+WORK=$(mktemp -d)
+NATALOG="$WORK/Natalog"
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    rm -rf "$WORK" "$XDG_RUNTIME_DIR"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; import -window root "$SHOTS/natalog_e2e_failure.png" 2>/dev/null; exit 1; }
+pass() { echo "ok: $*"; }
+
+# Polls a command for up to $1 seconds.
+wait_for() {
+    local limit=$1; shift
+    local end=$((SECONDS + limit))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.3
+    done
+}
+reminder_visible() { xdotool search --onlyvisible --name "^$TITLE\$"; }
+panel() { xdotool search --classname '^panel$' | head -1; }
+icon_docked() { xwininfo -tree -id "$(panel)" | grep -q '"Natalog"'; }
+start_trayer() {
+    trayer --edge top --align right --widthtype request --height 32 --transparent false &
+    TRAYER=$!; PIDS+=("$TRAYER")
+    wait_for 10 panel || fail "trayer did not start"
+}
+start_natalog() {
+    (cd / && exec "$NATALOG") &   # another working folder: everything must come from the program folder
+    NATALOG_PID=$!; PIDS+=("$NATALOG_PID")
+    STARTED=$(date +%s.%N)
+}
+seconds_since_start() { awk -v a="$(date +%s.%N)" -v b="$STARTED" 'BEGIN { printf "%.1f", a - b }'; }
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+
+cp "$NATALOG_BUILT" "$NATALOG"
+/usr/bin/python3 "$HERE/make_base.py" "$WORK/Base.dat" || fail "cannot write Base.dat"
+mkdir -p "$SHOTS"
+
+# --- Tray host first, a birthday today ---
+start_trayer
+start_natalog
+sleep 2
+kill -0 "$NATALOG_PID" || fail "Natalog ended at start"
+[ -z "$(xdotool search --name "^$TITLE\$")" ] || fail "a window exists before the start delay"
+icon_docked && fail "tray icon before the start delay"
+pass "nothing shown in the first seconds"
+
+SECOND_START=$(date +%s.%N)
+OUTPUT=$(cd /tmp && timeout 10 "$NATALOG" 2>&1)
+RC=$?
+SECOND_TOOK=$(awk -v a="$(date +%s.%N)" -v b="$SECOND_START" 'BEGIN { printf "%.2f", a - b }')
+[ $RC -eq 0 ] || fail "second copy: exit code $RC"
+[ -z "$OUTPUT" ] || fail "second copy wrote: $OUTPUT"
+! at_least "$SECOND_TOOK" 3 || fail "second copy took $SECOND_TOOK s"
+[ "$(pgrep -c -f "^$NATALOG\$")" = 1 ] || fail "more than one tracker runs"
+pass "second copy ended at once ($SECOND_TOOK s), silently"
+
+wait_for 25 reminder_visible || fail "no reminder window"
+SHOWN_AFTER=$(seconds_since_start)
+at_least "$SHOWN_AFTER" 9 || fail "window shown after only $SHOWN_AFTER s"
+WINDOW=$(reminder_visible | head -1)
+pass "reminder shown after $SHOWN_AFTER s"
+wait_for 5 icon_docked || fail "no tray icon in trayer"
+pass "tray icon docked"
+xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window not kept on top"
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+[ "$WIDTH"x"$HEIGHT" = 383x266 ] || fail "window is ${WIDTH}x${HEIGHT}"
+[ "$X,$Y" = "320,251" ] || fail "window at $X,$Y, not centred"
+import -window root "$SHOTS/natalog_reminder.png"
+pass "stays on top, 383x266, centred; screenshot $SHOTS/natalog_reminder.png"
+
+xdotool mousemove $((X + 280 + 48)) $((Y + 226 + 20)) click 1
+wait_for 5 bash -c "! xdotool search --onlyvisible --name '^$TITLE\$'" || fail "Закрыть did not hide the window"
+sleep 1
+kill -0 "$NATALOG_PID" || fail "hiding the only window ended the tracker"
+pass "Закрыть hides the window, the tracker keeps running"
+
+# Right button on the icon, last menu entry, then Yes in the question.
+ICON=$(xwininfo -tree -id "$(panel)" | grep '"Natalog"' | awk '{print $1}')
+eval "$(xdotool getwindowgeometry --shell "$ICON")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+sleep 1
+xdotool key Up Return
+wait_for 5 xdotool search --onlyvisible --name '^Natalog v2.0$' || fail "no stop question"
+import -window root "$SHOTS/natalog_stop_question.png"
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Natalog v2.0$' | head -1)"
+xdotool key Return
+wait_for 10 bash -c "! kill -0 $NATALOG_PID" || fail "Yes did not end the tracker"
+wait "$NATALOG_PID"; RC=$?
+[ $RC -eq 0 ] || fail "tracker ended with $RC"
+wait_for 5 bash -c "! xwininfo -tree -id $(panel) | grep -q '\"Natalog\"'" || fail "icon left behind"
+pass "stop question answered Yes: ended with 0, icon removed"
+
+start_natalog
+sleep 1
+kill -0 "$NATALOG_PID" || fail "no new start after a clean end"
+kill -9 "$NATALOG_PID"; wait "$NATALOG_PID" 2>/dev/null
+start_natalog
+sleep 1
+kill -0 "$NATALOG_PID" || fail "no new start after kill -9"
+pass "starts again after a clean end and after kill -9"
+kill -9 "$NATALOG_PID"; wait "$NATALOG_PID" 2>/dev/null
+
+# --- No tray host yet: the icon docks once one appears ---
+kill "$TRAYER"; wait "$TRAYER" 2>/dev/null
+wait_for 5 bash -c "[ -z \"\$(xdotool search --classname '^panel\$')\" ]" || fail "trayer did not go"
+start_natalog
+wait_for 25 reminder_visible || fail "no reminder without a tray host"
+pass "announcement shown without a tray host"
+start_trayer
+wait_for 15 icon_docked || fail "icon did not dock in the late tray host"
+import -window root "$SHOTS/natalog_late_tray.png"
+pass "icon docked in a tray host started later"
+echo "all checks passed"

@@ -1,0 +1,208 @@
+#include "BaseFixture.h"
+#include "BirthdayScan.h"
+#include "Clock.h"
+#include "IoError.h"
+
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using fixture::Born;
+using fixture::Contact;
+
+struct Rec {
+    QString fio;
+    double dataRojd = 0.0;
+    std::uint8_t deleted = 0;
+};
+Q_DECLARE_METATYPE(Rec)
+
+namespace {
+
+// The lines expected on screen, each as "<colour letter>:<text>", R red, G grey.
+QStringList Today(const QString& fio) {
+    return {"R:", "R:Сегодня день рождения у", "R:" + fio + "."};
+}
+
+QStringList Soon(const QString& fio, const QString& daysLeft) {
+    return {"G:", "G:До дня рождения", "G:" + fio, "G:" + daysLeft};
+}
+
+QString ColourLetter(const QColor& colour) {
+    if (colour == QColor(255, 0, 0)) {
+        return "R";
+    }
+    return colour == QColor(128, 128, 128) ? "G" : colour.name();
+}
+
+// Every line of the text area with its colour; all of them must be centred.
+QStringList ShownLines(const QTextEdit& area) {
+    QStringList lines;
+    if (area.document()->isEmpty()) {
+        return lines;
+    }
+    for (QTextBlock block = area.document()->begin(); block.isValid(); block = block.next()) {
+        QColor colour = block.charFormat().foreground().color();
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            colour = fragment.fragment().charFormat().foreground().color();
+        }
+        const QString centred = block.blockFormat().alignment() == Qt::AlignHCenter ? "" : " (not centred)";
+        lines << ColourLetter(colour) + ":" + block.text() + centred;
+    }
+    return lines;
+}
+
+std::vector<contacts::TZapis> Records(const QList<Rec>& recs) {
+    std::vector<contacts::TZapis> records;
+    for (const Rec& rec : recs) {
+        records.push_back(Contact(rec.fio, rec.dataRojd, rec.deleted));
+    }
+    return records;
+}
+
+} // namespace
+
+class TestBirthdayScan : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    platform::FakeClock clock_{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};
+
+    QString BasePath() const { return dir_.filePath("Base.dat"); }
+    std::string Folder() const { return dir_.path().toStdString(); }
+    void Scan(QTextEdit& area) { tracker::ScanBirthdays(area, Folder(), clock_); }
+
+private slots:
+    void init() {
+        QFile::remove(BasePath());
+        clock_.Set(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+    }
+
+    void announcements_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QList<Rec>>("records");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QStringList>("expected");
+        const QDate june15(2026, 6, 15);
+
+        QTest::newRow("birthday today, year and time of day ignored")
+            << june15 << QList<Rec>{{"Иванов Иван", Born(1985, 6, 15) + 0.75}} << QByteArray() << Today("Иванов Иван");
+        QTest::newRow("each of the next five days, day by day whatever the file order")
+            << june15
+            << QList<Rec>{{"Шесть", Born(1990, 6, 21)}, {"Пять", Born(1990, 6, 20)}, {"Четыре", Born(1990, 6, 19)},
+                          {"Три", Born(1990, 6, 18)},   {"Два", Born(1990, 6, 17)},  {"Один", Born(1990, 6, 16)},
+                          {"Вчера", Born(1990, 6, 14)}}
+            << QByteArray()
+            << Soon("Один", "остался 1 день.") + Soon("Два", "осталось 2 дня.") + Soon("Три", "осталось 3 дня.") +
+                   Soon("Четыре", "осталось 4 дня.") + Soon("Пять", "осталось 5 дней.");
+        QTest::newRow("30 March: 30 and 31 March, never 1 April")
+            << QDate(2026, 3, 30)
+            << QList<Rec>{{"Апрель", Born(1970, 4, 1)}, {"Тридцать один", Born(1970, 3, 31)},
+                          {"Тридцать", Born(1970, 3, 30)}}
+            << QByteArray() << Today("Тридцать") + Soon("Тридцать один", "остался 1 день.");
+        QTest::newRow("28 February of a common year: 29 February is tomorrow")
+            << QDate(2027, 2, 28) << QList<Rec>{{"Високосный", Born(2000, 2, 29)}, {"Март", Born(2000, 3, 1)}}
+            << QByteArray() << Soon("Високосный", "остался 1 день.");
+        QTest::newRow("1 March of a common year: 29 February is gone")
+            << QDate(2027, 3, 1) << QList<Rec>{{"Високосный", Born(2000, 2, 29)}, {"Март", Born(2000, 3, 1)}}
+            << QByteArray() << Today("Март");
+        QTest::newRow("birth year in the future")
+            << june15 << QList<Rec>{{"Будущий", Born(2090, 6, 17)}} << QByteArray() << Soon("Будущий", "осталось 2 дня.");
+        QTest::newRow("date number 0 is 30 December")
+            << QDate(2026, 12, 30) << QList<Rec>{{"Ноль", 0.0}} << QByteArray() << Today("Ноль");
+        QTest::newRow("deleted slots skipped, any byte but 0")
+            << june15
+            << QList<Rec>{{"Свободный", Born(1980, 6, 15), 1}, {"Странный", Born(1980, 6, 15), 2},
+                          {"Совсем", Born(1980, 6, 15), 255}, {"Живой", Born(1980, 6, 15), 0}}
+            << QByteArray() << Today("Живой");
+        QTest::newRow("empty name still announced")
+            << june15 << QList<Rec>{{"", Born(1980, 6, 15)}, {"", Born(1980, 6, 16)}} << QByteArray()
+            << Today("") + Soon("", "остался 1 день.");
+        QTest::newRow("today first, then the others")
+            << june15 << QList<Rec>{{"Через три", Born(1980, 6, 18)}, {"Сегодня", Born(1981, 6, 15)}} << QByteArray()
+            << Today("Сегодня") + Soon("Через три", "осталось 3 дня.");
+        QTest::newRow("several on one day in file order")
+            << june15
+            << QList<Rec>{{"Борис", Born(1980, 6, 15)}, {"Анна", Born(1980, 6, 16)}, {"Яков", Born(1981, 6, 15)},
+                          {"Вера", Born(1982, 6, 16)}, {"Алла", Born(1983, 6, 15)}}
+            << QByteArray()
+            << Today("Борис") + Today("Яков") + Today("Алла") + Soon("Анна", "остался 1 день.") +
+                   Soon("Вера", "остался 1 день.");
+        QTest::newRow("a trailing partial record is never read")
+            << june15 << QList<Rec>{{"Первый", Born(1980, 6, 15)}, {"Второй", Born(1980, 1, 1)}}
+            << fixture::Slot(Contact("Обрывок", Born(1980, 6, 15))).left(727) << Today("Первый");
+        QTest::newRow("same day of another month, other dates")
+            << june15 << QList<Rec>{{"Июль", Born(1980, 7, 15)}, {"Май", Born(1980, 5, 16)}} << QByteArray()
+            << QStringList();
+        QTest::newRow("empty file") << june15 << QList<Rec>{} << QByteArray() << QStringList();
+    }
+
+    void announcements() {
+        QFETCH(QDate, today);
+        QFETCH(QList<Rec>, records);
+        QFETCH(QByteArray, tail);
+        QFETCH(QStringList, expected);
+        QVERIFY(fixture::WriteBase(BasePath(), Records(records), tail));
+        clock_.Set(QDateTime(today, QTime(23, 59, 59)));
+        QTextEdit area;
+        area.setPlainText("текст прошлого сканирования");
+
+        Scan(area);
+
+        QCOMPARE(ShownLines(area), expected);
+        QCOMPARE(tracker::LineCount(area), expected.size());
+    }
+
+    void missingFileChangesNothing_data() {
+        QTest::addColumn<bool>("scannedBefore");
+        QTest::newRow("first scan") << false;
+        QTest::newRow("after a scan that found birthdays") << true;
+    }
+
+    void missingFileChangesNothing() {
+        QFETCH(bool, scannedBefore);
+        QTextEdit area;
+        if (scannedBefore) {
+            QVERIFY(fixture::WriteBase(BasePath(), {Contact("Иванов", Born(1980, 6, 15))}));
+            Scan(area);
+            QVERIFY(QFile::remove(BasePath()));
+        }
+        const QStringList before = ShownLines(area);
+
+        Scan(area);
+
+        QCOMPARE(ShownLines(area), before);
+        QCOMPARE(tracker::LineCount(area) > 0, scannedBefore);
+    }
+
+    // A FIFO under the name exists but is no record file: opening it fails even for root.
+    void unreadableFileRaisesWithTextCleared() {
+        QTextEdit area;
+        QVERIFY(fixture::WriteBase(BasePath(), {Contact("Иванов", Born(1980, 6, 15))}));
+        Scan(area);
+        QVERIFY(tracker::LineCount(area) > 0);
+        QVERIFY(QFile::remove(BasePath()));
+        QCOMPARE(mkfifo(BasePath().toLocal8Bit().constData(), 0600), 0);
+
+        QVERIFY_THROWS_EXCEPTION(contacts::IoError, Scan(area));
+
+        QCOMPARE(tracker::LineCount(area), 0);
+    }
+
+    void rescanReflectsTheFileOfTheMoment() {
+        QTextEdit area;
+        QVERIFY(fixture::WriteBase(BasePath(), {Contact("Старый", Born(1980, 6, 15))}));
+        Scan(area);
+        QVERIFY(fixture::WriteBase(BasePath(), {Contact("Старый", Born(1980, 6, 15), 1), Contact("Новый", Born(1980, 6, 16))}));
+
+        Scan(area);
+
+        QCOMPARE(ShownLines(area), Soon("Новый", "остался 1 день."));
+    }
+};
+
+QTEST_MAIN(TestBirthdayScan)
+#include "tst_birthdayscan.moc"

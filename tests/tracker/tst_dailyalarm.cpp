@@ -1,0 +1,121 @@
+#include "Clock.h"
+#include "DailyAlarm.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using tracker::DailyAlarm;
+
+namespace {
+
+QDateTime At(int day, int hour, int minute, int second = 0, int msec = 0) {
+    return QDateTime(QDate(2026, 3, day), QTime(hour, minute, second, msec), Qt::UTC);
+}
+
+} // namespace
+
+class TestDailyAlarm : public QObject {
+    Q_OBJECT
+private slots:
+    void msecsToNextMidnight_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("noon") << At(10, 12, 0) << qint64(12 * 3600 * 1000);
+        QTest::newRow("half a minute before") << At(10, 23, 59, 30) << qint64(30000);
+        QTest::newRow("at midnight: the next one") << At(10, 0, 0) << qint64(24 * 3600 * 1000);
+        QTest::newRow("a moment before: at least a second") << At(10, 23, 59, 59, 900) << qint64(1000);
+        QTest::newRow("end of month") << QDateTime(QDate(2026, 2, 28), QTime(18, 0), Qt::UTC) << qint64(6 * 3600 * 1000);
+    }
+
+    void msecsToNextMidnight() {
+        QFETCH(QDateTime, now);
+        QFETCH(qint64, expected);
+        QCOMPARE(tracker::MsecsToNextMidnight(now), expected);
+    }
+
+    // Each tick looks at the clock where the row puts it; `fired` is the running count of alarms.
+    void firesOncePerNewDay_data() {
+        QTest::addColumn<QDateTime>("enabledAt");
+        QTest::addColumn<QList<QDateTime>>("ticks");
+        QTest::addColumn<QList<int>>("fired");
+        QTest::newRow("same day: never")
+            << At(10, 10, 0) << QList<QDateTime>{At(10, 12, 0), At(10, 23, 59, 59, 999)} << QList<int>{0, 0};
+        QTest::newRow("midnight: once, then the next night")
+            << At(10, 23, 59) << QList<QDateTime>{At(11, 0, 0), At(11, 0, 0, 450), At(11, 0, 59), At(11, 12, 0), At(12, 0, 0, 1)}
+            << QList<int>{1, 1, 1, 1, 2};
+        QTest::newRow("asleep through the minute 00:00")
+            << At(10, 22, 0) << QList<QDateTime>{At(11, 7, 30), At(11, 7, 31)} << QList<int>{1, 1};
+        QTest::newRow("asleep for days: one alarm for the day woken on")
+            << At(10, 22, 0) << QList<QDateTime>{At(13, 8, 0), At(13, 9, 0), At(14, 0, 0)} << QList<int>{1, 1, 2};
+    }
+
+    void firesOncePerNewDay() {
+        QFETCH(QDateTime, enabledAt);
+        QFETCH(QList<QDateTime>, ticks);
+        QFETCH(QList<int>, fired);
+        platform::FakeClock clock(enabledAt);
+        DailyAlarm alarm(clock);
+        QSignalSpy spy(&alarm, &DailyAlarm::Alarm);
+        alarm.SetEnabled(true);
+        QList<int> seen;
+        for (const QDateTime& tick : ticks) {
+            clock.Set(tick);
+            alarm.Tick();
+            seen << static_cast<int>(spy.count());
+        }
+        QCOMPARE(seen, fired);
+    }
+
+    void offMeansNoAlarmAndNoTimers() {
+        platform::FakeClock clock(At(10, 23, 0));
+        DailyAlarm alarm(clock);
+        QSignalSpy spy(&alarm, &DailyAlarm::Alarm);
+        auto* midnight = alarm.findChild<QTimer*>("MidnightTimer");
+        auto* check = alarm.findChild<QTimer*>("DayCheckTimer");
+        QVERIFY(midnight && check);
+        QVERIFY(!midnight->isActive() && !check->isActive());
+
+        clock.Set(At(11, 0, 0));
+        alarm.Tick();
+        QCOMPARE(spy.count(), 0);
+
+        alarm.SetEnabled(true);
+        alarm.SetEnabled(false);
+        QVERIFY(!midnight->isActive() && !check->isActive());
+        clock.Set(At(12, 0, 0));
+        alarm.Tick();
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void timersAimAtMidnightAndCheckEachMinute() {
+        platform::FakeClock clock(At(10, 23, 0));
+        DailyAlarm alarm(clock);
+        auto* midnight = alarm.findChild<QTimer*>("MidnightTimer");
+        auto* check = alarm.findChild<QTimer*>("DayCheckTimer");
+        alarm.SetEnabled(true);
+        QVERIFY(midnight->isActive() && midnight->isSingleShot());
+        QCOMPARE(midnight->interval(), 3600 * 1000);
+        QVERIFY(check->isActive() && !check->isSingleShot());
+        QCOMPARE(check->interval(), 60 * 1000);
+
+        clock.Set(At(11, 0, 0, 0, 20));
+        alarm.Tick();
+        QVERIFY(midnight->isActive());
+        QCOMPARE(midnight->interval(), 24 * 3600 * 1000 - 20);
+    }
+
+    void enablingAgainKeepsTheDayServed() {
+        platform::FakeClock clock(At(10, 23, 0));
+        DailyAlarm alarm(clock);
+        QSignalSpy spy(&alarm, &DailyAlarm::Alarm);
+        alarm.SetEnabled(true);
+        clock.Set(At(11, 0, 0));
+        alarm.SetEnabled(true); // a second start-up step must not swallow the new day
+        alarm.Tick();
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestDailyAlarm)
+#include "tst_dailyalarm.moc"

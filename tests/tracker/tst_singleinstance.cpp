@@ -1,0 +1,150 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::SingleInstance;
+
+namespace {
+
+constexpr int kWaitMs = 30000; // only an upper bound for a stuck helper; nothing waits for time to pass
+
+// A helper process holding (or trying to take) the marker "Natalog" in `folder`.
+struct Holder {
+    QProcess process;
+    QString firstLine;
+
+    bool Start(const QString& folder, const QStringList& extra = {}) {
+        process.start(LOCK_HOLDER, QStringList{folder, "Natalog"} + extra);
+        if (!process.waitForStarted(kWaitMs) || !process.waitForReadyRead(kWaitMs)) {
+            return false;
+        }
+        firstLine = QString::fromLatin1(process.readLine()).trimmed();
+        return true;
+    }
+    ~Holder() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(kWaitMs);
+        }
+    }
+};
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    std::string Folder() const { return dir_.path().toStdString(); }
+
+private slots:
+    void oneHolderInOneProcess() {
+        SingleInstance first("Natalog", Folder());
+        QVERIFY(first.Held());
+        QVERIFY(!first.AnotherRunning());
+        {
+            SingleInstance second("Natalog", Folder());
+            QVERIFY(!second.Held());
+            QVERIFY(second.AnotherRunning());
+            SingleInstance otherName("Vellumar", Folder());
+            QVERIFY(otherName.Held());
+        }
+        first.Release();
+        SingleInstance third("Natalog", Folder());
+        QVERIFY(third.Held());
+    }
+
+    // Like a full atom table: no marker, but the program is not kept from running.
+    void unusableFolderRunsWithoutMarker() {
+        SingleInstance marker("Natalog", dir_.filePath("missing").toStdString());
+        QVERIFY(!marker.Held());
+        QVERIFY(!marker.AnotherRunning());
+    }
+
+    void acrossProcesses() {
+        Holder running;
+        QVERIFY(running.Start(dir_.path()));
+        QCOMPARE(running.firstLine, QString("held"));
+        QVERIFY(SingleInstance("Natalog", Folder()).AnotherRunning());
+
+        Holder second;
+        QVERIFY(second.Start(dir_.path()));
+        QCOMPARE(second.firstLine, QString("busy"));
+        QVERIFY(second.process.waitForFinished(kWaitMs));
+        QCOMPARE(second.process.exitCode(), 0);
+
+        running.process.closeWriteChannel(); // an ordinary end
+        QVERIFY(running.process.waitForFinished(kWaitMs));
+        QVERIFY(SingleInstance("Natalog", Folder()).Held());
+    }
+
+    void markerDiesWithAKilledProcess() {
+        Holder running;
+        QVERIFY(running.Start(dir_.path()));
+        QCOMPARE(running.firstLine, QString("held"));
+
+        running.process.kill(); // SIGKILL: no clean-up code runs
+        QVERIFY(running.process.waitForFinished(kWaitMs));
+
+        SingleInstance next("Natalog", Folder());
+        QVERIFY(next.Held());
+    }
+
+    // The address book started from the tracker's menu must not keep the tracker's marker alive.
+    void programsStartedByTheHolderDoNotInheritIt() {
+        Holder running;
+        QVERIFY(running.Start(dir_.path(), {"spawn"}));
+        const QStringList words = running.firstLine.split(' ');
+        QCOMPARE(words.value(0), QString("held"));
+        const pid_t child = static_cast<pid_t>(words.value(1).toLongLong());
+        QVERIFY(child > 0);
+
+        running.process.kill();
+        QVERIFY(running.process.waitForFinished(kWaitMs));
+        const bool free = SingleInstance("Natalog", Folder()).Held();
+        kill(child, SIGKILL);
+        QVERIFY(free);
+    }
+
+    void runtimeFolder_data() {
+        QTest::addColumn<int>("mode");       // of the folder named in XDG_RUNTIME_DIR; 0: variable unset
+        QTest::addColumn<bool>("usesIt");
+        QTest::newRow("private runtime folder") << 0700 << true;
+        QTest::newRow("writable by others: not trusted") << 0777 << false;
+        QTest::newRow("unset") << 0 << false;
+    }
+
+    void runtimeFolder() {
+        QFETCH(int, mode);
+        QFETCH(bool, usesIt);
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        const QString runtime = dir_.filePath("runtime");
+        QDir().mkpath(runtime);
+        QCOMPARE(chmod(runtime.toLocal8Bit().constData(), static_cast<mode_t>(mode == 0 ? 0700 : mode)), 0);
+        if (mode == 0) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        }
+        const std::string folder = SingleInstance::RuntimeFolder();
+        saved.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", saved);
+
+        const std::string fallback = "/tmp/runtime-" + std::to_string(geteuid());
+        QCOMPARE(folder, usesIt ? runtime.toStdString() : fallback);
+        struct stat info {};
+        QCOMPARE(lstat(folder.c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        QCOMPARE(info.st_uid, geteuid());
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <string>
+#include <vector>
+
+class QTextEdit;
+
+namespace contacts {
+class ContactFile;
+}
+
+namespace platform {
+class Clock;
+}
+
+namespace tracker {
+
+// Today and the next five days; the look-ahead never leaves the current month.
+inline constexpr int kLookAheadDays = 5;
+
+// Names (code-page-1251 bytes, as stored) by the number of days until the birthday; list 0 is today.
+using DayLists = std::array<std::vector<std::string>, kLookAheadDays + 1>;
+
+inline const QColor kTodayColour{255, 0, 0};
+inline const QColor kSoonColour{128, 128, 128};
+
+// Reads every whole slot from the file's position to its end. A live record (Deleted == 0) goes to
+// list k when its month is today's and its day is today's day + k; the year plays no part.
+// The sum is plain arithmetic, so on the 30th nothing of the next month is announced.
+DayLists CollectBirthdays(contacts::ContactFile& file, const QDate& today);
+
+// One announcement; each "\r" starts a new paragraph, so the first line shown is empty.
+QString AnnouncementText(int daysLeft, const std::string& fio);
+
+// Rebuilds the reminder text from "Base.dat" in `folder`: red announcements for today, then grey
+// ones day by day, each centred. A missing file leaves the text as it was. The text is cleared
+// before the file is opened, so a scan that raises contacts::IoError leaves it empty.
+void ScanBirthdays(QTextEdit& area, const std::string& folder, const platform::Clock& clock);
+
+// Lines of the text area; an empty area has none, which tells the callers there is nothing to show.
+int LineCount(const QTextEdit& area);
+
+} // namespace tracker

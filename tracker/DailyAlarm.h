@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+
+class QDateTime;
+
+namespace platform {
+class Clock;
+}
+
+namespace tracker {
+
+// Milliseconds from `now` to the next local midnight, at least one second so a timer that fires a
+// little early cannot spin.
+qint64 MsecsToNextMidnight(const QDateTime& now);
+
+// Fires Alarm() once at the beginning of each new day while it is on. A single-shot timer aims at
+// the next midnight; since timers stand still while the computer sleeps, a coarse check also looks
+// at the date now and then, so a night slept through (or a clock set forward) still brings the
+// day's alarm on the first check that sees the new date. When off it keeps no timer running.
+class DailyAlarm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::minutes kDefaultCheckInterval{1};
+
+    explicit DailyAlarm(const platform::Clock& clock, QObject* parent = nullptr,
+                        std::chrono::milliseconds checkInterval = kDefaultCheckInterval);
+
+    // Switching on takes today's date as already served; switching on again changes nothing.
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return enabled_; }
+
+    // One look at the clock: a date other than the one last served fires the alarm.
+    void Tick();
+
+signals:
+    void Alarm();
+
+private:
+    void AimAtMidnight();
+
+    const platform::Clock& clock_;
+    QTimer midnight_;
+    QTimer check_;
+    QDate servedDate_;
+    bool enabled_ = false;
+};
+
+} // namespace tracker
