@@ -1,6 +1,7 @@
 # Two commands do the whole set-up: `make run` and `make test`.
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build run test test-asan bench clean
@@ -24,6 +25,13 @@ test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUMAR_SANITIZE=ON -DVELLUMAR_WERROR=ON $(CMAKE_ARGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Release build of the benchmark programs and both programs, then one table of every measured action.
+bench:
+	@bash scripts/install-deps.sh --bench
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMAR_BENCH=ON $(CMAKE_ARGS)
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_programs
+	/usr/bin/python3 bench/run_bench.py $(BENCH_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)

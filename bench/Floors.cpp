@@ -7,36 +7,53 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace bench {
 namespace {
 
-std::vector<char> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot open " + path);
-    }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Visits the name bytes of every live slot of the file's content.
+// Visits the name bytes of every live slot of a block of whole slots.
 template <typename Visit>
-void ForEachLiveName(const std::vector<char>& content, Visit visit) {
-    const std::size_t book = content.size() / contacts::kZapisSize;
-    for (std::size_t slot = 0; slot < book; ++slot) {
-        const char* record = content.data() + slot * contacts::kZapisSize;
+void ForEachLiveName(const char* content, std::size_t slots, Visit& visit) {
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        const char* record = content + slot * contacts::kZapisSize;
         if (record[contacts::kDeletedOffset] != 0) {
             continue;
         }
-        const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(record[0]),
-                                                         contacts::kFioCapacity);
+        const std::size_t length =
+            std::min<std::size_t>(static_cast<unsigned char>(record[0]), contacts::kFioCapacity);
         visit(std::string_view(record + 1, length));
+    }
+}
+
+// Reads the file once, sequentially, in blocks of whole slots that stay in the cache.
+template <typename Visit>
+void ForEachLiveNameInFile(const std::string& path, Visit visit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    constexpr std::size_t kBlockSlots = 1024;
+    std::vector<char> block(kBlockSlots * contacts::kZapisSize);
+    std::size_t filled = 0;
+    ssize_t got = 0;
+    while ((got = ::read(fd, block.data() + filled, block.size() - filled)) > 0) {
+        filled += static_cast<std::size_t>(got);
+        const std::size_t whole = filled / contacts::kZapisSize;
+        ForEachLiveName(block.data(), whole, visit);
+        const std::size_t used = whole * contacts::kZapisSize;
+        std::memmove(block.data(), block.data() + used, filled - used);
+        filled -= used;
+    }
+    ::close(fd);
+    if (got < 0) {
+        throw std::runtime_error("cannot read " + path);
     }
 }
 
@@ -72,30 +89,36 @@ std::unique_ptr<icu::Collator> MakeRussianCollator() {
 
 std::size_t SortedListFloor(const std::string& basePath, const icu::Collator& collator) {
     static const std::array<char16_t, 256> decode = DecodeTable();
-    const std::vector<char> content = ReadWhole(basePath);
-    std::vector<std::string> keys;
-    keys.reserve(content.size() / contacts::kZapisSize);
+    // All keys in one arena, each found by its offset: no allocation per name.
+    std::vector<uint8_t> arena;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keys; // offset, length
     std::u16string text;
-    std::vector<uint8_t> key(256);
-    ForEachLiveName(content, [&](std::string_view name) {
+    ForEachLiveNameInFile(basePath, [&](std::string_view name) {
         text.resize(name.size());
         std::transform(name.begin(), name.end(), text.begin(),
                        [](char byte) { return decode[static_cast<unsigned char>(byte)]; });
         const icu::UnicodeString unicode(false, text.data(), static_cast<int32_t>(text.size()));
-        int32_t length = collator.getSortKey(unicode, key.data(), static_cast<int32_t>(key.size()));
-        if (length > static_cast<int32_t>(key.size())) {
-            key.resize(static_cast<std::size_t>(length));
-            length = collator.getSortKey(unicode, key.data(), length);
+        const std::size_t offset = arena.size();
+        arena.resize(offset + 256);
+        int32_t length = collator.getSortKey(unicode, arena.data() + offset, 256);
+        if (length > 256) {
+            arena.resize(offset + static_cast<std::size_t>(length));
+            length = collator.getSortKey(unicode, arena.data() + offset, length);
         }
-        keys.emplace_back(reinterpret_cast<const char*>(key.data()), static_cast<std::size_t>(length));
+        arena.resize(offset + static_cast<std::size_t>(length));
+        keys.emplace_back(static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length));
     });
-    std::sort(keys.begin(), keys.end());
+    std::sort(keys.begin(), keys.end(), [&arena](const auto& a, const auto& b) {
+        // Sort keys end with a zero byte, so a comparison never runs past the shorter key.
+        return std::strcmp(reinterpret_cast<const char*>(arena.data() + a.first),
+                           reinterpret_cast<const char*>(arena.data() + b.first)) < 0;
+    });
     return keys.size();
 }
 
 std::vector<std::string> LiveNames(const std::string& basePath) {
     std::vector<std::string> names;
-    ForEachLiveName(ReadWhole(basePath), [&](std::string_view name) { names.emplace_back(name); });
+    ForEachLiveNameInFile(basePath, [&](std::string_view name) { names.emplace_back(name); });
     return names;
 }
 

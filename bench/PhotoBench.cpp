@@ -24,7 +24,13 @@ void LoadFoto(benchmark::State& state, PhotoFixture& fixture) {
     photoimport::InitializePhotoDecoder();
     const QString path = QString::fromStdString(fixture.jpeg);
     for (auto _ : state) {
-        const QImage result = photoimport::ImportPhotoFile(path);
+        QImage result;
+        try {
+            result = photoimport::ImportPhotoFile(path);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
         if (result.width() != 120 || result.height() != 90) {
             state.SkipWithError("the import did not give 120 x 90");
             break;
@@ -40,7 +46,12 @@ std::string ConvertProgram() {
 void ConvertResize(benchmark::State& state, PhotoFixture& fixture) {
     const std::string convert = ConvertProgram();
     for (auto _ : state) {
-        bench::RunProcess({convert, fixture.jpeg, "-filter", "Mitchell", "-resize", "120x90!", fixture.bmp});
+        try {
+            bench::RunProcess({convert, fixture.jpeg, "-filter", "Mitchell", "-resize", "120x90!", fixture.bmp});
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
     }
 }
 

@@ -87,10 +87,16 @@ void AbookConvert(benchmark::State& state, ListFixture& fixture) {
     const std::vector<std::pair<std::string, std::string>> env{{"HOME", dir.path().toStdString()},
                                                                {"LC_ALL", "C.UTF-8"}};
     (void)fixture;
+    // abook refuses to convert a file into its own format, so it writes its plain CSV list.
     for (auto _ : state) {
-        bench::RunProcess({"abook", "--convert", "--informat", "abook", "--infile", in, "--outformat", "abook",
-                           "--outfile", out},
-                          env);
+        try {
+            bench::RunProcess({"abook", "--convert", "--informat", "abook", "--infile", in, "--outformat", "csv",
+                               "--outfile", out},
+                              env);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
     }
 }
 

@@ -10,6 +10,11 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl
 )
 
+# `make bench` also needs abook, whose conversion is the peer of loading the contact list.
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(abook)
+fi
+
 missing=()
 for pkg in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then

@@ -100,6 +100,8 @@ void ScanBirthdays(QTextEdit& area, const std::string& folder, const platform::C
             AppendLine(area, AnnouncementText(daysLeft, fio), colour);
         }
     }
+    // The area has no scroll bars: the reader must see the first announcement, today's, not the last.
+    area.moveCursor(QTextCursor::Start);
 }
 
 int LineCount(const QTextEdit& area) {

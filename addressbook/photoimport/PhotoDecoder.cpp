@@ -29,10 +29,16 @@ QByteArray ReadPictureFile(const QString& path) {
     return bytes;
 }
 
-Magick::Image Decode(const QByteArray& bytes, const char* coder) {
+Magick::Image Decode(const QByteArray& bytes, const char* coder, QSize previewSize) {
     Magick::Image decoded;
     decoded.quiet(true);
     decoded.magick(coder);
+    // The JPEG decoder then scales by 1/2 to 1/8 while decoding; other coders read the size option
+    // differently, so they get none.
+    if (previewSize.isValid() && qstrcmp(coder, "JPEG") == 0) {
+        decoded.size(Magick::Geometry(static_cast<size_t>(previewSize.width()),
+                                      static_cast<size_t>(previewSize.height())));
+    }
     decoded.subImage(0);
     decoded.subRange(1);
     decoded.read(Magick::Blob(bytes.constData(), static_cast<size_t>(bytes.size())));
@@ -50,14 +56,14 @@ void MakePlainRgb(Magick::Image& decoded) {
 
 } // namespace
 
-Magick::Image DecodeFirstPicture(const QString& path) {
+Magick::Image DecodeFirstPicture(const QString& path, QSize previewSize) {
     const QByteArray bytes = ReadPictureFile(path);
     const auto format = DetectPictureFormat(QFileInfo(path).fileName(),
                                             QByteArrayView(bytes).first(qMin(bytes.size(), kSignatureLength)));
     if (!format) {
         throw picture::CannotLoadPicture("no picture format matches " + path.toStdString());
     }
-    Magick::Image decoded = Decode(bytes, format->coder);
+    Magick::Image decoded = Decode(bytes, format->coder, previewSize);
     if (decoded.columns() == 0 || decoded.rows() == 0) {
         throw std::runtime_error("Файл " + QFileInfo(path).fileName().toStdString() + " не содержит изображения");
     }

@@ -3,6 +3,7 @@
 #include <Magick++.h>
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace photoimport {
@@ -12,8 +13,10 @@ namespace photoimport {
 // Raises picture::CannotLoadPicture when the file cannot be opened or no format matches; any other
 // failure (a broken file, a picture over the decoder's limits, no picture at all) raises a
 // std::exception whose text is meant for the user.
+// A valid previewSize lets a JPEG be decoded at a reduced scale no smaller than that size: for previews
+// only, the import itself works on the full picture.
 // InitializePhotoDecoder() must have run.
-Magick::Image DecodeFirstPicture(const QString& path);
+Magick::Image DecodeFirstPicture(const QString& path, QSize previewSize = QSize());
 
 // The pixels of a decoded picture as a 24-bit RGB image.
 QImage ToRgbImage(Magick::Image decoded);

@@ -17,7 +17,7 @@ QImage PreviewPicture(const QString& path, QSize box) {
         return {};
     }
     try {
-        const QImage full = ToRgbImage(DecodeFirstPicture(path));
+        const QImage full = ToRgbImage(DecodeFirstPicture(path, box));
         if (full.width() <= box.width() && full.height() <= box.height()) {
             return full;
         }

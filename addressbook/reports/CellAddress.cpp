@@ -37,7 +37,6 @@ QString RangeName(std::int32_t firstColumn, std::int32_t firstRow, std::int32_t 
     return CellName(firstColumn, firstRow) + ':' + CellName(lastColumn, lastRow);
 }
 
-
 std::optional<CellRect> ParseRange(const QString& address) {
     static const QRegularExpression pattern(
         QStringLiteral("^([A-Z]{1,3})([1-9][0-9]{0,6})(?::([A-Z]{1,3})([1-9][0-9]{0,6}))?$"));

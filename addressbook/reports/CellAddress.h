@@ -15,7 +15,6 @@ QString CellName(std::int32_t column, std::int32_t row);
 // Two cells joined by a colon, such as A7:A9.
 QString RangeName(std::int32_t firstColumn, std::int32_t firstRow, std::int32_t lastColumn, std::int32_t lastRow);
 
-
 inline constexpr std::int32_t kMaxRow = 1048576;
 inline constexpr std::int32_t kMaxColumn = 16384;
 

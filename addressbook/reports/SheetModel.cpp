@@ -51,8 +51,8 @@ void SheetModel::Merge(const CellRect& rect) {
     for (std::int32_t row = rect.firstRow; row <= rect.lastRow; ++row) {
         for (std::int32_t column = rect.firstColumn; column <= rect.lastColumn; ++column) {
             if (mergedCells_.contains({row, column})) {
-                throw SpreadsheetError(("cannot merge " + RangeName(rect.firstColumn, rect.firstRow,
-                                                                    rect.lastColumn, rect.lastRow) +
+                throw SpreadsheetError(("cannot merge " +
+                                        RangeName(rect.firstColumn, rect.firstRow, rect.lastColumn, rect.lastRow) +
                                         " across another merged range")
                                            .toStdString());
             }

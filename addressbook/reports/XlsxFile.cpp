@@ -26,19 +26,26 @@ void Check(lxw_error error) {
 
 std::uint8_t HorizontalCode(HorizontalAlign align) {
     switch (align) {
-    case HorizontalAlign::Left: return LXW_ALIGN_LEFT;
-    case HorizontalAlign::Centre: return LXW_ALIGN_CENTER;
-    case HorizontalAlign::Right: return LXW_ALIGN_RIGHT;
-    case HorizontalAlign::General: break;
+    case HorizontalAlign::Left:
+        return LXW_ALIGN_LEFT;
+    case HorizontalAlign::Centre:
+        return LXW_ALIGN_CENTER;
+    case HorizontalAlign::Right:
+        return LXW_ALIGN_RIGHT;
+    case HorizontalAlign::General:
+        break;
     }
     return LXW_ALIGN_NONE;
 }
 
 std::uint8_t VerticalCode(VerticalAlign align) {
     switch (align) {
-    case VerticalAlign::Top: return LXW_ALIGN_VERTICAL_TOP;
-    case VerticalAlign::Centre: return LXW_ALIGN_VERTICAL_CENTER;
-    case VerticalAlign::Bottom: break;
+    case VerticalAlign::Top:
+        return LXW_ALIGN_VERTICAL_TOP;
+    case VerticalAlign::Centre:
+        return LXW_ALIGN_VERTICAL_CENTER;
+    case VerticalAlign::Bottom:
+        break;
     }
     return LXW_ALIGN_VERTICAL_BOTTOM;
 }

@@ -64,9 +64,9 @@ bool Is(const QString& member, const char* name) {
 
 void ExpectArgCount(const QString& member, const Args& args, std::size_t count) {
     if (args.size() != count) {
-        throw SpreadsheetError((member + " takes " + QString::number(count) + " argument(s), not " +
-                                QString::number(args.size()))
-                                   .toStdString());
+        throw SpreadsheetError(
+            (member + " takes " + QString::number(count) + " argument(s), not " + QString::number(args.size()))
+                .toStdString());
     }
 }
 

@@ -17,8 +17,8 @@ CellRect RequireRect(const QString& member, const Value& address) {
     if (!rect) {
         throw SpreadsheetError((member + ": " + ValueText(address) + " is no cell address").toStdString());
     }
-    const std::int64_t area = static_cast<std::int64_t>(rect->lastRow - rect->firstRow + 1) *
-                              (rect->lastColumn - rect->firstColumn + 1);
+    const std::int64_t area =
+        static_cast<std::int64_t>(rect->lastRow - rect->firstRow + 1) * (rect->lastColumn - rect->firstColumn + 1);
     if (area > kMaxStyledCells) {
         throw SpreadsheetError((member + ": " + ValueText(address) + " is too large").toStdString());
     }
@@ -79,18 +79,25 @@ private:
 
 HorizontalAlign HorizontalFrom(const QString& member, const Value& value) {
     switch (IntValue(member, value, 1, 4)) {
-    case 2: return HorizontalAlign::Left;
-    case 3: return HorizontalAlign::Centre;
-    case 4: return HorizontalAlign::Right;
-    default: return HorizontalAlign::General;
+    case 2:
+        return HorizontalAlign::Left;
+    case 3:
+        return HorizontalAlign::Centre;
+    case 4:
+        return HorizontalAlign::Right;
+    default:
+        return HorizontalAlign::General;
     }
 }
 
 VerticalAlign VerticalFrom(const QString& member, const Value& value) {
     switch (IntValue(member, value, 1, 3)) {
-    case 1: return VerticalAlign::Top;
-    case 2: return VerticalAlign::Centre;
-    default: return VerticalAlign::Bottom;
+    case 1:
+        return VerticalAlign::Top;
+    case 2:
+        return VerticalAlign::Centre;
+    default:
+        return VerticalAlign::Bottom;
     }
 }
 
@@ -104,8 +111,8 @@ protected:
         if (Is(member, "Font")) {
             auto sheet = state().sheet;
             const CellRect rect = rect_;
-            return std::make_unique<FontObject>(sharedState(),
-                                                [sheet, rect](const StyleEdit& edit) { sheet->StyleRange(rect, edit); });
+            return std::make_unique<FontObject>(
+                sharedState(), [sheet, rect](const StyleEdit& edit) { sheet->StyleRange(rect, edit); });
         }
         if (Is(member, "Borders")) {
             return std::make_unique<BordersObject>(sharedState(), rect_);

@@ -54,8 +54,7 @@ std::unique_ptr<Automation> XlsxSpreadsheetFactory::CreateApplication(const QStr
     if (progId.compare(QStringLiteral("Excel.Application"), Qt::CaseInsensitive) != 0) {
         throw SpreadsheetError(("no spreadsheet application for " + progId).toStdString());
     }
-    return CreateXlsxApplication(
-        [this](const SheetModel& sheet) { ShowSheetFile(sheet, opener_, tempRoot_); });
+    return CreateXlsxApplication([this](const SheetModel& sheet) { ShowSheetFile(sheet, opener_, tempRoot_); });
 }
 
 } // namespace reports

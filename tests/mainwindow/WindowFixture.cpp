@@ -28,6 +28,16 @@ private:
 
 } // namespace
 
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, static_cast<char>(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 WindowFixture::WindowFixture() : clock(QDateTime(QDate(2026, 12, 15), QTime(14, 30, 15))) {}
 
 WindowFixture::~WindowFixture() {
@@ -138,7 +148,7 @@ void WindowFixture::WhenEditorShown(std::function<void(editor::TFormNew&)> step)
 
 void WindowFixture::AddThroughEditor(const QString& fio, const std::optional<picture::Picture>& photo) {
     WhenEditorShown([this, fio, photo](editor::TFormNew& form) {
-        QTest::keyClicks(EditorField("RzEditFIO"), fio);
+        TypeText(EditorField("RzEditFIO"), fio);
         if (photo) {
             form.SetPicture(photo);
         }

@@ -18,6 +18,9 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+// Types the text key by key as a user would; QTest's own keyClicks knows only ASCII characters.
+void TypeText(QWidget* widget, const QString& text);
+
 // A program folder in a temporary directory, the main window with a real entry editor over it, and
 // fakes for the message boxes, the desktop and the clock.
 class WindowFixture {

@@ -3,8 +3,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,7 +38,7 @@ QByteArray Head(const QString& path) {
 void Retype(QLineEdit* field, const QString& text) {
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
+    TypeText(field, text);
 }
 
 void ClickSave(WindowFixture& f) {
@@ -61,7 +60,7 @@ private slots:
         const TZapis stored = fixture::SlotRecord(f.BasePath(), 0);
         QCOMPARE(stored.FIO, fixture::Cp1251("Новиков Николай"));
         QCOMPARE(stored.Nomer, 0);
-        QCOMPARE(stored.DataRojd, 46006.0); // the fake clock's day, 15.12.2026
+        QCOMPARE(stored.DataRojd, double(QDate(1899, 12, 30).daysTo(f.clock.Now().date())));
         QCOMPARE(f.Captions(), QStringList{"Новиков Николай"});
         QCOMPARE(f.SelectedCaption(), QString("Новиков Николай"));
         QCOMPARE(f.RecordButtonsEnabled(), (QList<bool>{true, true, true, true}));
@@ -109,10 +108,10 @@ private slots:
         WindowFixture f;
         f.Start({});
         f.WhenEditorShown([&](editor::TFormNew&) {
-            QTest::keyClicks(f.EditorField("RzEditFIO"), "Орлов");
-            QTest::keyClicks(f.EditorField("RzEditTel1"), "111");
-            QTest::keyClicks(f.EditorField("RzEditTel2"), "222");
-            QTest::keyClicks(f.EditorField("RzEdittel3"), "333");
+            TypeText(f.EditorField("RzEditFIO"), "Орлов");
+            TypeText(f.EditorField("RzEditTel1"), "111");
+            TypeText(f.EditorField("RzEditTel2"), "222");
+            TypeText(f.EditorField("RzEdittel3"), "333");
             ClickSave(f);
         });
         QTest::mouseClick(f.Button("RzBitBtnAdd"), Qt::LeftButton);
@@ -275,7 +274,7 @@ private slots:
         }
         QString fieldAfter;
         f.WhenEditorShown([&](editor::TFormNew&) {
-            QTest::keyClicks(f.EditorField("RzEditFIO"), fio);
+            TypeText(f.EditorField("RzEditFIO"), fio);
             ClickSave(f);
             fieldAfter = f.EditorField("RzEditFIO")->text();
         });
@@ -398,7 +397,7 @@ private slots:
         QVERIFY(QDir(f.Folder()).mkpath("Photos/1.jpg/blocked"));
         QStringList afterFirstSave;
         f.WhenEditorShown([&](editor::TFormNew& form) {
-            QTest::keyClicks(f.EditorField("RzEditFIO"), "Второй");
+            TypeText(f.EditorField("RzEditFIO"), "Второй");
             form.SetPicture(Photo(picture::PictureKind::Jpeg));
             ClickSave(f);
             afterFirstSave = f.MessageTexts();

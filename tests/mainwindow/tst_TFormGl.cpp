@@ -183,7 +183,7 @@ private slots:
     void arrowKeyInTheSearchBoxSearchesAgain() {
         WindowFixture f;
         f.Start(Records(kPeople));
-        QTest::keyClicks(f.Search(), "пет");
+        TypeText(f.Search(), "пет");
         f.SelectCaption("Иванов Иван");
         f.Search()->setFocus();
         QTest::keyClick(f.Search(), Qt::Key_Left);
@@ -207,7 +207,7 @@ private slots:
         QFETCH(bool, atTop);
         WindowFixture f;
         f.Start(Records(Numbered(count)));
-        QTest::keyClicks(f.Search(), typed);
+        TypeText(f.Search(), typed);
         QCOMPARE(f.List()->selectionModel()->selectedRows().first().row(), row);
         QScrollBar* bar = f.List()->verticalScrollBar();
         if (atTop) {
@@ -277,7 +277,7 @@ private slots:
     void searchBoxRefusesCharactersOutsideTheCodePage() {
         WindowFixture f;
         f.Start({});
-        QTest::keyClicks(f.Search(), QString("аб\u4E2Dв"));
+        TypeText(f.Search(), QString("аб\u4E2Dв"));
         QCOMPARE(f.Search()->text(), QString("абв"));
     }
 };

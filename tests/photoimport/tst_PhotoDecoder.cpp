@@ -158,14 +158,20 @@ void TestPhotoDecoder::refusesMissingFile() {
 void TestPhotoDecoder::reportsBrokenPictures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("png signature, garbage") << "x.png" << QByteArray("\x89PNG\r\n\x1A\nthis is garbage, not chunks");
-    QTest::newRow("30000 x 30000 bitmap") << "huge.bmp" << HugeBitmapHeader(30000, 30000);
-    QTest::newRow("16000 x 16000 bitmap") << "big.bmp" << HugeBitmapHeader(16000, 16000);
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("png signature, garbage")
+        << "x.png" << QByteArray("\x89PNG\r\n\x1A\nthis is garbage, not chunks") << QByteArray();
+    // Stopped by the limits before any pixel memory is taken, not by the missing pixel data.
+    QTest::newRow("30000 x 30000 bitmap")
+        << "huge.bmp" << HugeBitmapHeader(30000, 30000) << QByteArray("exceeds limit");
+    QTest::newRow("16000 x 16000 bitmap")
+        << "big.bmp" << HugeBitmapHeader(16000, 16000) << QByteArray("resources exhausted");
 }
 
 void TestPhotoDecoder::reportsBrokenPictures() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QByteArray, reason);
     QTemporaryDir dir;
     const QString path = WriteFile(dir, name, content);
     try {
@@ -175,6 +181,7 @@ void TestPhotoDecoder::reportsBrokenPictures() {
         QFAIL("a recognised format was reported as unknown");
     } catch (const std::exception& error) {
         QVERIFY(!QByteArray(error.what()).isEmpty());
+        QVERIFY2(QByteArray(error.what()).contains(reason), error.what());
     }
 }
 

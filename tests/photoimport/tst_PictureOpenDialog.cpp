@@ -75,17 +75,28 @@ void TestPictureOpenDialog::listsTheFilterEntries_data() {
     const QString all = QStringLiteral("*.BMP *.JPG *.JPEG *.JFIF *.JPE *.JIF *.GIF *.TGA *.TIF *.TIFF *.PCX *.PNG "
                                        "*.PSD *.PDD *.JP2 *.J2K *.J2C *.JPX *.JPC *.MNG *.DDS");
     QTest::newRow("all") << 0 << "Все поддерживаемые файлы" << all;
-    QTest::newRow("bmp") << 1 << "Файлы BMP" << "*.BMP";
-    QTest::newRow("jpeg") << 2 << "Файлы JPG, JPEG" << "*.JPG *.JPEG *.JFIF *.JPE *.JIF";
-    QTest::newRow("gif") << 3 << "Файлы GIF" << "*.GIF";
-    QTest::newRow("tga") << 4 << "Файлы TGA" << "*.TGA";
-    QTest::newRow("tiff") << 5 << "Файлы TIF, TIFF" << "*.TIF *.TIFF";
-    QTest::newRow("pcx") << 6 << "Файлы PCX" << "*.PCX";
-    QTest::newRow("png") << 7 << "Файлы PNG" << "*.PNG";
-    QTest::newRow("psd") << 8 << "Файлы PSD, PDD" << "*.PSD *.PDD";
-    QTest::newRow("dds") << 9 << "Файлы DDS" << "*.DDS";
-    QTest::newRow("mng") << 10 << "Файлы MNG" << "*.MNG";
-    QTest::newRow("jpeg 2000") << 11 << "Файлы JPEG2000" << "*.JP2 *.J2K *.J2C *.JPX *.JPC";
+    QTest::newRow("bmp") << 1 << "Файлы BMP"
+                         << "*.BMP";
+    QTest::newRow("jpeg") << 2 << "Файлы JPG, JPEG"
+                          << "*.JPG *.JPEG *.JFIF *.JPE *.JIF";
+    QTest::newRow("gif") << 3 << "Файлы GIF"
+                         << "*.GIF";
+    QTest::newRow("tga") << 4 << "Файлы TGA"
+                         << "*.TGA";
+    QTest::newRow("tiff") << 5 << "Файлы TIF, TIFF"
+                          << "*.TIF *.TIFF";
+    QTest::newRow("pcx") << 6 << "Файлы PCX"
+                         << "*.PCX";
+    QTest::newRow("png") << 7 << "Файлы PNG"
+                         << "*.PNG";
+    QTest::newRow("psd") << 8 << "Файлы PSD, PDD"
+                         << "*.PSD *.PDD";
+    QTest::newRow("dds") << 9 << "Файлы DDS"
+                         << "*.DDS";
+    QTest::newRow("mng") << 10 << "Файлы MNG"
+                         << "*.MNG";
+    QTest::newRow("jpeg 2000") << 11 << "Файлы JPEG2000"
+                               << "*.JP2 *.J2K *.J2C *.JPX *.JPC";
 }
 
 // The combo box shows the descriptions alone, as the classic filter string does.

@@ -25,7 +25,7 @@ QByteArray RecordBytes(const contacts::TZapis& zapis) {
 }
 
 QString Describe(const std::optional<ContactTag>& tag) {
-    return tag ? QStringLiteral("c%1v%2").arg(tag->contact).arg(tag->version) : QStringLiteral("none");
+    return tag ? QStringLiteral("c%1v%2").arg(tag->contact).arg(tag->version) : QStringLiteral("free/none");
 }
 
 // The record in a slot: free, a whole version, or nothing when the bytes are neither (a torn write).
@@ -117,8 +117,11 @@ void CrashModel::CheckSlot(const QByteArray& base, std::int32_t slot, const Slot
     if (!photo) {
         faults << where + QStringLiteral("photo file is not a whole picture");
     } else if (*photo && record && (!*record || (*record)->contact != (*photo)->contact)) {
-        faults << where + QStringLiteral("photo %1 belongs to no live contact of the slot (record %2)")
-                              .arg(Describe(*photo), Describe(record->value_or(ContactTag{})));
+        // A photo left over from an earlier fault is counted once, when it appears or lands on a new contact.
+        if (*photo != before.photo || *record != before.record) {
+            faults << where + QStringLiteral("photo %1 belongs to no live contact of the slot (record %2)")
+                                  .arg(Describe(*photo), Describe(*record));
+        }
     } else if (*photo != before.photo && (!after || (*photo && *photo != after->photo))) {
         faults << where + QStringLiteral("photo %1, expected %2").arg(Describe(*photo), Describe(before.photo));
     }

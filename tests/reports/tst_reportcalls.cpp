@@ -25,8 +25,7 @@ QStringList OnSheet(const QStringList& lines) {
 
 QStringList PageSetupEffects(int pagesTall) {
     return OnSheet({".PageSetup().Zoom := false", ".PageSetup().LeftMargin := 1", ".PageSetup().RightMargin := 1",
-                    ".PageSetup().TopMargin := 1", ".PageSetup().BottomMargin := 1",
-                    ".PageSetup().FitToPagesWide := 1",
+                    ".PageSetup().TopMargin := 1", ".PageSetup().BottomMargin := 1", ".PageSetup().FitToPagesWide := 1",
                     ".PageSetup().FitToPagesTall := " + QString::number(pagesTall)});
 }
 
@@ -63,26 +62,47 @@ private slots:
         RecordingSpreadsheetFactory excel;
         reports::WriteReportHeader(excel, QStringLiteral("строка два"));
         const QString columns = QStringLiteral("Excel.Workbooks[1].WorkSheets[\"Отчёт\"].Columns()");
-        QStringList expected = {"CreateOleObject(\"Excel.Application\")", "Excel.Workbooks()",
-                                "Excel.Workbooks().Add(-4167)", "Excel.Workbooks[1]",
-                                "Excel.Workbooks[1].WorkSheets[1]", "Excel.Workbooks[1].WorkSheets[1].Name := \"Отчёт\"",
-                                "Excel.Workbooks[1]", kSheet, columns};
+        QStringList expected = {"CreateOleObject(\"Excel.Application\")",
+                                "Excel.Workbooks()",
+                                "Excel.Workbooks().Add(-4167)",
+                                "Excel.Workbooks[1]",
+                                "Excel.Workbooks[1].WorkSheets[1]",
+                                "Excel.Workbooks[1].WorkSheets[1].Name := \"Отчёт\"",
+                                "Excel.Workbooks[1]",
+                                kSheet,
+                                columns};
         const int widths[] = {25, 10, 30, 20, 25};
         for (int column = 1; column <= 5; ++column) {
             const QString one = columns + ".Columns[" + QString::number(column) + "]";
             expected << one << one + ".ColumnWidth := " + QString::number(widths[column - 1]);
         }
         expected << "Excel.Workbooks[1]" << kSheet;
-        expected << OnSheet({".Range[\"A1:E1\"]", ".Range[\"A1:E1\"].Merge()", ".Range[\"A2:E2\"]",
-                             ".Range[\"A2:E2\"].Merge()", ".Range[\"A1:E4\"]", ".Range[\"A1:E4\"].Font()",
-                             ".Range[\"A1:E4\"].Font().Bold := true", ".Range[\"A1:E2\"]", ".Range[\"A1:E2\"].Font()",
-                             ".Range[\"A1:E2\"].Font().Size := 14", ".Range[\"A4:E4\"]", ".Range[\"A4:E4\"].Font()",
-                             ".Range[\"A4:E4\"].Font().Size := 12", ".Rows[4]", ".Rows[4].RowHeight := 40",
-                             ".Range[\"A1:E4\"]", ".Range[\"A1:E4\"].HorizontalAlignment := 3", ".Range[\"A1:E4\"]",
-                             ".Range[\"A1:E4\"].VerticalAlignment := 2", ".Cells[1, 1] := \"Отчёт\"",
-                             ".Cells[2, 1] := \"строка два\"", ".Cells[4, 1] := \"ФИО\"",
-                             ".Cells[4, 2] := \"Дата рож.\"", ".Cells[4, 3] := \"Е-Mail\"",
-                             ".Cells[4, 4] := \"Телефон\"", ".Cells[4, 5] := \"Почтовый адрес\""});
+        expected << OnSheet({".Range[\"A1:E1\"]",
+                             ".Range[\"A1:E1\"].Merge()",
+                             ".Range[\"A2:E2\"]",
+                             ".Range[\"A2:E2\"].Merge()",
+                             ".Range[\"A1:E4\"]",
+                             ".Range[\"A1:E4\"].Font()",
+                             ".Range[\"A1:E4\"].Font().Bold := true",
+                             ".Range[\"A1:E2\"]",
+                             ".Range[\"A1:E2\"].Font()",
+                             ".Range[\"A1:E2\"].Font().Size := 14",
+                             ".Range[\"A4:E4\"]",
+                             ".Range[\"A4:E4\"].Font()",
+                             ".Range[\"A4:E4\"].Font().Size := 12",
+                             ".Rows[4]",
+                             ".Rows[4].RowHeight := 40",
+                             ".Range[\"A1:E4\"]",
+                             ".Range[\"A1:E4\"].HorizontalAlignment := 3",
+                             ".Range[\"A1:E4\"]",
+                             ".Range[\"A1:E4\"].VerticalAlignment := 2",
+                             ".Cells[1, 1] := \"Отчёт\"",
+                             ".Cells[2, 1] := \"строка два\"",
+                             ".Cells[4, 1] := \"ФИО\"",
+                             ".Cells[4, 2] := \"Дата рож.\"",
+                             ".Cells[4, 3] := \"Е-Mail\"",
+                             ".Cells[4, 4] := \"Телефон\"",
+                             ".Cells[4, 5] := \"Почтовый адрес\""});
         QCOMPARE(excel.log().Calls(), expected);
         QCOMPARE(excel.log().Effects().size(), kHeaderEffects);
         // The head of the e-mail column begins with the Cyrillic capital Е, not the Latin E.
@@ -107,39 +127,70 @@ private slots:
         QTest::addColumn<int>("lastRow");
         QTest::addColumn<QStringList>("effects");
 
-        QTest::newRow("no e-mail and no phone")
-            << Person{"Иванов Иван"} << 5 << 5
-            << QStringList{".Rows[5].Font().Size := 10", ".Cells[5, 1] := \"Иванов Иван\"",
-                           ".Cells[5, 2] := \"05.03.1980\"", ".Cells[5, 5] := \"\"",
-                           ".Range[\"A5:A5\"].HorizontalAlignment := 2", ".Range[\"A5:A5\"].WrapText := true",
-                           ".Range[\"A5:E5\"].VerticalAlignment := 2", ".Range[\"B5:E5\"].HorizontalAlignment := 3",
-                           ".Range[\"E5:E5\"].WrapText := true", ".Range[\"A4:E5\"].Borders().LineStyle := 1"};
+        QTest::newRow("no e-mail and no phone") << Person{"Иванов Иван"} << 5 << 5
+                                                << QStringList{".Rows[5].Font().Size := 10",
+                                                               ".Cells[5, 1] := \"Иванов Иван\"",
+                                                               ".Cells[5, 2] := \"05.03.1980\"",
+                                                               ".Cells[5, 5] := \"\"",
+                                                               ".Range[\"A5:A5\"].HorizontalAlignment := 2",
+                                                               ".Range[\"A5:A5\"].WrapText := true",
+                                                               ".Range[\"A5:E5\"].VerticalAlignment := 2",
+                                                               ".Range[\"B5:E5\"].HorizontalAlignment := 3",
+                                                               ".Range[\"E5:E5\"].WrapText := true",
+                                                               ".Range[\"A4:E5\"].Borders().LineStyle := 1"};
         QTest::newRow("three e-mails and one phone")
             << Person{"Петров", {1999, 12, 31}, {"a@x.ru", "b@x.ru", "c@x.ru"}, {"123"}, "Тверь"} << 5 << 7
-            << QStringList{".Rows[5].Font().Size := 10", ".Cells[5, 1] := \"Петров\"",
-                           ".Cells[5, 2] := \"31.12.1999\"", ".Cells[5, 3] := \"a@x.ru\"",
-                           ".Cells[6, 3] := \"b@x.ru\"", ".Cells[7, 3] := \"c@x.ru\"", ".Cells[5, 4] := \"123\"",
-                           ".Cells[5, 5] := \"Тверь\"", ".Range[\"A5:A7\"].Merge()", ".Range[\"B5:B7\"].Merge()",
-                           ".Range[\"E5:E7\"].Merge()", ".Range[\"D5:D7\"].Merge()", ".Range[\"C7:C7\"].Merge()",
-                           ".Range[\"A5:A7\"].HorizontalAlignment := 2", ".Range[\"A5:A7\"].WrapText := true",
-                           ".Range[\"A5:E7\"].VerticalAlignment := 2", ".Range[\"B5:E7\"].HorizontalAlignment := 3",
-                           ".Range[\"E5:E7\"].WrapText := true", ".Range[\"A4:E7\"].Borders().LineStyle := 1"};
+            << QStringList{".Rows[5].Font().Size := 10",
+                           ".Cells[5, 1] := \"Петров\"",
+                           ".Cells[5, 2] := \"31.12.1999\"",
+                           ".Cells[5, 3] := \"a@x.ru\"",
+                           ".Cells[6, 3] := \"b@x.ru\"",
+                           ".Cells[7, 3] := \"c@x.ru\"",
+                           ".Cells[5, 4] := \"123\"",
+                           ".Cells[5, 5] := \"Тверь\"",
+                           ".Range[\"A5:A7\"].Merge()",
+                           ".Range[\"B5:B7\"].Merge()",
+                           ".Range[\"E5:E7\"].Merge()",
+                           ".Range[\"D5:D7\"].Merge()",
+                           ".Range[\"C7:C7\"].Merge()",
+                           ".Range[\"A5:A7\"].HorizontalAlignment := 2",
+                           ".Range[\"A5:A7\"].WrapText := true",
+                           ".Range[\"A5:E7\"].VerticalAlignment := 2",
+                           ".Range[\"B5:E7\"].HorizontalAlignment := 3",
+                           ".Range[\"E5:E7\"].WrapText := true",
+                           ".Range[\"A4:E7\"].Borders().LineStyle := 1"};
         QTest::newRow("only Mail2 goes to the first row")
             << Person{"Сидоров", {1980, 3, 5}, {"", "only@x.ru"}} << 5 << 5
-            << QStringList{".Rows[5].Font().Size := 10", ".Cells[5, 1] := \"Сидоров\"",
-                           ".Cells[5, 2] := \"05.03.1980\"", ".Cells[5, 3] := \"only@x.ru\"", ".Cells[5, 5] := \"\"",
-                           ".Range[\"A5:A5\"].HorizontalAlignment := 2", ".Range[\"A5:A5\"].WrapText := true",
-                           ".Range[\"A5:E5\"].VerticalAlignment := 2", ".Range[\"B5:E5\"].HorizontalAlignment := 3",
-                           ".Range[\"E5:E5\"].WrapText := true", ".Range[\"A4:E5\"].Borders().LineStyle := 1"};
+            << QStringList{".Rows[5].Font().Size := 10",
+                           ".Cells[5, 1] := \"Сидоров\"",
+                           ".Cells[5, 2] := \"05.03.1980\"",
+                           ".Cells[5, 3] := \"only@x.ru\"",
+                           ".Cells[5, 5] := \"\"",
+                           ".Range[\"A5:A5\"].HorizontalAlignment := 2",
+                           ".Range[\"A5:A5\"].WrapText := true",
+                           ".Range[\"A5:E5\"].VerticalAlignment := 2",
+                           ".Range[\"B5:E5\"].HorizontalAlignment := 3",
+                           ".Range[\"E5:E5\"].WrapText := true",
+                           ".Range[\"A4:E5\"].Borders().LineStyle := 1"};
         QTest::newRow("later block, phones in Tel2 and Tel3, one e-mail")
             << Person{"Орлов", {1950, 1, 1}, {"", "", "o@x.ru"}, {"", "1", "2"}, "Адрес"} << 7 << 8
-            << QStringList{".Rows[7].Font().Size := 10", ".Cells[7, 1] := \"Орлов\"",
-                           ".Cells[7, 2] := \"01.01.1950\"", ".Cells[7, 3] := \"o@x.ru\"", ".Cells[7, 4] := \"1\"",
-                           ".Cells[8, 4] := \"2\"", ".Cells[7, 5] := \"Адрес\"", ".Range[\"A7:A8\"].Merge()",
-                           ".Range[\"B7:B8\"].Merge()", ".Range[\"E7:E8\"].Merge()", ".Range[\"D8:D8\"].Merge()",
-                           ".Range[\"C7:C8\"].Merge()", ".Range[\"A7:A8\"].HorizontalAlignment := 2",
-                           ".Range[\"A7:A8\"].WrapText := true", ".Range[\"A7:E8\"].VerticalAlignment := 2",
-                           ".Range[\"B7:E8\"].HorizontalAlignment := 3", ".Range[\"E7:E8\"].WrapText := true",
+            << QStringList{".Rows[7].Font().Size := 10",
+                           ".Cells[7, 1] := \"Орлов\"",
+                           ".Cells[7, 2] := \"01.01.1950\"",
+                           ".Cells[7, 3] := \"o@x.ru\"",
+                           ".Cells[7, 4] := \"1\"",
+                           ".Cells[8, 4] := \"2\"",
+                           ".Cells[7, 5] := \"Адрес\"",
+                           ".Range[\"A7:A8\"].Merge()",
+                           ".Range[\"B7:B8\"].Merge()",
+                           ".Range[\"E7:E8\"].Merge()",
+                           ".Range[\"D8:D8\"].Merge()",
+                           ".Range[\"C7:C8\"].Merge()",
+                           ".Range[\"A7:A8\"].HorizontalAlignment := 2",
+                           ".Range[\"A7:A8\"].WrapText := true",
+                           ".Range[\"A7:E8\"].VerticalAlignment := 2",
+                           ".Range[\"B7:E8\"].HorizontalAlignment := 3",
+                           ".Range[\"E7:E8\"].WrapText := true",
                            ".Range[\"A4:E8\"].Borders().LineStyle := 1"};
     }
 
@@ -156,27 +207,42 @@ private slots:
 
     void fullReportOfTwoContacts() {
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(),
-                                   {Person{"Первый", {1980, 3, 5}, {}, {"111", "222"}, "Улица\r\nДом"},
-                                    Person{"Второй", {2001, 10, 20}}}));
+        QVERIFY(fixture::WriteBase(
+            window.folder.path(),
+            {Person{"Первый", {1980, 3, 5}, {}, {"111", "222"}, "Улица\r\nДом"}, Person{"Второй", {2001, 10, 20}}}));
         RecordingSpreadsheetFactory excel;
         reports::ReportAll(window.Context(), excel);
-        QStringList expected = OnSheet(
-            {".Rows[5].Font().Size := 10", ".Cells[5, 1] := \"Первый\"", ".Cells[5, 2] := \"05.03.1980\"",
-             ".Cells[5, 4] := \"111\"", ".Cells[6, 4] := \"222\"", ".Cells[5, 5] := \"Улица\r\nДом\"",
-             ".Range[\"A5:A6\"].Merge()", ".Range[\"B5:B6\"].Merge()", ".Range[\"E5:E6\"].Merge()",
-             ".Range[\"D6:D6\"].Merge()", ".Range[\"C5:C6\"].Merge()", ".Range[\"A5:A6\"].HorizontalAlignment := 2",
-             ".Range[\"A5:A6\"].WrapText := true", ".Range[\"A5:E6\"].VerticalAlignment := 2",
-             ".Range[\"B5:E6\"].HorizontalAlignment := 3", ".Range[\"E5:E6\"].WrapText := true",
-             ".Range[\"A4:E6\"].Borders().LineStyle := 1", ".Rows[7].Font().Size := 10",
-             ".Cells[7, 1] := \"Второй\"", ".Cells[7, 2] := \"20.10.2001\"", ".Cells[7, 5] := \"\"",
-             ".Range[\"A7:A7\"].HorizontalAlignment := 2", ".Range[\"A7:A7\"].WrapText := true",
-             ".Range[\"A7:E7\"].VerticalAlignment := 2", ".Range[\"B7:E7\"].HorizontalAlignment := 3",
-             ".Range[\"E7:E7\"].WrapText := true", ".Range[\"A4:E7\"].Borders().LineStyle := 1"});
+        QStringList expected = OnSheet({".Rows[5].Font().Size := 10",
+                                        ".Cells[5, 1] := \"Первый\"",
+                                        ".Cells[5, 2] := \"05.03.1980\"",
+                                        ".Cells[5, 4] := \"111\"",
+                                        ".Cells[6, 4] := \"222\"",
+                                        ".Cells[5, 5] := \"Улица\r\nДом\"",
+                                        ".Range[\"A5:A6\"].Merge()",
+                                        ".Range[\"B5:B6\"].Merge()",
+                                        ".Range[\"E5:E6\"].Merge()",
+                                        ".Range[\"D6:D6\"].Merge()",
+                                        ".Range[\"C5:C6\"].Merge()",
+                                        ".Range[\"A5:A6\"].HorizontalAlignment := 2",
+                                        ".Range[\"A5:A6\"].WrapText := true",
+                                        ".Range[\"A5:E6\"].VerticalAlignment := 2",
+                                        ".Range[\"B5:E6\"].HorizontalAlignment := 3",
+                                        ".Range[\"E5:E6\"].WrapText := true",
+                                        ".Range[\"A4:E6\"].Borders().LineStyle := 1",
+                                        ".Rows[7].Font().Size := 10",
+                                        ".Cells[7, 1] := \"Второй\"",
+                                        ".Cells[7, 2] := \"20.10.2001\"",
+                                        ".Cells[7, 5] := \"\"",
+                                        ".Range[\"A7:A7\"].HorizontalAlignment := 2",
+                                        ".Range[\"A7:A7\"].WrapText := true",
+                                        ".Range[\"A7:E7\"].VerticalAlignment := 2",
+                                        ".Range[\"B7:E7\"].HorizontalAlignment := 3",
+                                        ".Range[\"E7:E7\"].WrapText := true",
+                                        ".Range[\"A4:E7\"].Borders().LineStyle := 1"});
         expected << PageSetupEffects(100) << "Excel.Visible := true";
         QCOMPARE(AfterHeader(excel), expected);
-        QVERIFY(excel.log().Calls().contains(
-            kSheet + ".Cells[2, 1] := \"по записям в записной книжке на 09.01.2024 года.\""));
+        QVERIFY(excel.log().Calls().contains(kSheet +
+                                             ".Cells[2, 1] := \"по записям в записной книжке на 09.01.2024 года.\""));
         QVERIFY(window.messages.shown.isEmpty());
         QVERIFY(window.bar->isHidden());
     }
@@ -226,9 +292,8 @@ private slots:
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<QList<int>>("steps");
         QTest::addColumn<int>("blocks");
-        QTest::newRow("four records, one deleted")
-            << std::vector<Person>{{"А"}, fixture::Deleted("Б"), {"В"}, {"Г"}} << QByteArray()
-            << QList<int>{25, 50, 75, 100} << 3;
+        QTest::newRow("four records, one deleted") << std::vector<Person>{{"А"}, fixture::Deleted("Б"), {"В"}, {"Г"}}
+                                                   << QByteArray() << QList<int>{25, 50, 75, 100} << 3;
         QTest::newRow("deleted byte 2 is a live contact")
             << std::vector<Person>{{"А"}, fixture::Deleted("Б", 2)} << QByteArray() << QList<int>{50, 100} << 2;
         QTest::newRow("bytes after the last whole record are never read")
@@ -267,7 +332,8 @@ private slots:
         QVERIFY(fixture::WriteBase(window.folder.path(), people));
         RecordingSpreadsheetFactory excel;
         reports::ReportAll(window.Context(), excel);
-        QCOMPARE(AfterHeader(excel), PageSetupEffects(100) << "Excel.DisplayAlerts := false" << "Excel.Quit()");
+        QCOMPARE(AfterHeader(excel), PageSetupEffects(100) << "Excel.DisplayAlerts := false"
+                                                           << "Excel.Quit()");
         QCOMPARE(window.messages.shown.size(), 1);
         QCOMPARE(window.messages.shown[0].kind, platform::FakeMessageService::Kind::Information);
         QCOMPARE(window.messages.shown[0].text, QStringLiteral("База данных пуста!"));
@@ -283,8 +349,8 @@ private slots:
         RecordingSpreadsheetFactory excel;
         reports::ReportAll(context, excel);
         QCOMPARE(clock.looks_, 1);
-        QVERIFY(excel.log().Calls().contains(
-            kSheet + ".Cells[2, 1] := \"по записям в записной книжке на 31.03.2024 года.\""));
+        QVERIFY(excel.log().Calls().contains(kSheet +
+                                             ".Cells[2, 1] := \"по записям в записной книжке на 31.03.2024 года.\""));
     }
 
     void singleReportFindsTheRecordByItsNumberWhateverItsDeletedByte() {

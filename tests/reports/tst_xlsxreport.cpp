@@ -84,10 +84,11 @@ private slots:
 
         const QString path = run.OpenedPath();
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Отчёт.xlsx"));
-        QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                                   QFile::WriteUser), QFile::Permissions());
-        QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther |
-                                                                   QFile::ExeGroup | QFile::ExeOther),
+        QCOMPARE(QFileInfo(path).permissions() &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
                  QFile::Permissions());
         const QJsonObject book = ReadBack(path);
         QVERIFY2(!book.isEmpty(), "openpyxl could not read the report");
@@ -100,13 +101,12 @@ private slots:
         QCOMPARE(value("A2"), QStringLiteral("по записям в записной книжке на 09.01.2024 года."));
         QCOMPARE((QStringList{value("A4"), value("B4"), value("C4"), value("D4"), value("E4")}),
                  (QStringList{"ФИО", "Дата рож.", "Е-Mail", "Телефон", "Почтовый адрес"}));
-        QCOMPARE((QStringList{value("A5"), value("B5"), value("C5"), value("C6"), value("D5"), value("D6"),
-                              value("D7"), value("E5")}),
+        QCOMPARE((QStringList{value("A5"), value("B5"), value("C5"), value("C6"), value("D5"), value("D6"), value("D7"),
+                              value("E5")}),
                  (QStringList{"Иванов Иван Иванович", "05.03.1980", "a@x.ru", "b@x.ru", "0123", "+7 495 000", "0456",
                               "г. Москва\nул. Тверская, д. 1\nкв. 5"}));
         QCOMPARE(value("A8"), QStringLiteral("Петров"));
-        QCOMPARE(Strings(book["merges"]),
-                 (QStringList{"A1:E1", "A2:E2", "A5:A7", "B5:B7", "C6:C7", "E5:E7"}));
+        QCOMPARE(Strings(book["merges"]), (QStringList{"A1:E1", "A2:E2", "A5:A7", "B5:B7", "C6:C7", "E5:E7"}));
 
         const QJsonObject a1 = cells["A1"].toObject();
         QVERIFY(a1["bold"].toBool());
@@ -239,7 +239,10 @@ private:
             {"number for a Boolean",
              [](auto& f) { Sheet(f).second->Get("Range", {"A1"})->Function("Font")->Set("Bold", 1); }},
             {"sheet name with a slash", [](auto& f) { Sheet(f).second->Set("Name", QStringLiteral("a/b")); }},
-            {"cell value that is no string", [](auto& f) { Sheet(f).second->Put("Cells", {1, 1}, 5); }},
+            {"cell value that is no string",
+             [](auto& f) {
+                 Sheet(f).second->Put("Cells", {1, 1}, 5);
+             }},
             {"merge across a merge",
              [](auto& f) {
                  auto sheet = Sheet(f).second;

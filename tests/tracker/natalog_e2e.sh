@@ -1,5 +1,5 @@
 #!/bin/bash
-# End-to-end run of Natalog under one X server (started by xvfb-run) with `trayer` as the tray host.
+# End-to-end run of Natalog under an X server of its own (Xvfb) with `trayer` as the tray host.
 # Usage: natalog_e2e.sh <Natalog program file> <folder for screenshots>
 set -u
 NATALOG_BUILT=$1
@@ -46,6 +46,12 @@ start_natalog() {
 }
 seconds_since_start() { awk -v a="$(date +%s.%N)" -v b="$STARTED" 'BEGIN { printf "%.1f", a - b }'; }
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+
+# -displayfd lets the server pick a free display itself: no race with other X servers started at once.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+PIDS+=("$!")
+wait_for 20 test -s "$WORK/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$WORK/display")"
 
 cp "$NATALOG_BUILT" "$NATALOG"
 /usr/bin/python3 "$HERE/make_base.py" "$WORK/Base.dat" || fail "cannot write Base.dat"

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -150,6 +151,19 @@ private slots:
         QVERIFY(Alarm()->IsEnabled());
         QVERIFY(!Timer1()->isActive());
         QVERIFY(messages_->shown.isEmpty());
+    }
+
+    // More announcements than the area holds: the reader starts at the first one, today's.
+    void longTextIsShownFromItsBeginning() {
+        QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Сегодняшний", Born(1980, 6, 15)),
+                                                      Contact("Первый", Born(1980, 6, 16)),
+                                                      Contact("Второй", Born(1980, 6, 17)),
+                                                      Contact("Третий", Born(1980, 6, 18))}));
+        form_->Timer1Timer();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QVERIFY(Text()->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(Text()->verticalScrollBar()->value(), 0);
+        QCOMPARE(Text()->textCursor().position(), 0);
     }
 
     void failedStartUpScanRetriesWithOneBoxAtATime() {

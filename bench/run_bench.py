@@ -1,0 +1,335 @@
+#!/usr/bin/python3
+"""Runs the benchmark programs and the whole-process measurements, prints one table.
+
+Usage: run_bench.py BUILD_DIR [--repetitions N] [--idle-seconds S] [--results DIR]
+
+Each row sets one user action beside its floor or peer measured in the same run. A row whose code is
+not built yet is printed as "n/a (not built yet)" and the run goes on.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+NOT_BUILT = "n/a (not built yet)"
+
+
+# ---------------------------------------------------------------------------------------------------
+# Google Benchmark programs
+
+
+def run_benchmarks(program, repetitions, results_dir):
+    """Medians in milliseconds by benchmark name ("LoadZapisList/ours"), or an error text."""
+    if not os.path.exists(program):
+        return None, NOT_BUILT
+    out = os.path.join(results_dir, os.path.basename(program) + ".json")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    command = [program, "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true",
+               "--benchmark_out_format=json", "--benchmark_out=" + out]
+    print("running", " ".join(command), file=sys.stderr, flush=True)
+    done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0 or not os.path.exists(out):
+        return None, "n/a (failed: %s)" % last_line(done.stderr)
+    with open(out, encoding="utf-8") as handle:
+        report = json.load(handle)
+    return medians(report), None
+
+
+def medians(report):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    found = {}
+    for entry in report.get("benchmarks", []):
+        name = entry.get("run_name", entry["name"]).replace("/real_time", "")
+        if entry.get("error_occurred"):
+            found[name] = "n/a (%s)" % entry.get("error_message", "error")
+        elif entry.get("aggregate_name") == "median" or (entry.get("run_type") == "iteration"
+                                                          and name not in found):
+            found[name] = entry["real_time"] * scale[entry.get("time_unit", "ns")]
+    return found
+
+
+def last_line(text):
+    lines = [line for line in (text or "").splitlines() if line.strip()]
+    return lines[-1][:80] if lines else "no output"
+
+
+# ---------------------------------------------------------------------------------------------------
+# Whole-process rows under a private X server
+
+
+class XServer:
+    """A private Xvfb with a tray host, so the tray programs dock as on a desktop."""
+
+    def __init__(self):
+        self.processes = []
+        self.display = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        with os.fdopen(read_end) as reader:
+            self.display = ":" + reader.readline().strip()
+        return self
+
+    def start_tray_host(self):
+        if shutil.which("trayer"):
+            self.processes.append(subprocess.Popen(
+                ["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200"],
+                env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            time.sleep(1.0)
+
+    def env(self, **extra):
+        env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            stop(process)
+
+
+def stop(process):
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def program_folder(parent, name, program, contacts, fixture):
+    """A program folder of its own: the program file copied (it finds its data beside itself) and a book."""
+    folder = os.path.join(parent, name)
+    os.makedirs(folder)
+    shutil.copy2(program, folder)
+    if contacts is not None:
+        subprocess.run([fixture, "book", os.path.join(folder, "Base.dat"), str(contacts)], check=True)
+    return os.path.join(folder, os.path.basename(program))
+
+
+def time_window(xserver, watch, title, command, runs, runtime_dir):
+    """Median milliseconds from start to the window being mapped; the first start is a warm-up."""
+    times = []
+    for run in range(runs + 1):
+        done = subprocess.run([watch, title, "20000"] + command, env=xserver.env(XDG_RUNTIME_DIR=runtime_dir),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            return "n/a (%s)" % last_line(done.stderr)
+        if run > 0:
+            times.append(float(done.stdout.strip()))
+    return statistics.median(times)
+
+
+def measure_starts(build, fixture, runs, scratch):
+    rows = {}
+    watch = os.path.join(build, "bin", "bench_window_watch")
+    peer = os.path.join(build, "bin", "bench_peer_window")
+    vellumar = os.path.join(build, "bin", "Vellumar")
+    runtime_dir = tempfile.mkdtemp(dir=scratch)
+    os.chmod(runtime_dir, 0o700)
+    with XServer() as xserver:
+        rows["peer"] = time_window(xserver, watch, "Bench peer window", [peer], runs, runtime_dir)
+        for contacts in (1000, 100000):
+            if not os.path.exists(vellumar):
+                rows[contacts] = NOT_BUILT
+                continue
+            program = program_folder(scratch, "vellumar%d" % contacts, vellumar, contacts, fixture)
+            rows[contacts] = time_window(xserver, watch, "Vellumar v4.0", [program], runs, runtime_dir)
+    return rows
+
+
+def context_switches(pid):
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, task)) as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
+def resident_kib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def measure_idle(build, fixture, seconds, scratch):
+    """Resident memory (KiB) and wake-ups per minute of the tracker and of a minimal tray program."""
+    natalog = os.path.join(build, "bin", "Natalog")
+    peer = os.path.join(build, "bin", "bench_peer_tray")
+    if not os.path.exists(natalog):
+        return {"natalog": NOT_BUILT, "peer": None}
+    programs = {"natalog": program_folder(scratch, "natalog", natalog, 100000, fixture), "peer": peer}
+    runtime_dir = tempfile.mkdtemp(dir=scratch)
+    os.chmod(runtime_dir, 0o700)
+    with XServer() as xserver:
+        xserver.start_tray_host()
+        started = {name: subprocess.Popen([path], env=xserver.env(XDG_RUNTIME_DIR=runtime_dir),
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   for name, path in programs.items()}
+        try:
+            # The tracker shows its icon and scans ten seconds after its start; idle begins after that.
+            time.sleep(15)
+            for name, process in started.items():
+                if process.poll() is not None:
+                    return {"natalog": "n/a (%s ended early)" % name, "peer": None}
+            before = {name: context_switches(p.pid) for name, p in started.items()}
+            time.sleep(seconds)
+            after = {name: context_switches(p.pid) for name, p in started.items()}
+            return {name: {"rss": resident_kib(p.pid),
+                           "wakeups": (after[name] - before[name]) * 60.0 / seconds}
+                    for name, p in started.items()}
+        finally:
+            for process in started.values():
+                stop(process)
+
+
+# ---------------------------------------------------------------------------------------------------
+# The table
+
+
+def fmt_ms(value):
+    if isinstance(value, str):
+        return value
+    if value is None:
+        return "-"
+    return "%.3f ms" % value if value < 10 else "%.1f ms" % value
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def ratio_row(self, action, ours, other, limit, target):
+        """A row whose target is ours / other <= limit."""
+        if isinstance(ours, (int, float)) and isinstance(other, (int, float)) and other > 0:
+            ratio = ours / other
+            self.rows.append((action, fmt_ms(ours), fmt_ms(other), "%.2f" % ratio, target,
+                              "yes" if ratio <= limit else "no"))
+        else:
+            self.rows.append((action, fmt_ms(ours), fmt_ms(other), "-", target, "n/a"))
+
+    def absolute_row(self, action, ours, other, limit_ms, target):
+        """A row whose target is a time of its own; the floor, if any, is shown for comparison."""
+        ratio = "-"
+        if isinstance(ours, (int, float)) and isinstance(other, (int, float)) and other > 0:
+            ratio = "%.1f" % (ours / other)
+        within = "yes" if isinstance(ours, (int, float)) and ours <= limit_ms else (
+            "no" if isinstance(ours, (int, float)) else "n/a")
+        self.rows.append((action, fmt_ms(ours), fmt_ms(other), ratio, target, within))
+
+    def start_row(self, action, ours, peer):
+        if isinstance(ours, (int, float)) and isinstance(peer, (int, float)) and peer > 0:
+            ratio = ours / peer
+            within = "yes" if ratio <= 2.0 and ours <= 1000.0 else "no"
+            self.rows.append((action, fmt_ms(ours), fmt_ms(peer), "%.2f" % ratio, "<= 2 x and <= 1 s", within))
+        else:
+            self.rows.append((action, fmt_ms(ours), fmt_ms(peer), "-", "<= 2 x and <= 1 s", "n/a"))
+
+    def idle_rows(self, idle):
+        ours, peer = idle.get("natalog"), idle.get("peer")
+        if not isinstance(ours, dict):
+            self.rows.append(("Natalog idle: resident memory", ours, "-", "-", "<= 1.2 x", "n/a"))
+            self.rows.append(("Natalog idle: wake-ups per minute", ours, "-", "-", "<= 2 / min", "n/a"))
+            return
+        ratio = ours["rss"] / peer["rss"] if peer and peer["rss"] else None
+        self.rows.append(("Natalog idle: resident memory", "%.1f MiB" % (ours["rss"] / 1024.0),
+                          "%.1f MiB" % (peer["rss"] / 1024.0), "%.2f" % ratio if ratio else "-", "<= 1.2 x",
+                          "yes" if ratio and ratio <= 1.2 else "no"))
+        self.rows.append(("Natalog idle: wake-ups per minute", "%.1f" % ours["wakeups"], "%.1f" % peer["wakeups"],
+                          "-", "<= 2 / min", "yes" if ours["wakeups"] <= 2.0 else "no"))
+
+    def print(self):
+        heads = ("Action", "Ours (median)", "Floor / peer (median)", "Ratio", "Target", "Within target")
+        widths = [max(len(str(row[i])) for row in self.rows + [heads]) for i in range(len(heads))]
+        line = "+-" + "-+-".join("-" * w for w in widths) + "-+"
+        print(line)
+        print("| " + " | ".join(h.ljust(w) for h, w in zip(heads, widths)) + " |")
+        print(line)
+        for row in self.rows:
+            print("| " + " | ".join(str(c).ljust(w) for c, w in zip(row, widths)) + " |")
+        print(line)
+
+
+def pick(results, name):
+    values, error = results
+    if values is None:
+        return error
+    return values.get(name, "n/a (not measured)")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--repetitions", type=int, default=5)
+    parser.add_argument("--starts", type=int, default=7)
+    parser.add_argument("--idle-seconds", type=int, default=60)
+    parser.add_argument("--results")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    results_dir = args.results or os.path.join(build, "bench-results")
+    os.makedirs(results_dir, exist_ok=True)
+    fixture = os.path.join(build, "bin", "bench_fixture")
+    binary = lambda name: os.path.join(build, "bin", name)
+
+    store = run_benchmarks(binary("bench_store"), args.repetitions, results_dir)
+    tracker = run_benchmarks(binary("bench_tracker"), args.repetitions, results_dir)
+    photo = run_benchmarks(binary("bench_photo"), args.repetitions, results_dir)
+    report = run_benchmarks(binary("bench_report"), args.repetitions, results_dir)
+    scratch = tempfile.mkdtemp(prefix="vellumar-bench-")
+    try:
+        print("timing the program starts", file=sys.stderr, flush=True)
+        starts = measure_starts(build, fixture, args.starts, scratch)
+        print("watching the tracker at rest for %d s" % args.idle_seconds, file=sys.stderr, flush=True)
+        idle = measure_idle(build, fixture, args.idle_seconds, scratch)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    table = Table()
+    table.ratio_row("Load 100,000 contacts into the sorted list (LoadZapisList)", pick(store, "LoadZapisList/ours"),
+                    pick(store, "LoadZapisList/floor"), 1.5, "<= 1.5 x floor")
+    table.ratio_row("  the same beside abook --convert of the same contacts", pick(store, "LoadZapisList/ours"),
+                    pick(store, "LoadZapisList/abook"), 2.0, "<= 2 x abook")
+    table.absolute_row("Search keystroke on 100,000, match near the end (FindByPrefix)",
+                       pick(store, "FindByPrefix/ours_near_end"), pick(store, "FindByPrefix/floor"), 1.0, "<= 1 ms")
+    table.absolute_row("Search keystroke on 100,000, no match (FindByPrefix)",
+                       pick(store, "FindByPrefix/ours_no_match"), pick(store, "FindByPrefix/floor"), 1.0, "<= 1 ms")
+    table.absolute_row("Duplicate check on 100,000 (CheckDoubleFIO)", pick(store, "CheckDoubleFIO/ours"), None, 2.0,
+                       "<= 2 ms")
+    table.ratio_row("Add with 100,000 slots, none free (AddZapis)", pick(store, "AddZapis/ours"),
+                    pick(store, "AddZapis/floor"), 1.2, "<= 1.2 x floor")
+    table.ratio_row("Birthday scan of 100,000 (ScanBirthdays)", pick(tracker, "ScanBirthdays/ours"),
+                    pick(tracker, "ScanBirthdays/floor"), 1.5, "<= 1.5 x floor")
+    table.ratio_row("Photo import of a 4000 x 3000 JPEG (LoadFoto)", pick(photo, "LoadFoto/ours"),
+                    pick(photo, "LoadFoto/convert"), 1.0, "<= 1.0 x convert")
+    table.ratio_row("Full report of 10,000 contacts to .xlsx", pick(report, "ReportAll/ours"),
+                    pick(report, "ReportAll/plain_xlsxwriter"), 1.5, "<= 1.5 x plain")
+    table.start_row("Vellumar start to window shown, 1,000 contacts", starts.get(1000), starts.get("peer"))
+    table.start_row("Vellumar start to window shown, 100,000 contacts", starts.get(100000), starts.get("peer"))
+    table.idle_rows(idle)
+    print("Load average at the end: %.2f %.2f %.2f (on %d cores)" % (os.getloadavg() + (os.cpu_count(),)))
+    table.print()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

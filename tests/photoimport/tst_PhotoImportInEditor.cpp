@@ -1,0 +1,197 @@
+#include "DecoderSetup.h"
+#include "MagickPhotoImporter.h"
+#include "PhotoFile.h"
+
+#include <EditorCaptions.h>
+#include <FakeMessageService.h>
+#include <Launcher.h>
+#include <ProgramFolder.h>
+#include <TFormNew.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+QString DataFile(const QString& name) {
+    return QStringLiteral(VELLUMAR_TEST_DATA "/photoimport/") + name;
+}
+
+// The real import behind the editor; only the dialog is answered by the test.
+class ChosenFilesImporter : public picture::PhotoImporter {
+public:
+    QStringList ChoosePictureFiles(QWidget*) override { return chosen; }
+    QImage ImportPhoto(const QString& path) override { return real_->ImportPhoto(path); }
+
+    QStringList chosen;
+
+private:
+    std::unique_ptr<picture::PhotoImporter> real_ = photoimport::CreatePhotoImporter();
+};
+
+// Stands in for the main window's save: the photo of the editor goes into one photo file.
+class PhotoHost : public editor::EditorHost {
+public:
+    PhotoHost(const editor::TFormNew& form, std::string photoPath) : form_(form), photoPath_(std::move(photoPath)) {}
+    bool CheckDoubleFIO(const QString&) override { return false; }
+    void AddZapis() override { Store(); }
+    void UpdateZapis() override { Store(); }
+
+private:
+    void Store() {
+        if (const auto picture = form_.Picture()) {
+            picture::WritePhotoFile(*picture, photoPath_);
+        }
+    }
+    const editor::TFormNew& form_;
+    std::string photoPath_;
+};
+
+QByteArray FirstBytes(const QString& path, int count) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
+}
+
+} // namespace
+
+class TestPhotoImportInEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void storesNewImportsAsBitmapAndReimportsAsJpeg();
+    void importsTheFirstChosenFile();
+    void keepsThePhotoWhenImportFails_data();
+    void keepsThePhotoWhenImportFails();
+
+private:
+    void Open(const QString& caption);
+    void ClickAddFoto();
+    QString PhotoPath() const { return folder_->filePath(QStringLiteral("Photos/1.jpg")); }
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    platform::FakeMessageService messages_;
+    platform::FakeLauncher launcher_;
+    ChosenFilesImporter importer_;
+    std::unique_ptr<editor::TFormNew> form_;
+    std::unique_ptr<PhotoHost> host_;
+};
+
+void TestPhotoImportInEditor::initTestCase() {
+    photoimport::InitializePhotoDecoder();
+}
+
+void TestPhotoImportInEditor::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    const std::string folder = folder_->path().toStdString() + "/";
+    QFile base(QString::fromStdString(contacts::BasePath(folder)));
+    QVERIFY(base.open(QIODevice::WriteOnly));
+    QVERIFY(QDir(folder_->path()).mkdir(QStringLiteral("Photos")));
+    messages_.shown.clear();
+    form_ = std::make_unique<editor::TFormNew>(folder, messages_, launcher_, &importer_);
+    host_ = std::make_unique<PhotoHost>(*form_, PhotoPath().toStdString());
+    form_->SetHost(host_.get());
+}
+
+void TestPhotoImportInEditor::cleanup() {
+    form_.reset();
+    host_.reset();
+    folder_.reset();
+}
+
+void TestPhotoImportInEditor::Open(const QString& caption) {
+    form_->setWindowTitle(caption);
+    editor::EditorValues values;
+    values.fio = QStringLiteral("Петров Пётр");
+    values.dataRojd = QDate(1990, 1, 2);
+    form_->SetValues(values);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void TestPhotoImportInEditor::ClickAddFoto() {
+    auto* button = form_->findChild<QToolButton*>(QStringLiteral("RzToolButtonAddFoto"));
+    QVERIFY(button != nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestPhotoImportInEditor::storesNewImportsAsBitmapAndReimportsAsJpeg() {
+    Open(editor::AddCaption());
+    importer_.chosen = {DataFile(QStringLiteral("quad.png"))};
+    ClickAddFoto();
+    QTest::mouseClick(form_->findChild<QWidget*>(QStringLiteral("RzBitBtnSave")), Qt::LeftButton);
+    QCOMPARE(FirstBytes(PhotoPath(), 2), QByteArray("BM"));
+    QCOMPARE(picture::ReadPhotoFile(PhotoPath().toStdString()).image.size(), QSize(120, 90));
+
+    Open(editor::EditCaption());
+    form_->SetPicture(picture::ReadPhotoFile(PhotoPath().toStdString()));
+    importer_.chosen = {DataFile(QStringLiteral("animated.gif"))};
+    ClickAddFoto();
+    QTest::mouseClick(form_->findChild<QWidget*>(QStringLiteral("RzBitBtnSave")), Qt::LeftButton);
+    QCOMPARE(FirstBytes(PhotoPath(), 3), QByteArray("\xFF\xD8\xFF"));
+    QCOMPARE(picture::ReadPhotoFile(PhotoPath().toStdString()).image.size(), QSize(120, 80));
+    QVERIFY(messages_.shown.isEmpty());
+}
+
+void TestPhotoImportInEditor::importsTheFirstChosenFile() {
+    Open(editor::AddCaption());
+    importer_.chosen = {DataFile(QStringLiteral("animated.gif")), DataFile(QStringLiteral("quad.png"))};
+    ClickAddFoto();
+    QVERIFY(form_->Picture().has_value());
+    QCOMPARE(form_->Picture()->image.size(), QSize(120, 80));
+}
+
+void TestPhotoImportInEditor::keepsThePhotoWhenImportFails_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("information");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text named x.jpg") << "x.jpg" << QByteArray("no picture here\n") << true
+                                      << "Невозможно загрузить файл x.jpg!";
+    QTest::newRow("svg named scan.png") << "scan.png" << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"/>")
+                                        << true << "Невозможно загрузить файл scan.png!";
+    QTest::newRow("broken png") << "broken.png" << QByteArray("\x89PNG\r\n\x1A\ngarbage") << false << QString();
+    QTest::newRow("240x5 too thin") << "thin.png" << QByteArray() << false << "Bitmap must be at least 3x3";
+}
+
+void TestPhotoImportInEditor::keepsThePhotoWhenImportFails() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, information);
+    QFETCH(QString, message);
+    const QString path = folder_->filePath(name);
+    if (content.isEmpty()) {
+        QImage thin(240, 5, QImage::Format_RGB888);
+        thin.fill(Qt::blue);
+        QVERIFY(thin.save(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    Open(editor::EditCaption());
+    QImage stored(30, 20, QImage::Format_RGB888);
+    stored.fill(Qt::green);
+    form_->SetPicture(picture::Picture{picture::PictureKind::Jpeg, stored});
+    importer_.chosen = {path};
+    ClickAddFoto();
+    QCOMPARE(messages_.shown.size(), 1);
+    const auto kind =
+        information ? platform::FakeMessageService::Kind::Information : platform::FakeMessageService::Kind::Error;
+    QCOMPARE(messages_.shown.first().kind, kind);
+    if (!message.isEmpty()) {
+        QCOMPARE(messages_.shown.first().text, message);
+    }
+    QVERIFY(form_->Picture().has_value());
+    QCOMPARE(form_->Picture()->image, stored);
+}
+
+QTEST_MAIN(TestPhotoImportInEditor)
+#include "tst_PhotoImportInEditor.moc"

@@ -1,0 +1,54 @@
+#include "FolderSnapshot.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace reliability {
+
+FolderSnapshot TakeSnapshot(const std::string& folder) {
+    FolderSnapshot snapshot;
+    const QDir root(QString::fromStdString(folder));
+    QDirIterator it(root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = root.relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            snapshot[name + QLatin1Char('/')] = QByteArray();
+            continue;
+        }
+        QFile file(path);
+        snapshot[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return snapshot;
+}
+
+FolderSnapshot WithPhotosOf(FolderSnapshot files, const FolderSnapshot& photos) {
+    std::erase_if(files, [](const auto& entry) { return entry.first.startsWith(QLatin1String("Photos/")); });
+    for (const auto& [name, bytes] : photos) {
+        if (name.startsWith(QLatin1String("Photos/"))) {
+            files[name] = bytes;
+        }
+    }
+    return files;
+}
+
+QString DescribeDifference(const FolderSnapshot& found, const FolderSnapshot& expected) {
+    QStringList differences;
+    for (const auto& [name, bytes] : found) {
+        const auto it = expected.find(name);
+        if (it == expected.end()) {
+            differences << name + QStringLiteral(" is extra");
+        } else if (it->second != bytes) {
+            differences << name + QStringLiteral(" differs");
+        }
+    }
+    for (const auto& [name, bytes] : expected) {
+        if (!found.contains(name)) {
+            differences << name + QStringLiteral(" is missing");
+        }
+    }
+    return differences.join(QStringLiteral(", "));
+}
+
+} // namespace reliability

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <string>
+
+namespace reliability {
+
+// Every file (with its bytes) and folder (as "name/") under a program folder: what an operation may
+// have changed. Two snapshots are equal when nothing differs.
+using FolderSnapshot = std::map<QString, QByteArray>;
+
+FolderSnapshot TakeSnapshot(const std::string& folder);
+
+// `files` with the entries under "Photos/" taken from `photos`: the state after the contact file was
+// written but before the photo folder was touched.
+FolderSnapshot WithPhotosOf(FolderSnapshot files, const FolderSnapshot& photos);
+
+QString DescribeDifference(const FolderSnapshot& found, const FolderSnapshot& expected);
+
+} // namespace reliability

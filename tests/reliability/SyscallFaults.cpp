@@ -1,0 +1,257 @@
+#include "SyscallFaults.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace faults {
+namespace {
+
+// One test thread arms at a time; the state is plain because the armed window is single-threaded.
+struct State {
+    bool armed = false;
+    Plan plan;
+    int counted = 0;
+    bool fired = false;
+    bool failNextWrite = false;
+    std::vector<Call> calls;
+};
+
+State& Current() {
+    static State state;
+    return state;
+}
+
+template <typename Function>
+Function Real(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// Counts the call; true when it is the one to fail (errno is then set).
+bool ShouldFail(Call call) {
+    State& state = Current();
+    if (!state.armed) {
+        return false;
+    }
+    state.calls.push_back(call);
+    if (call == Call::Write && state.failNextWrite) {
+        state.failNextWrite = false;
+        errno = ENOSPC;
+        return true;
+    }
+    if (state.counted++ != state.plan.failAt) {
+        return false;
+    }
+    state.fired = true;
+    errno = state.plan.error;
+    return true;
+}
+
+// A disk that fills up mid-write: half the bytes go in, then the rest is refused.
+bool WritesPartially(int fd, std::size_t size, off_t offset) {
+    struct stat info {};
+    using FstatFn = int (*)(int, struct stat*);
+    static const auto realFstat = Real<FstatFn>("fstat");
+    if (!Current().plan.partialWrite || size < 2 || realFstat(fd, &info) != 0) {
+        return false;
+    }
+    const off_t at = offset >= 0 ? offset : lseek(fd, 0, SEEK_CUR);
+    return at + static_cast<off_t>(size) > info.st_size;
+}
+
+} // namespace
+
+const char* CallName(Call call) {
+    static const char* const names[] = {"open", "read", "write", "sync", "rename", "close",
+                                        "stat", "lock", "unlink", "mkdir", "chmod"};
+    return names[static_cast<int>(call)];
+}
+
+void Arm(const Plan& plan) {
+    State& state = Current();
+    state = State{};
+    state.plan = plan;
+    state.armed = true;
+}
+
+std::vector<Call> Disarm() {
+    State& state = Current();
+    state.armed = false;
+    return state.calls;
+}
+
+bool Fired() {
+    return Current().fired;
+}
+
+int OpenDescriptorCount() {
+    DIR* dir = opendir("/proc/self/fd");
+    int count = 0;
+    while (dir != nullptr && readdir(dir) != nullptr) {
+        ++count;
+    }
+    if (dir != nullptr) {
+        closedir(dir);
+    }
+    return count;
+}
+
+} // namespace faults
+
+using faults::Call;
+using faults::Real;
+using faults::ShouldFail;
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    if (ShouldFail(Call::Open)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(const char*, int, ...)>("open");
+    return real(path, flags, mode);
+}
+
+int mkostemp(char* pattern, int flags) {
+    if (ShouldFail(Call::Open)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(char*, int)>("mkostemp");
+    return real(pattern, flags);
+}
+
+int close(int fd) {
+    static const auto real = Real<int (*)(int)>("close");
+    // The descriptor is gone even when close reports an error, as on Linux.
+    const bool fail = ShouldFail(Call::Close);
+    const int saved = errno;
+    const int result = real(fd);
+    if (fail) {
+        errno = saved;
+        return -1;
+    }
+    return result;
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    if (ShouldFail(Call::Read)) {
+        return -1;
+    }
+    static const auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
+    return real(fd, buffer, size);
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+    if (ShouldFail(Call::Read)) {
+        return -1;
+    }
+    static const auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    return real(fd, buffer, size, offset);
+}
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+    static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (ShouldFail(Call::Write)) {
+        if (errno == ENOSPC && faults::WritesPartially(fd, size, -1)) {
+            faults::Current().failNextWrite = true;
+            return real(fd, buffer, size / 2);
+        }
+        return -1;
+    }
+    return real(fd, buffer, size);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    static const auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (ShouldFail(Call::Write)) {
+        if (errno == ENOSPC && faults::WritesPartially(fd, size, offset)) {
+            faults::Current().failNextWrite = true;
+            return real(fd, buffer, size / 2, offset);
+        }
+        return -1;
+    }
+    return real(fd, buffer, size, offset);
+}
+
+int fsync(int fd) {
+    if (ShouldFail(Call::Sync)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+int fdatasync(int fd) {
+    if (ShouldFail(Call::Sync)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(int)>("fdatasync");
+    return real(fd);
+}
+
+int rename(const char* from, const char* to) {
+    if (ShouldFail(Call::Rename)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
+
+int fstat(int fd, struct stat* info) {
+    if (ShouldFail(Call::Stat)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(int, struct stat*)>("fstat");
+    return real(fd, info);
+}
+
+int fcntl(int fd, int command, ...) {
+    va_list args;
+    va_start(args, command);
+    void* argument = va_arg(args, void*);
+    va_end(args);
+    const bool locking = command == F_OFD_SETLKW || command == F_SETLKW;
+    if (locking && ShouldFail(Call::Lock)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(int, int, ...)>("fcntl");
+    return real(fd, command, argument);
+}
+
+int unlink(const char* path) {
+    if (ShouldFail(Call::Unlink)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(const char*)>("unlink");
+    return real(path);
+}
+
+int mkdir(const char* path, mode_t mode) {
+    if (ShouldFail(Call::Mkdir)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(const char*, mode_t)>("mkdir");
+    return real(path, mode);
+}
+
+int fchmod(int fd, mode_t mode) {
+    if (ShouldFail(Call::Chmod)) {
+        return -1;
+    }
+    static const auto real = Real<int (*)(int, mode_t)>("fchmod");
+    return real(fd, mode);
+}
+
+} // extern "C"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Failure injection at the system-call boundary. This file's definitions of open, read, write, ...
+// take the place of the C library's in the test program that compiles it in, so every library linked
+// into that program goes through them; they pass each call on unchanged until a fault is armed.
+namespace faults {
+
+enum class Call { Open, Read, Write, Sync, Rename, Close, Stat, Lock, Unlink, Mkdir, Chmod };
+
+const char* CallName(Call call);
+
+struct Plan {
+    int failAt = -1;          // index of the counted call that fails; -1 only counts
+    int error = 5;            // errno of the failure (EIO)
+    bool partialWrite = false; // a failing write that extends a file first writes half, then reports error
+};
+
+// Starts counting calls (and failing the planned one) until Disarm.
+void Arm(const Plan& plan);
+// Stops, and gives the calls made since Arm, in order.
+std::vector<Call> Disarm();
+// Whether the planned call was reached.
+bool Fired();
+
+// Open file descriptors of this process.
+int OpenDescriptorCount();
+
+} // namespace faults

@@ -1,0 +1,369 @@
+#include "FolderSnapshot.h"
+#include "SyscallFaults.h"
+
+#include "BirthdayScan.h"
+#include "Clock.h"
+#include "ContactFile.h"
+#include "Cp1251.h"
+#include "DateNumber.h"
+#include "FirstStart.h"
+#include "IoError.h"
+#include "PhotoStore.h"
+#include "ProgramFolder.h"
+#include "RecordStore.h"
+#include "SettingFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <functional>
+
+using reliability::FolderSnapshot;
+
+namespace {
+
+// What an operation's caller would see of its result (the list, the record, the reminder text...).
+using Operation = std::function<QString(const std::string& folder)>;
+
+// Which end states a failure may leave besides the state before and the state of a complete run.
+enum class Writes { Nothing, ContactFileThenPhoto, SettingFile, FirstStartFiles };
+
+struct Scenario {
+    Operation setup;
+    Operation run;
+    Writes writes = Writes::Nothing;
+};
+
+const QDate kToday(2026, 3, 10);
+
+contacts::TZapis Contact(const char16_t* name, std::int32_t slot, QDate birth) {
+    contacts::TZapis zapis;
+    zapis.FIO = contacts::ToCp1251(name);
+    zapis.Tel1 = "+7 495 123-45-67";
+    zapis.DataRojd = contacts::DateNumberFromCivil({birth.year(), birth.month(), birth.day()});
+    zapis.Nomer = slot;
+    return zapis;
+}
+
+picture::Picture Photo(QRgb colour) {
+    QImage image(16, 12, QImage::Format_RGB888);
+    image.fill(colour);
+    return picture::Picture{picture::PictureKind::Jpeg, image};
+}
+
+// Four slots: a contact with a photo, a free slot, two more contacts; "Setting.dat" says tracking is on.
+QString MakeBook(const std::string& folder, bool withFreeSlot) {
+    contacts::CreateMissingFiles(folder);
+    contacts::ContactFile file(contacts::BasePath(folder));
+    file.Write(Contact(u"Иванов Иван", 0, QDate(1985, 3, 12)));
+    file.Write(withFreeSlot ? contacts::FreeZapis() : Contact(u"Кузнецов", 1, QDate(1990, 1, 1)));
+    file.Write(Contact(u"Петров Пётр", 2, QDate(1970, 3, 10)));
+    file.Write(Contact(u"Сидоров", 3, QDate(2001, 7, 30)));
+    file.Close();
+    store::StorePhoto(folder, 0, Photo(qRgb(200, 30, 30)));
+    settings::WriteSettingFile(contacts::SettingPath(folder), settings::TSetting{true, false});
+    return {};
+}
+
+QString AddContact(const std::string& folder, bool withPhoto) {
+    contacts::ContactFile file(contacts::BasePath(folder));
+    const std::int32_t slot = store::WriteNewRecord(file, Contact(u"Новиков", 0, QDate(1999, 3, 11)));
+    store::StorePhoto(folder, slot, withPhoto ? std::optional(Photo(qRgb(10, 200, 10))) : std::nullopt);
+    file.Close();
+    return QString::number(slot);
+}
+
+QString UpdateContact(const std::string& folder, bool withPhoto) {
+    contacts::ContactFile file(contacts::BasePath(folder));
+    store::RewriteRecord(file, 0, Contact(u"Иванов Иван Иванович", 0, QDate(1985, 3, 13)));
+    store::StorePhoto(folder, 0, withPhoto ? std::optional(Photo(qRgb(10, 10, 200))) : std::nullopt);
+    file.Close();
+    return {};
+}
+
+QString DeleteContact(const std::string& folder) {
+    contacts::ContactFile file(contacts::BasePath(folder));
+    store::FreeRecord(file, 0);
+    store::RemovePhoto(folder, 0);
+    file.Close();
+    return {};
+}
+
+QString LoadList(const std::string& folder) {
+    QStringList list;
+    contacts::ContactFile file(contacts::BasePath(folder));
+    store::ReadLiveRecords(file, [](int) {}, [&list](store::ListedRecord record) {
+        list << QString::fromStdU16String(contacts::FromCp1251(record.fio)) + QLatin1Char('@') +
+                    QString::number(record.slot);
+    });
+    file.Close();
+    return list.join(QLatin1Char(';'));
+}
+
+QString ReadContact(const std::string& folder) {
+    contacts::ContactFile file(contacts::BasePath(folder));
+    const contacts::TZapis zapis = store::ReadRecord(file, 0);
+    const auto photo = store::LoadPhoto(folder, 0);
+    file.Close();
+    return QString::fromStdU16String(contacts::FromCp1251(zapis.FIO)) +
+           QStringLiteral(" photo %1x%2").arg(photo ? photo->image.width() : 0).arg(photo ? photo->image.height() : 0);
+}
+
+// Made before any fault is armed, so that only the scan's own calls are counted, not the widget's start.
+QTextEdit& ReminderArea() {
+    static QTextEdit area;
+    return area;
+}
+
+QString ScanText(const std::string& folder) {
+    QTextEdit& area = ReminderArea();
+    area.setPlainText(QStringLiteral("text of an earlier scan"));
+    const platform::FakeClock clock(QDateTime(kToday, QTime(0, 0, 5)));
+    try {
+        tracker::ScanBirthdays(area, folder, clock);
+    } catch (const contacts::IoError&) {
+        if (!area.document()->isEmpty()) {
+            throw std::logic_error("a failed scan left text behind");
+        }
+        throw;
+    }
+    return area.toPlainText();
+}
+
+QString ReadSetting(const std::string& folder) {
+    const auto setting = settings::ReadSettingFile(contacts::SettingPath(folder));
+    return setting ? QStringLiteral("%1 %2").arg(setting->Vkl).arg(setting->No) : QStringLiteral("none");
+}
+
+QString WriteSetting(const std::string& folder) {
+    return settings::WriteSettingFile(contacts::SettingPath(folder), settings::TSetting{false, true})
+               ? QStringLiteral("written")
+               : QStringLiteral("missing");
+}
+
+struct Run {
+    bool raisedIoError = false;
+    QString otherError;
+    QString result;
+    FolderSnapshot after;
+    std::vector<faults::Call> calls;
+};
+
+Run RunOnce(const Scenario& scenario, const faults::Plan& plan, FolderSnapshot* before) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    scenario.setup(folder);
+    if (before != nullptr) {
+        *before = reliability::TakeSnapshot(folder);
+    }
+    Run run;
+    const int descriptors = faults::OpenDescriptorCount();
+    faults::Arm(plan);
+    try {
+        run.result = scenario.run(folder);
+    } catch (const contacts::IoError& error) {
+        run.raisedIoError = true;
+        run.otherError = QString::fromUtf8(error.what()).isEmpty() ? QStringLiteral("IoError without text") : QString();
+    } catch (const std::exception& error) {
+        run.otherError = QString::fromUtf8(error.what());
+    }
+    run.calls = faults::Disarm();
+    if (faults::OpenDescriptorCount() != descriptors) {
+        run.otherError += QStringLiteral(" file left open");
+    }
+    run.after = reliability::TakeSnapshot(folder);
+    return run;
+}
+
+std::vector<FolderSnapshot> PartialStates(Writes writes, const FolderSnapshot& before, const FolderSnapshot& full) {
+    switch (writes) {
+    case Writes::Nothing: return {before};
+    case Writes::SettingFile: return {before, full};
+    case Writes::ContactFileThenPhoto: return {before, reliability::WithPhotosOf(full, before), full};
+    case Writes::FirstStartFiles: {
+        std::vector<FolderSnapshot> states{before};
+        FolderSnapshot growing = before;
+        for (const char* name : {"Base.dat", "Photos/", "Setting.dat"}) {
+            growing[QString::fromLatin1(name)] = full.at(QString::fromLatin1(name));
+            states.push_back(growing);
+        }
+        FolderSnapshot withoutFolder = growing;
+        withoutFolder.erase(QStringLiteral("Photos/"));
+        states.push_back(withoutFolder);
+        return states;
+    }
+    }
+    return {};
+}
+
+// Failures the operations swallow by design: a photo that cannot be removed, a folder that cannot be made.
+bool SilentByDesign(faults::Call call) {
+    return call == faults::Call::Unlink || call == faults::Call::Mkdir;
+}
+
+FolderSnapshot WholeSlots(FolderSnapshot snapshot) {
+    QByteArray& base = snapshot[QStringLiteral("Base.dat")];
+    base.truncate(base.size() - base.size() % static_cast<qsizetype>(contacts::kZapisSize));
+    return snapshot;
+}
+
+// Empty when the run ended as specified; otherwise what went wrong.
+QString Judge(const Run& run, faults::Call failed, const Scenario& scenario, const FolderSnapshot& before,
+              const Run& clean) {
+    if (!run.otherError.isEmpty()) {
+        return run.otherError;
+    }
+    // A write cut short by a full disk may leave part of a slot after the last one; no reader counts it
+    // and the next append writes over it, so only whole slots are compared.
+    const FolderSnapshot after = WholeSlots(run.after);
+    const std::vector<FolderSnapshot> allowed = PartialStates(scenario.writes, before, clean.after);
+    if (std::find(allowed.begin(), allowed.end(), after) == allowed.end()) {
+        return QStringLiteral("folder in a state no step leaves: ") + reliability::DescribeDifference(after, clean.after);
+    }
+    if (!run.raisedIoError && !SilentByDesign(failed) && (after != clean.after || run.result != clean.result)) {
+        return QStringLiteral("failure reported as success (result \"%1\")").arg(run.result);
+    }
+    return {};
+}
+
+// Runs the operation once cleanly, then once per system call it made with that call failing (and, for
+// writes, once more with the disk filling up during it). Gives the count and the runs that went wrong.
+std::pair<int, QStringList> InjectEveryFault(const Scenario& scenario) {
+    FolderSnapshot before;
+    const Run clean = RunOnce(scenario, faults::Plan{}, &before);
+    if (!clean.otherError.isEmpty() || clean.raisedIoError || clean.calls.empty()) {
+        return {0, {QStringLiteral("the operation fails without a fault: ") + clean.otherError}};
+    }
+    int injected = 0;
+    QStringList wrong;
+    for (int index = 0; index < static_cast<int>(clean.calls.size()); ++index) {
+        const faults::Call call = clean.calls[static_cast<std::size_t>(index)];
+        std::vector<faults::Plan> plans{{index, EIO, false}};
+        if (call == faults::Call::Write) {
+            plans.push_back({index, ENOSPC, true}); // the disk fills up during this write
+        }
+        for (const faults::Plan& plan : plans) {
+            const Run run = RunOnce(scenario, plan, nullptr);
+            ++injected;
+            const QString verdict = Judge(run, call, scenario, before, clean);
+            if (!verdict.isEmpty()) {
+                wrong << QStringLiteral("call %1 (%2, errno %3): %4")
+                             .arg(index)
+                             .arg(QString::fromLatin1(faults::CallName(call)))
+                             .arg(plan.error)
+                             .arg(verdict);
+            }
+        }
+    }
+    return {injected, wrong};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+
+class TestFaultInjection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ReminderArea().ensurePolished(); }
+    void faultsEndAsSpecified_data();
+    void faultsEndAsSpecified();
+    void mishandlingIsCaught_data();
+    void mishandlingIsCaught();
+    void cleanupTestCase();
+
+private:
+    int injected_ = 0;
+    int handled_ = 0;
+};
+
+void TestFaultInjection::faultsEndAsSpecified_data() {
+    QTest::addColumn<Scenario>("scenario");
+    const auto book = [](const std::string& folder) { return MakeBook(folder, true); };
+    const auto fullBook = [](const std::string& folder) { return MakeBook(folder, false); };
+    const auto nothing = [](const std::string&) { return QString(); };
+    using W = Writes;
+    QTest::newRow("first start") << Scenario{nothing, [](const std::string& f) {
+        contacts::CreateMissingFiles(f);
+        return QString();
+    }, W::FirstStartFiles};
+    QTest::newRow("load list") << Scenario{book, LoadList, W::Nothing};
+    QTest::newRow("add into free slot, photo") << Scenario{book, [](auto& f) { return AddContact(f, true); },
+                                                           W::ContactFileThenPhoto};
+    QTest::newRow("add appending, no photo") << Scenario{fullBook, [](auto& f) { return AddContact(f, false); },
+                                                         W::ContactFileThenPhoto};
+    QTest::newRow("read contact and photo") << Scenario{book, ReadContact, W::Nothing};
+    QTest::newRow("update, new photo") << Scenario{book, [](auto& f) { return UpdateContact(f, true); },
+                                                   W::ContactFileThenPhoto};
+    QTest::newRow("update, photo removed") << Scenario{book, [](auto& f) { return UpdateContact(f, false); },
+                                                       W::ContactFileThenPhoto};
+    QTest::newRow("delete") << Scenario{book, DeleteContact, W::ContactFileThenPhoto};
+    QTest::newRow("read Setting.dat") << Scenario{book, ReadSetting, W::Nothing};
+    QTest::newRow("write Setting.dat") << Scenario{book, WriteSetting, W::SettingFile};
+    QTest::newRow("tracker scan") << Scenario{book, ScanText, W::Nothing};
+}
+
+void TestFaultInjection::faultsEndAsSpecified() {
+    QFETCH(Scenario, scenario);
+    const auto [injected, wrong] = InjectEveryFault(scenario);
+    injected_ += injected;
+    handled_ += injected - static_cast<int>(wrong.size());
+    qInfo("%s: faults injected %d, handled as specified %d", QTest::currentDataTag(), injected,
+          injected - static_cast<int>(wrong.size()));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+// Operations that mishandle failures in the ways the check exists to catch.
+void TestFaultInjection::mishandlingIsCaught_data() {
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<QString>("verdict");
+    const auto book = [](const std::string& folder) { return MakeBook(folder, true); };
+    QTest::newRow("write error swallowed") << Scenario{book, [](const std::string& folder) {
+        contacts::ContactFile file(contacts::BasePath(folder));
+        try {
+            file.Write(contacts::FreeZapis());
+        } catch (const contacts::IoError&) {
+        }
+        return QString();
+    }, Writes::SettingFile} << "failure reported as success";
+    QTest::newRow("file left open") << Scenario{book, [](const std::string& folder) {
+        const int fd = ::open(contacts::BasePath(folder).c_str(), O_RDONLY);
+        char byte = 0;
+        if (::read(fd, &byte, 1) != 1) {
+            contacts::ThrowIoError(errno);
+        }
+        ::close(fd);
+        return QString();
+    }, Writes::Nothing} << "file left open";
+    QTest::newRow("photo written before the record") << Scenario{book, [](const std::string& folder) {
+        store::StorePhoto(folder, 1, Photo(qRgb(1, 2, 3)));
+        return AddContact(folder, false);
+    }, Writes::ContactFileThenPhoto} << "state no step leaves";
+    QTest::newRow("wrong kind of error") << Scenario{book, [](const std::string& folder) {
+        try {
+            return LoadList(folder);
+        } catch (const contacts::IoError&) {
+            throw std::runtime_error("Ошибка");
+        }
+    }, Writes::Nothing} << "Ошибка";
+}
+
+void TestFaultInjection::mishandlingIsCaught() {
+    QFETCH(Scenario, scenario);
+    QFETCH(QString, verdict);
+    const QStringList wrong = InjectEveryFault(scenario).second;
+    QVERIFY2(!wrong.filter(verdict).isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TestFaultInjection::cleanupTestCase() {
+    qInfo("all operations: faults injected %d, handled as specified %d", injected_, handled_);
+}
+
+QTEST_MAIN(TestFaultInjection)
+#include "tst_faultinjection.moc"
