@@ -4,7 +4,7 @@ ASAN_DIR ?= build-asan
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-asan bench clean
+.PHONY: deps configure build run test test-asan bench clean fuzz reliability-long
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,3 +35,11 @@ bench:
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+
+# libFuzzer targets, built with clang in build-fuzz; FUZZ_SECONDS per target (60 by default).
+fuzz: deps
+	bash fuzz/run.sh
+
+# The long forms of the crash, fault, concurrency, bad-input and fuzz checks (see the script).
+reliability-long: deps
+	BUILD_DIR=$(BUILD_DIR) bash scripts/reliability-long.sh

@@ -5,6 +5,7 @@
 
 #include <BirthdayScan.h>
 #include <Clock.h>
+#include <ContactFile.h>
 
 #include <QTextEdit>
 
@@ -27,6 +28,14 @@ void ScanBirthdays(benchmark::State& state, ScanFixture& fixture) {
     }
 }
 
+// The file half of the scan alone, to tell it apart from composing the reminder text.
+void CollectBirthdays(benchmark::State& state, ScanFixture& fixture) {
+    for (auto _ : state) {
+        contacts::ContactFile file(fixture.folder.BasePath());
+        benchmark::DoNotOptimize(tracker::CollectBirthdays(file, fixture.today));
+    }
+}
+
 void ReadBaseOnce(benchmark::State& state, ScanFixture& fixture) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench::ReadFileOnce(fixture.folder.BasePath()));
@@ -39,6 +48,7 @@ int main(int argc, char** argv) {
     bench::BenchApp app(argc, argv);
     ScanFixture fixture;
     bench::Measure("ScanBirthdays/ours", ScanBirthdays, std::ref(fixture));
+    bench::Measure("ScanBirthdays/collect_only", CollectBirthdays, std::ref(fixture));
     bench::Measure("ScanBirthdays/floor", ReadBaseOnce, std::ref(fixture));
     return app.Run();
 }

@@ -237,6 +237,12 @@ class Table:
             "no" if isinstance(ours, (int, float)) else "n/a")
         self.rows.append((action, fmt_ms(ours), fmt_ms(other), ratio, target, within))
 
+    def part_row(self, action, ours, other):
+        """A part of the row above, shown to tell where its time goes; it has no target of its own."""
+        ratio = "%.2f" % (ours / other) if isinstance(ours, (int, float)) and isinstance(other, (int, float)) \
+            and other > 0 else "-"
+        self.rows.append((action, fmt_ms(ours), fmt_ms(other), ratio, "(part of the row above)", "-"))
+
     def start_row(self, action, ours, peer):
         if isinstance(ours, (int, float)) and isinstance(peer, (int, float)) and peer > 0:
             ratio = ours / peer
@@ -319,6 +325,8 @@ def main():
                     pick(store, "AddZapis/floor"), 1.2, "<= 1.2 x floor")
     table.ratio_row("Birthday scan of 100,000 (ScanBirthdays)", pick(tracker, "ScanBirthdays/ours"),
                     pick(tracker, "ScanBirthdays/floor"), 1.5, "<= 1.5 x floor")
+    table.part_row("  of which reading the file and matching dates", pick(tracker, "ScanBirthdays/collect_only"),
+                   pick(tracker, "ScanBirthdays/floor"))
     table.ratio_row("Photo import of a 4000 x 3000 JPEG (LoadFoto)", pick(photo, "LoadFoto/ours"),
                     pick(photo, "LoadFoto/convert"), 1.0, "<= 1.0 x convert")
     table.ratio_row("Full report of 10,000 contacts to .xlsx", pick(report, "ReportAll/ours"),

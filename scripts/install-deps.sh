@@ -8,6 +8,7 @@ PACKAGES=(
   libmagick++-dev libxlsxwriter-dev libicu-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl
+  clang-14 libclang-rt-14-dev
 )
 
 # `make bench` also needs abook, whose conversion is the peer of loading the contact list.

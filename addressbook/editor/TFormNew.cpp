@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -34,6 +35,10 @@ TFormNew::TFormNew(const std::string& programFolder, platform::MessageService& m
                    Qt::WindowCloseButtonHint);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     setModal(true);
+    // The small 8-point face the fixed layout was drawn for; larger faces would not fit the 21-pixel fields.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     BuildControls();
     setFixedSize(382, 328);
     ConnectControls();

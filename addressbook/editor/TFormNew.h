@@ -16,7 +16,6 @@
 #include <string>
 
 class QDateEdit;
-class QGroupBox;
 class QFrame;
 class QLineEdit;
 class QPushButton;

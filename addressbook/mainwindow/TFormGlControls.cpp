@@ -95,7 +95,7 @@ QGroupBox* TFormGl::BuildSearchFrame() {
     RzEditSearsh->setGeometry(8, 16, 257, 21);
     RzEditSearsh->setMaxLength(150);
     RzEditSearsh->setValidator(new editor::Cp1251Validator(RzEditSearsh));
-    RzEditSearsh->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #a0a0a0; background: white; }"));
+    RzEditSearsh->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #f0f0f0; background: white; }"));
     RzEditSearsh->installEventFilter(this);
     return frame;
 }
@@ -115,6 +115,10 @@ QGroupBox* TFormGl::BuildListFrame() {
         palette.setColor(group, QPalette::WindowText, Qt::black);
     }
     RzListView1->setPalette(palette);
+    // A flat frame in the face colour that turns to the tooltip colour under the mouse.
+    RzListView1->setAttribute(Qt::WA_Hover);
+    RzListView1->setStyleSheet(QStringLiteral("QTableView { border: 1px solid #f0f0f0; gridline-color: #d8d8d8; }"
+                                              "QTableView:hover { border-color: #ffffe1; }"));
     return frame;
 }
 

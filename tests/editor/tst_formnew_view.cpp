@@ -118,7 +118,11 @@ private slots:
         f->Open(ViewCaption());
         editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("x"));
         editortest::TypeText(f->Find("RzMemoAdr"), QStringLiteral("x"));
-        QTest::keyClick(f->Find<QDateEdit>("RzDateTimeEditDataRojd"), Qt::Key_Up);
+        auto* date = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
+        QTest::keyClick(date, Qt::Key_Up);
+        // The calendar's drop-down button at the right end of the field stays shut.
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
         QCOMPARE(f->form->Values(), editortest::SampleValues());
     }
 
@@ -255,6 +259,9 @@ private slots:
         QCOMPARE(date->dateTime().time(), QTime(0, 0));
         QCOMPARE(date->text(), QStringLiteral("03.02.2026"));
         QVERIFY(date->calendarPopup());
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+        QVERIFY(QApplication::activePopupWidget() != nullptr);
+        QApplication::activePopupWidget()->close();
     }
 
     void oldBirthDatesAreNotClamped() {

@@ -150,6 +150,7 @@ void TestPictureOpenDialog::previewsTheCurrentFile_data() {
     QTest::addColumn<QSize>("shown");
     QTest::newRow("small picture at its size") << DataFile(QStringLiteral("quad.psd")) << QSize(16, 12);
     QTest::newRow("large picture shrunk") << QStringLiteral("large.png") << QSize(160, 80);
+    QTest::newRow("large jpeg decoded reduced") << QStringLiteral("large.jpg") << QSize(160, 80);
     QTest::newRow("text shows nothing") << QStringLiteral("notes.txt") << QSize();
     QTest::newRow("folder shows nothing") << QStringLiteral(VELLUMAR_TEST_DATA) << QSize();
 }
@@ -161,6 +162,7 @@ void TestPictureOpenDialog::previewsTheCurrentFile() {
     QImage large(640, 320, QImage::Format_RGB888);
     large.fill(Qt::darkCyan);
     QVERIFY(large.save(dir.filePath(QStringLiteral("large.png"))));
+    QVERIFY(large.save(dir.filePath(QStringLiteral("large.jpg"))));
     Touch(dir, QStringLiteral("notes.txt"));
     const QString path = QFileInfo(file).isAbsolute() ? file : dir.filePath(file);
     const auto dialog = photoimport::CreatePictureOpenDialog(nullptr, dir.path());

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <set>
+
 namespace faults {
 namespace {
 
@@ -20,6 +23,8 @@ struct State {
     bool fired = false;
     bool failNextWrite = false;
     std::vector<Call> calls;
+    std::string folder;
+    std::set<int> descriptors; // opened under the folder since Arm
 };
 
 State& Current() {
@@ -30,6 +35,22 @@ State& Current() {
 template <typename Function>
 Function Real(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+bool Watched(const char* path) {
+    const State& state = Current();
+    return state.armed && path != nullptr && std::strncmp(path, state.folder.c_str(), state.folder.size()) == 0;
+}
+
+bool Watched(int fd) {
+    const State& state = Current();
+    return state.armed && state.descriptors.contains(fd);
+}
+
+void Opened(int fd) {
+    if (fd >= 0) {
+        Current().descriptors.insert(fd);
+    }
 }
 
 // Counts the call; true when it is the one to fail (errno is then set).
@@ -72,10 +93,11 @@ const char* CallName(Call call) {
     return names[static_cast<int>(call)];
 }
 
-void Arm(const Plan& plan) {
+void Arm(const Plan& plan, const std::string& folder) {
     State& state = Current();
     state = State{};
     state.plan = plan;
+    state.folder = folder;
     state.armed = true;
 }
 
@@ -105,7 +127,19 @@ int OpenDescriptorCount() {
 
 using faults::Call;
 using faults::Real;
-using faults::ShouldFail;
+using faults::Watched;
+
+namespace {
+
+bool FailPath(Call call, const char* path) {
+    return Watched(path) && faults::ShouldFail(call);
+}
+
+bool FailFd(Call call, int fd) {
+    return Watched(fd) && faults::ShouldFail(call);
+}
+
+} // namespace
 
 extern "C" {
 
@@ -117,25 +151,34 @@ int open(const char* path, int flags, ...) {
         mode = va_arg(args, mode_t);
         va_end(args);
     }
-    if (ShouldFail(Call::Open)) {
+    if (FailPath(Call::Open, path)) {
         return -1;
     }
     static const auto real = Real<int (*)(const char*, int, ...)>("open");
-    return real(path, flags, mode);
+    const int fd = real(path, flags, mode);
+    if (Watched(path)) {
+        faults::Opened(fd);
+    }
+    return fd;
 }
 
 int mkostemp(char* pattern, int flags) {
-    if (ShouldFail(Call::Open)) {
+    if (FailPath(Call::Open, pattern)) {
         return -1;
     }
     static const auto real = Real<int (*)(char*, int)>("mkostemp");
-    return real(pattern, flags);
+    const int fd = real(pattern, flags);
+    if (Watched(pattern)) {
+        faults::Opened(fd);
+    }
+    return fd;
 }
 
 int close(int fd) {
     static const auto real = Real<int (*)(int)>("close");
     // The descriptor is gone even when close reports an error, as on Linux.
-    const bool fail = ShouldFail(Call::Close);
+    const bool fail = FailFd(Call::Close, fd);
+    faults::Current().descriptors.erase(fd);
     const int saved = errno;
     const int result = real(fd);
     if (fail) {
@@ -146,7 +189,7 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
-    if (ShouldFail(Call::Read)) {
+    if (FailFd(Call::Read, fd)) {
         return -1;
     }
     static const auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
@@ -154,7 +197,7 @@ ssize_t read(int fd, void* buffer, size_t size) {
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
-    if (ShouldFail(Call::Read)) {
+    if (FailFd(Call::Read, fd)) {
         return -1;
     }
     static const auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
@@ -163,7 +206,7 @@ ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
 
 ssize_t write(int fd, const void* buffer, size_t size) {
     static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (ShouldFail(Call::Write)) {
+    if (FailFd(Call::Write, fd)) {
         if (errno == ENOSPC && faults::WritesPartially(fd, size, -1)) {
             faults::Current().failNextWrite = true;
             return real(fd, buffer, size / 2);
@@ -175,7 +218,7 @@ ssize_t write(int fd, const void* buffer, size_t size) {
 
 ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
     static const auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    if (ShouldFail(Call::Write)) {
+    if (FailFd(Call::Write, fd)) {
         if (errno == ENOSPC && faults::WritesPartially(fd, size, offset)) {
             faults::Current().failNextWrite = true;
             return real(fd, buffer, size / 2, offset);
@@ -186,7 +229,7 @@ ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
 }
 
 int fsync(int fd) {
-    if (ShouldFail(Call::Sync)) {
+    if (FailFd(Call::Sync, fd)) {
         return -1;
     }
     static const auto real = Real<int (*)(int)>("fsync");
@@ -194,7 +237,7 @@ int fsync(int fd) {
 }
 
 int fdatasync(int fd) {
-    if (ShouldFail(Call::Sync)) {
+    if (FailFd(Call::Sync, fd)) {
         return -1;
     }
     static const auto real = Real<int (*)(int)>("fdatasync");
@@ -202,7 +245,7 @@ int fdatasync(int fd) {
 }
 
 int rename(const char* from, const char* to) {
-    if (ShouldFail(Call::Rename)) {
+    if (FailPath(Call::Rename, from)) {
         return -1;
     }
     static const auto real = Real<int (*)(const char*, const char*)>("rename");
@@ -210,7 +253,7 @@ int rename(const char* from, const char* to) {
 }
 
 int fstat(int fd, struct stat* info) {
-    if (ShouldFail(Call::Stat)) {
+    if (FailFd(Call::Stat, fd)) {
         return -1;
     }
     static const auto real = Real<int (*)(int, struct stat*)>("fstat");
@@ -223,7 +266,7 @@ int fcntl(int fd, int command, ...) {
     void* argument = va_arg(args, void*);
     va_end(args);
     const bool locking = command == F_OFD_SETLKW || command == F_SETLKW;
-    if (locking && ShouldFail(Call::Lock)) {
+    if (locking && FailFd(Call::Lock, fd)) {
         return -1;
     }
     static const auto real = Real<int (*)(int, int, ...)>("fcntl");
@@ -231,7 +274,7 @@ int fcntl(int fd, int command, ...) {
 }
 
 int unlink(const char* path) {
-    if (ShouldFail(Call::Unlink)) {
+    if (FailPath(Call::Unlink, path)) {
         return -1;
     }
     static const auto real = Real<int (*)(const char*)>("unlink");
@@ -239,7 +282,7 @@ int unlink(const char* path) {
 }
 
 int mkdir(const char* path, mode_t mode) {
-    if (ShouldFail(Call::Mkdir)) {
+    if (FailPath(Call::Mkdir, path)) {
         return -1;
     }
     static const auto real = Real<int (*)(const char*, mode_t)>("mkdir");
@@ -247,7 +290,7 @@ int mkdir(const char* path, mode_t mode) {
 }
 
 int fchmod(int fd, mode_t mode) {
-    if (ShouldFail(Call::Chmod)) {
+    if (FailFd(Call::Chmod, fd)) {
         return -1;
     }
     static const auto real = Real<int (*)(int, mode_t)>("fchmod");

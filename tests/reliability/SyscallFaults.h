@@ -18,8 +18,9 @@ struct Plan {
     bool partialWrite = false; // a failing write that extends a file first writes half, then reports error
 };
 
-// Starts counting calls (and failing the planned one) until Disarm.
-void Arm(const Plan& plan);
+// Starts counting calls (and failing the planned one) until Disarm. Only calls on paths under `folder`
+// and on descriptors opened there are counted, so the toolkit's own files and event loop are left alone.
+void Arm(const Plan& plan, const std::string& folder);
 // Stops, and gives the calls made since Arm, in order.
 std::vector<Call> Disarm();
 // Whether the planned call was reached.

@@ -163,7 +163,7 @@ Run RunOnce(const Scenario& scenario, const faults::Plan& plan, FolderSnapshot* 
     }
     Run run;
     const int descriptors = faults::OpenDescriptorCount();
-    faults::Arm(plan);
+    faults::Arm(plan, folder);
     try {
         run.result = scenario.run(folder);
     } catch (const contacts::IoError& error) {

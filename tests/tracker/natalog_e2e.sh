@@ -96,15 +96,30 @@ sleep 1
 kill -0 "$NATALOG_PID" || fail "hiding the only window ended the tracker"
 pass "Закрыть hides the window, the tracker keeps running"
 
-# Right button on the icon, last menu entry, then Yes in the question.
-ICON=$(xwininfo -tree -id "$(panel)" | grep '"Natalog"' | awk '{print $1}')
-eval "$(xdotool getwindowgeometry --shell "$ICON")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-sleep 1
-xdotool key Up Return
-wait_for 5 xdotool search --onlyvisible --name '^Natalog v2.0$' || fail "no stop question"
+# Right button on the icon, then a menu entry by key (Down: the first, Up wraps to the last);
+# succeeds when `check` does. A menu slow to open on a loaded machine misses the keys: try again.
+menu_pick() {
+    local key=$1; shift
+    local attempt icon
+    for attempt in 1 2 3; do
+        icon=$(xwininfo -tree -id "$(panel)" | grep '"Natalog"' | awk '{print $1}')
+        eval "$(xdotool getwindowgeometry --shell "$icon")"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+        sleep 1
+        xdotool key "$key" Return
+        wait_for 5 "$@" && return 0
+    done
+    return 1
+}
+
+printf '#!/bin/sh\ntouch "$(dirname "$0")/vellumar-started"\n' > "$WORK/Vellumar"
+chmod +x "$WORK/Vellumar"
+menu_pick Down test -e "$WORK/vellumar-started" || fail "Запустить Vellumar... did not start the program"
+pass "Запустить Vellumar... started the program beside the tracker"
+
+menu_pick Up xdotool search --onlyvisible --name '^Natalog v2.0$' || fail "no stop question"
 import -window root "$SHOTS/natalog_stop_question.png"
-xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Natalog v2.0$' | head -1)"
+timeout 5 xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Natalog v2.0$' | head -1)"
 xdotool key Return
 wait_for 10 bash -c "! kill -0 $NATALOG_PID" || fail "Yes did not end the tracker"
 wait "$NATALOG_PID"; RC=$?

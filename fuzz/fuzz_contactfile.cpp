@@ -1,0 +1,98 @@
+// "Base.dat" of any content through every reader of it: the record coding, the file access, the list
+// load, the adding of a contact, the tracker's birthday scan and both reports. The first byte chooses
+// the report's selected slot; the rest is the file.
+
+#include "FuzzSupport.h"
+
+#include "BirthdayScan.h"
+#include "Clock.h"
+#include "ContactFile.h"
+#include "EditorRecord.h"
+#include "FakeMessageService.h"
+#include "ProgramFolder.h"
+#include "RecordStore.h"
+#include "RecordingSpreadsheet.h"
+#include "Reports.h"
+
+#include <QProgressBar>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Decoding never reads past a field, and what it gives encodes to bytes that decode to the same record.
+void CheckCoding(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t at = 0; at + contacts::kZapisSize <= size; at += contacts::kZapisSize) {
+        const contacts::TZapis zapis =
+            contacts::DecodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(data + at, contacts::kZapisSize));
+        if (zapis.FIO.size() > contacts::kFioCapacity || zapis.Adr.size() > contacts::kAdrCapacity ||
+            zapis.Mail1.size() > contacts::kShortCapacity || zapis.Tel3.size() > contacts::kShortCapacity) {
+            std::abort();
+        }
+        const contacts::ZapisBytes again = contacts::EncodeZapis(zapis);
+        if (!(contacts::DecodeZapis(again) == zapis || zapis.DataRojd != zapis.DataRojd)) {
+            std::abort(); // a NaN date is the only value not equal to itself
+        }
+    }
+}
+
+void LoadAndAdd(const std::string& folder) {
+    contacts::ContactFile file(contacts::BasePath(folder));
+    std::int64_t listed = 0;
+    store::ReadLiveRecords(file, [](int percent) {
+        if (percent < 0 || percent > 100) {
+            std::abort();
+        }
+    }, [&listed](store::ListedRecord record) {
+        ++listed;
+        (void)store::ValuesFromZapis(contacts::TZapis{record.fio});
+    });
+    const std::int64_t slots = file.SlotCount();
+    const std::int64_t free = store::FindFreeSlot(file);
+    if (listed > slots || free >= slots) {
+        std::abort();
+    }
+    contacts::TZapis added;
+    added.FIO = "\xc8\xe2\xe0\xed"; // Иван
+    const std::int32_t slot = store::WriteNewRecord(file, added);
+    if (slot != (free >= 0 ? free : slots) || store::ReadRecord(file, slot).Nomer != slot) {
+        std::abort();
+    }
+    file.Close();
+}
+
+void Reports(const std::string& folder, std::int32_t selected) {
+    static QProgressBar* progress = new QProgressBar;
+    platform::FakeMessageService messages;
+    const platform::FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    const reports::ReportContext context{folder, &messages, progress, &clock, true, selected};
+    reports::RecordingSpreadsheetFactory all;
+    reports::ReportAll(context, all);
+    reports::RecordingSpreadsheetFactory one;
+    reports::ReportSelected(context, one);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzing::StartApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::int32_t selected = data[0] % 8;
+    ++data;
+    --size;
+    CheckCoding(data, size);
+    const std::string& folder = fuzzing::WorkFolder();
+    fuzzing::WriteFile(contacts::BasePath(folder), data, size);
+    QTextEdit area;
+    tracker::ScanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
+    Reports(folder, selected);
+    LoadAndAdd(folder);
+    return 0;
+}

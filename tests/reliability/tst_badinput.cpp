@@ -1,0 +1,286 @@
+#include "FakePrograms.h"
+
+#include "BirthdayScan.h"
+#include "Clock.h"
+#include "ContactFile.h"
+#include "Cp1251.h"
+#include "DateNumber.h"
+#include "DecoderSetup.h"
+#include "EditorRecord.h"
+#include "FirstStart.h"
+#include "IoError.h"
+#include "PhotoImporter.h"
+#include "PhotoPipeline.h"
+#include "PhotoStore.h"
+#include "ProgramFolder.h"
+#include "RecordStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cmath>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+
+using Records = std::vector<contacts::TZapis>;
+
+contacts::TZapis Named(const QByteArray& fio, std::int32_t nomer, double date = 31213.0) {
+    contacts::TZapis zapis;
+    zapis.FIO = fio.toStdString();
+    zapis.Nomer = nomer;
+    zapis.DataRojd = date;
+    return zapis;
+}
+
+QByteArray Bytes(const Records& records) {
+    QByteArray bytes;
+    for (const contacts::TZapis& zapis : records) {
+        const contacts::ZapisBytes one = contacts::EncodeZapis(zapis);
+        bytes.append(reinterpret_cast<const char*>(one.data()), static_cast<qsizetype>(one.size()));
+    }
+    return bytes;
+}
+
+void WriteFile(const std::string& path, const QByteArray& bytes) {
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The list as loading shows it: name bytes (Latin-1 view) and slot, in file order.
+QStringList LoadList(const std::string& folder) {
+    QStringList list;
+    contacts::ContactFile file(contacts::BasePath(folder));
+    store::ReadLiveRecords(file, [](int) {}, [&list](store::ListedRecord record) {
+        list << QString::fromLatin1(record.fio) + QLatin1Char('@') + QString::number(record.slot);
+    });
+    return list;
+}
+
+// Born on 10 March; the scan runs on 10 March 2026. A function, not a constant: the date conversion
+// needs its own constants, which another file's static initialisation must not run ahead of.
+double BornToday() {
+    return contacts::DateNumberFromCivil({1980, 3, 10});
+}
+
+QString ScanText(const std::string& folder) {
+    QTextEdit area;
+    area.setPlainText(QStringLiteral("earlier"));
+    tracker::ScanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0, 5))));
+    return area.toPlainText().simplified();
+}
+
+QByteArray BmpHeader(std::int32_t width, std::int32_t height) {
+    QByteArray bytes(54, '\0');
+    auto put32 = [&bytes](int at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54 + 64);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    return bytes + QByteArray(64, '\x55');
+}
+
+} // namespace
+
+class TestBadInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { photoimport::InitializePhotoDecoder(); }
+    void contactFiles_data();
+    void contactFiles();
+    void missingFileIsNeitherCreatedNorReported();
+    void truncatedFileAppendsOverItsTail();
+    void oversizedFileLoadsEveryWholeSlot();
+    void readOnlyFileIsRefused();
+    void textOutsideTheCodePage_data();
+    void textOutsideTheCodePage();
+    void photosThatIsAFile();
+    void hostilePictures_data();
+    void hostilePictures();
+};
+
+void TestBadInput::contactFiles_data() {
+    QTest::addColumn<QByteArray>("base");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("scan");
+
+    QTest::newRow("empty file") << QByteArray() << QStringList() << QString();
+    QByteArray tooLong = Bytes({Named("Long", 0, BornToday())});
+    tooLong[0] = static_cast<char>(255); // above the capacity of 150
+    tooLong.replace(1, 150, QByteArray(150, 'x'));
+    QTest::newRow("length byte above capacity") << tooLong << QStringList{QString(150, QLatin1Char('x')) + "@0"}
+                                                << "Сегодня день рождения у " + QString(150, QLatin1Char('x')) + ".";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("dates that are not numbers")
+        << Bytes({Named("Nan", 0, nan), Named("Inf", 1, inf), Named("Huge", 2, 1e300), Named("Neg", 3, -1e18)})
+        << QStringList{"Nan@0", "Inf@1", "Huge@2", "Neg@3"} << QString();
+    QTest::newRow("Nomer out of range or negative")
+        << Bytes({Named("Minus", -5, BornToday()), Named("Far", 2147483647, BornToday())})
+        << QStringList{"Minus@0", "Far@1"} << "Сегодня день рождения у Minus. Сегодня день рождения у Far.";
+    QTest::newRow("name of blanks or punctuation")
+        << Bytes({Named("   ", 0), Named("!?.,;", 1), Named("", 2)}) << QStringList{"   @0", "!?.,;@1", "@2"}
+        << QString();
+    contacts::TZapis odd = Named("Odd", 1);
+    odd.Deleted = 2;
+    QTest::newRow("Deleted byte neither 0 nor 1")
+        << Bytes({Named("Live", 0), odd, contacts::FreeZapis()}) << QStringList{"Live@0"} << QString();
+}
+
+// Whatever the file holds, loading lists what it can and the tracker's scan announces only real dates;
+// neither crashes nor changes the file.
+void TestBadInput::contactFiles() {
+    QFETCH(QByteArray, base);
+    QFETCH(QStringList, list);
+    QFETCH(QString, scan);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    WriteFile(contacts::BasePath(folder), base);
+    QCOMPARE(LoadList(folder), list);
+    QCOMPARE(ScanText(folder), scan);
+    QFile file(QString::fromStdString(contacts::BasePath(folder)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), base);
+}
+
+void TestBadInput::missingFileIsNeitherCreatedNorReported() {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    QCOMPARE(ScanText(folder), QStringLiteral("earlier")); // the scan leaves the earlier text
+    QVERIFY_THROWS_EXCEPTION(contacts::IoError, contacts::ContactFile(contacts::BasePath(folder)));
+    QVERIFY(!contacts::FileExists(contacts::BasePath(folder)));
+}
+
+// 1460 bytes hold two slots; the 4 bytes after them are never read and the next add writes over them.
+void TestBadInput::truncatedFileAppendsOverItsTail() {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    WriteFile(contacts::BasePath(folder), Bytes({Named("A", 0), Named("B", 1)}) + QByteArray(4, '\x7f'));
+    QCOMPARE(LoadList(folder), (QStringList{"A@0", "B@1"}));
+    contacts::ContactFile file(contacts::BasePath(folder));
+    QCOMPARE(store::WriteNewRecord(file, Named("C", 0)), 2);
+    file.Close();
+    QCOMPARE(QFileInfo(QString::fromStdString(contacts::BasePath(folder))).size(), 3 * 728);
+    QCOMPARE(LoadList(folder), (QStringList{"A@0", "B@1", "C@2"}));
+}
+
+// A file of 20,000 zero slots (as a damaged disk might give) is 20,000 contacts without names: all are
+// listed, the scan finds no birthday, and an add appends after them.
+void TestBadInput::oversizedFileLoadsEveryWholeSlot() {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string base = contacts::BasePath(folder);
+    WriteFile(base, QByteArray());
+    QVERIFY(::truncate(base.c_str(), 20000 * 728 + 100) == 0);
+    QCOMPARE(LoadList(folder).size(), 20000);
+    QCOMPARE(ScanText(folder), QString());
+    contacts::ContactFile file(base);
+    QCOMPARE(store::WriteNewRecord(file, Named("Last", 0)), 20000);
+}
+
+void TestBadInput::readOnlyFileIsRefused() {
+    if (::geteuid() == 0) {
+        QSKIP("file permissions do not bind the superuser");
+    }
+    QTemporaryDir dir;
+    const std::string base = contacts::BasePath(dir.path().toStdString());
+    WriteFile(base, Bytes({Named("A", 0)}));
+    QFile::setPermissions(QString::fromStdString(base), QFile::ReadOwner);
+    QVERIFY_THROWS_EXCEPTION(contacts::IoError, contacts::ContactFile{base});
+}
+
+void TestBadInput::textOutsideTheCodePage_data() {
+    QTest::addColumn<QString>("fio");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("Cyrillic, Ё, № and €") << QStringLiteral("Ёжиков № 1 €") << false;
+    QTest::newRow("Greek") << QStringLiteral("Ωμέγα") << true;
+    QTest::newRow("emoji") << QStringLiteral("Иван 🙂") << true;
+    QTest::newRow("Chinese") << QStringLiteral("王") << true;
+}
+
+// A character the file cannot hold is refused, never stored as a substitute.
+void TestBadInput::textOutsideTheCodePage() {
+    QFETCH(QString, fio);
+    QFETCH(bool, refused);
+    editor::EditorValues values;
+    values.fio = fio;
+    values.dataRojd = QDate(1980, 1, 1);
+    if (refused) {
+        QVERIFY_THROWS_EXCEPTION(contacts::Cp1251Error, store::ZapisFromValues(values));
+    } else {
+        QCOMPARE(store::ValuesFromZapis(store::ZapisFromValues(values)).fio, fio);
+    }
+}
+
+// A file named "Photos": first start leaves it alone, a contact is still added (its record written)
+// with the photo refused by an error, and reading or removing a photo is quiet.
+void TestBadInput::photosThatIsAFile() {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    WriteFile(contacts::PhotosPath(folder), "not a folder");
+    contacts::CreateMissingFiles(folder);
+    QVERIFY(contacts::FileExists(contacts::BasePath(folder)));
+    QVERIFY(contacts::FileExists(contacts::SettingPath(folder)));
+    contacts::ContactFile file(contacts::BasePath(folder));
+    QCOMPARE(store::WriteNewRecord(file, Named("A", 0)), 0);
+    QImage image(4, 4, QImage::Format_RGB888);
+    image.fill(Qt::red);
+    QVERIFY_THROWS_EXCEPTION(contacts::IoError,
+                             store::StorePhoto(folder, 0, picture::Picture{picture::PictureKind::Jpeg, image}));
+    file.Close();
+    QCOMPARE(store::LoadPhoto(folder, 0).has_value(), false);
+    store::RemovePhoto(folder, 0);
+    QCOMPARE(LoadList(folder), QStringList{"A@0"});
+    QFile photos(QString::fromStdString(contacts::PhotosPath(folder)));
+    QVERIFY(photos.open(QIODevice::ReadOnly));
+    QCOMPARE(photos.readAll(), QByteArray("not a folder"));
+}
+
+void TestBadInput::hostilePictures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("30000 x 30000 bitmap") << "huge.bmp" << BmpHeader(30000, 30000);
+    QTest::newRow("30000 x 1 bitmap") << "wide.bmp" << BmpHeader(30000, 1);
+    QTest::newRow("SVG named .png") << "drawing.png" << SvgContent();
+    QTest::newRow("PostScript named .jpg") << "page.jpg" << PostScriptContent();
+    QTest::newRow("PostScript named .tif") << "page.tif" << PostScriptContent();
+    QTest::newRow("MSL named .gif") << "script.gif" << MslContent(QStringLiteral("/tmp/vellumar-msl-marker"));
+    QTest::newRow("empty .png") << "empty.png" << QByteArray();
+    QTest::newRow("PNG signature only") << "cut.png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+}
+
+// Refused with an error for the user; no program is started, nothing is allocated beyond the limits.
+void TestBadInput::hostilePictures() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    FakePrograms programs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    WriteFile(path.toStdString(), content);
+    bool refused = false;
+    try {
+        photoimport::ImportPhotoFile(path);
+    } catch (const std::exception& error) {
+        refused = QString::fromUtf8(error.what()).size() > 0;
+    }
+    QVERIFY(refused);
+    QVERIFY(!programs.AnyStarted());
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/vellumar-msl-marker")));
+}
+
+QTEST_MAIN(TestBadInput)
+#include "tst_badinput.moc"
