@@ -15,8 +15,7 @@ namespace {
 
 using Random = std::mt19937; // its sequence is fixed by the standard, so every run builds the same book
 
-template <typename T>
-const T& Pick(std::span<const T> list, Random& random) {
+template <typename T> const T& Pick(std::span<const T> list, Random& random) {
     return list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(random)];
 }
 

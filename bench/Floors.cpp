@@ -19,22 +19,19 @@ namespace bench {
 namespace {
 
 // Visits the name bytes of every live slot of a block of whole slots.
-template <typename Visit>
-void ForEachLiveName(const char* content, std::size_t slots, Visit& visit) {
+template <typename Visit> void ForEachLiveName(const char* content, std::size_t slots, Visit& visit) {
     for (std::size_t slot = 0; slot < slots; ++slot) {
         const char* record = content + slot * contacts::kZapisSize;
         if (record[contacts::kDeletedOffset] != 0) {
             continue;
         }
-        const std::size_t length =
-            std::min<std::size_t>(static_cast<unsigned char>(record[0]), contacts::kFioCapacity);
+        const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(record[0]), contacts::kFioCapacity);
         visit(std::string_view(record + 1, length));
     }
 }
 
 // Reads the file once, sequentially, in blocks of whole slots that stay in the cache.
-template <typename Visit>
-void ForEachLiveNameInFile(const std::string& path, Visit visit) {
+template <typename Visit> void ForEachLiveNameInFile(const std::string& path, Visit visit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error("cannot open " + path);
@@ -130,7 +127,8 @@ long ScanCaptions(const std::vector<std::string>& captions, const std::string& p
             continue;
         }
         std::size_t k = 0;
-        while (k < prefix.size() && lower[static_cast<unsigned char>(caption[k])] == static_cast<unsigned char>(prefix[k])) {
+        while (k < prefix.size() &&
+               lower[static_cast<unsigned char>(caption[k])] == static_cast<unsigned char>(prefix[k])) {
             ++k;
         }
         if (k == prefix.size()) {

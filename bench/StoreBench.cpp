@@ -1,10 +1,10 @@
 // The address book's list actions on a generated book of 100,000 contacts, each beside its floor.
 
+#include "AbookFixture.h"
 #include "BenchApp.h"
 #include "BookFolder.h"
 #include "Floors.h"
 #include "ProcessRun.h"
-#include "AbookFixture.h"
 
 #include <Clock.h>
 #include <FakeMessageService.h>
@@ -90,9 +90,9 @@ void AbookConvert(benchmark::State& state, ListFixture& fixture) {
     // abook refuses to convert a file into its own format, so it writes its plain CSV list.
     for (auto _ : state) {
         try {
-            bench::RunProcess({"abook", "--convert", "--informat", "abook", "--infile", in, "--outformat", "csv",
-                               "--outfile", out},
-                              env);
+            bench::RunProcess(
+                {"abook", "--convert", "--informat", "abook", "--infile", in, "--outformat", "csv", "--outfile", out},
+                env);
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;

@@ -45,7 +45,8 @@ std::string Property(Display* display, Window window, Atom property, Atom type) 
 bool HasTitle(Display* display, Window window, const std::string& title) {
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    return Property(display, window, netName, utf8) == title || Property(display, window, XA_WM_NAME, XA_STRING) == title;
+    return Property(display, window, netName, utf8) == title ||
+           Property(display, window, XA_WM_NAME, XA_STRING) == title;
 }
 
 pid_t Start(char** argv) {

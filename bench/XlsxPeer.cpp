@@ -111,7 +111,8 @@ lxw_row_t WriteBlock(lxw_worksheet* sheet, const BlockFormats& formats, const co
         for (lxw_col_t column = 0; column < 5; ++column) {
             if (top[column] < last) {
                 worksheet_merge_range(sheet, top[column], column, last, column,
-                                      cells[top[column] - first][column].c_str(), formats.At(column, top[column] == first));
+                                      cells[top[column] - first][column].c_str(),
+                                      formats.At(column, top[column] == first));
             }
         }
     }

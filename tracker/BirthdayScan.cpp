@@ -32,9 +32,12 @@ void AddIfDue(DayLists& lists, const contacts::TZapis& zapis, const QDate& today
 
 QString DaysLeftText(int daysLeft) {
     switch (daysLeft) {
-    case 1: return QStringLiteral("остался 1 день.");
-    case 5: return QStringLiteral("осталось 5 дней.");
-    default: return QStringLiteral("осталось %1 дня.").arg(daysLeft);
+    case 1:
+        return QStringLiteral("остался 1 день.");
+    case 5:
+        return QStringLiteral("осталось 5 дней.");
+    default:
+        return QStringLiteral("осталось %1 дня.").arg(daysLeft);
     }
 }
 

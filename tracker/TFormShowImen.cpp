@@ -99,8 +99,8 @@ void TFormShowImen::BuildPanels() {
     QWidget* panel2 = Panel("RzPanel2", QRect(0, textHeight, kClientWidth, kButtonPanelHeight), panel1);
     QWidget* panel3 = Panel("RzPanel3", QRect(0, 0, kClientWidth, textHeight), panel1);
     RzRichEdit1 = ReminderText(panel3);
-    RzBitBtnZapClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                                       QStringLiteral("Закрыть"), panel2);
+    RzBitBtnZapClose =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Закрыть"), panel2);
     RzBitBtnZapClose->setObjectName(QStringLiteral("RzBitBtnZapClose"));
     RzBitBtnZapClose->setGeometry(280, 8, 97, 25);
     connect(RzBitBtnZapClose, &QPushButton::clicked, this, &TFormShowImen::RzBitBtnZapCloseClick);

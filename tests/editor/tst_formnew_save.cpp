@@ -85,7 +85,8 @@ private slots:
         f->form->SetPicture(JpegPicture());
         f->Click("RzBitBtnSave");
 
-        QCOMPARE(f->host->calls, (QStringList{QStringLiteral("CheckDoubleFIO:") + typed.fio, QStringLiteral("AddZapis")}));
+        const QStringList expectedCalls = {QStringLiteral("CheckDoubleFIO:") + typed.fio, QStringLiteral("AddZapis")};
+        QCOMPARE(f->host->calls, expectedCalls);
         const editor::EditorValues& stored = f->host->storedValues;
         QCOMPARE(stored.fio, typed.fio);
         QCOMPARE(stored.tel1, QString());

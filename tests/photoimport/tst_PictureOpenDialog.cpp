@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,18 +26,12 @@ void Touch(const QTemporaryDir& dir, const QString& name) {
     }
 }
 
-// The names the dialog lists in a folder once its model has read it.
+// The names the dialog's model lists in a folder so far; it reads folders in the background.
 QStringList ListedNames(QFileDialog& dialog, const QString& folder) {
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (model == nullptr) {
         qFatal("the dialog has no file system model");
     }
-    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-    dialog.setDirectory(folder);
-    if (loaded.isEmpty() && !loaded.wait()) {
-        qFatal("the folder was never loaded");
-    }
-    QCoreApplication::processEvents();
     const QModelIndex root = model->index(folder);
     QStringList names;
     for (int row = 0; row < model->rowCount(root); ++row) {
@@ -128,21 +121,23 @@ void TestPictureOpenDialog::setsTheDialogOptions() {
 void TestPictureOpenDialog::matchesNamesInAnyCase_data() {
     QTest::addColumn<int>("filter");
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("all supported") << 0 << QStringList{"Pic.PnG", "SCAN.Tif", "photo.jpg", "shot.jfif"};
+    QTest::newRow("all supported") << 0 << QStringList{"Pic.PnG", "SCAN.Tif", "old.Bmp", "photo.jpg", "shot.jfif"};
     QTest::newRow("jpeg only") << 2 << QStringList{"photo.jpg", "shot.jfif"};
-    QTest::newRow("bmp only") << 1 << QStringList{};
+    QTest::newRow("bmp only") << 1 << QStringList{"old.Bmp"};
 }
 
 void TestPictureOpenDialog::matchesNamesInAnyCase() {
     QFETCH(int, filter);
     QFETCH(QStringList, listed);
     QTemporaryDir dir;
-    for (const char* name : {"photo.jpg", "SCAN.Tif", "Pic.PnG", "shot.jfif", "notes.txt", "photo.jpg.zip"}) {
+    for (const char* name :
+         {"photo.jpg", "SCAN.Tif", "Pic.PnG", "shot.jfif", "old.Bmp", "notes.txt", "photo.jpg.zip"}) {
         Touch(dir, QString::fromLatin1(name));
     }
     const auto dialog = photoimport::CreatePictureOpenDialog(nullptr, {});
     dialog->selectNameFilter(dialog->nameFilters().at(filter));
-    QCOMPARE(ListedNames(*dialog, dir.path()), listed);
+    dialog->setDirectory(dir.path());
+    QTRY_COMPARE(ListedNames(*dialog, dir.path()), listed);
 }
 
 void TestPictureOpenDialog::previewsTheCurrentFile_data() {

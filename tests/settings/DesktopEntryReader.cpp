@@ -52,6 +52,9 @@ std::optional<QString> ReadQuoted(const QString& exec, qsizetype& i) {
         if (c == u'"') {
             return argument;
         }
+        if (c == u'`' || c == u'$') {
+            return std::nullopt; // a launcher that hands the line to a shell would expand these
+        }
         if (c == u'\\') {
             if (i + 1 == exec.size() || !QStringLiteral("\"`$\\").contains(exec[i + 1])) {
                 return std::nullopt;

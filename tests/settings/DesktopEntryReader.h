@@ -13,7 +13,8 @@ std::optional<QString> ReadEntryValue(const QString& path, const QString& key);
 
 // An Exec value split into the program and its arguments the way a launcher does: double-quoted arguments
 // with \" \` \$ \\ escapes, "%%" for a literal percent sign. Nothing for a line a strict launcher would
-// refuse: an open quote, another escape, a field code, or a reserved character outside quotes.
+// refuse: an open quote, another escape, an unescaped ` or $ inside quotes, a field code, or a reserved
+// character outside quotes.
 std::optional<QStringList> SplitExec(const QString& exec);
 
 } // namespace settings_test

@@ -70,7 +70,7 @@ private slots:
         QVERIFY(platform::CreateXdgAutostart()->Add("Natalog.exe", program.toStdString()));
         const QString marker = config_->filePath("started");
 
-        StartEntry(config_->filePath("autostart/Natalog.desktop"), marker);
+        StartEntry(config_->filePath("autostart/Natalog.desktop"), program, marker);
 
         QTRY_COMPARE_WITH_TIMEOUT(ReadBytes(marker), program.toUtf8() + "\n0\n", 10000);
     }
@@ -151,20 +151,20 @@ private slots:
         QVERIFY(QFileInfo::exists(config_->filePath(expected + "/Natalog.desktop")));
     }
 
-private:
-    static void StartEntry(const QString& entry, const QString& marker) {
+    // GLib checks that the program exists before it expands "%%", so gio refuses a folder with a percent
+    // sign; launchers that follow the entry rules start it, and so does the reader here.
+    static void StartEntry(const QString& entry, const QString& program, const QString& marker) {
         qputenv("NATALOG_MARKER", QFile::encodeName(marker));
-        const auto program = SplitExec(ReadEntryValue(entry, "Exec").value_or(""));
-        QVERIFY(program.has_value() && !program->isEmpty());
-        // GLib checks that the program exists before it expands "%%", so it refuses a folder with a
-        // percent sign; launchers that follow the entry rules start it, and so does this one.
-        if (QStandardPaths::findExecutable("gio").isEmpty() || program->first().contains(u'%')) {
-            QVERIFY(QProcess::startDetached(program->first(), program->mid(1)));
+        if (!QStandardPaths::findExecutable("gio").isEmpty() && !program.contains(u'%')) {
+            QCOMPARE(QProcess::execute("gio", {"launch", entry}), 0);
             return;
         }
-        QCOMPARE(QProcess::execute("gio", {"launch", entry}), 0);
+        const auto arguments = SplitExec(ReadEntryValue(entry, "Exec").value_or(""));
+        QVERIFY(arguments.has_value() && !arguments->isEmpty());
+        QVERIFY(QProcess::startDetached(arguments->first(), arguments->mid(1)));
     }
 
+private:
     std::unique_ptr<QTemporaryDir> config_;
     std::unique_ptr<QTemporaryDir> programs_;
 };

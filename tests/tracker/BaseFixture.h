@@ -40,7 +40,8 @@ inline bool WriteBase(const QString& path, std::vector<contacts::TZapis> records
         bytes += Slot(records[slot]);
     }
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes + tail) == bytes.size() + tail.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes + tail) == bytes.size() + tail.size();
 }
 
 } // namespace fixture

@@ -100,7 +100,8 @@ private slots:
                    Soon("Четыре", "осталось 4 дня.") + Soon("Пять", "осталось 5 дней.");
         QTest::newRow("30 March: 30 and 31 March, never 1 April")
             << QDate(2026, 3, 30)
-            << QList<Rec>{{"Апрель", Born(1970, 4, 1)}, {"Тридцать один", Born(1970, 3, 31)},
+            << QList<Rec>{{"Апрель", Born(1970, 4, 1)},
+                          {"Тридцать один", Born(1970, 3, 31)},
                           {"Тридцать", Born(1970, 3, 30)}}
             << QByteArray() << Today("Тридцать") + Soon("Тридцать один", "остался 1 день.");
         QTest::newRow("28 February of a common year: 29 February is tomorrow")
@@ -109,15 +110,16 @@ private slots:
         QTest::newRow("1 March of a common year: 29 February is gone")
             << QDate(2027, 3, 1) << QList<Rec>{{"Високосный", Born(2000, 2, 29)}, {"Март", Born(2000, 3, 1)}}
             << QByteArray() << Today("Март");
-        QTest::newRow("birth year in the future")
-            << june15 << QList<Rec>{{"Будущий", Born(2090, 6, 17)}} << QByteArray() << Soon("Будущий", "осталось 2 дня.");
+        QTest::newRow("birth year in the future") << june15 << QList<Rec>{{"Будущий", Born(2090, 6, 17)}}
+                                                  << QByteArray() << Soon("Будущий", "осталось 2 дня.");
         QTest::newRow("date number 0 is 30 December")
             << QDate(2026, 12, 30) << QList<Rec>{{"Ноль", 0.0}} << QByteArray() << Today("Ноль");
-        QTest::newRow("deleted slots skipped, any byte but 0")
-            << june15
-            << QList<Rec>{{"Свободный", Born(1980, 6, 15), 1}, {"Странный", Born(1980, 6, 15), 2},
-                          {"Совсем", Born(1980, 6, 15), 255}, {"Живой", Born(1980, 6, 15), 0}}
-            << QByteArray() << Today("Живой");
+        QTest::newRow("deleted slots skipped, any byte but 0") << june15
+                                                               << QList<Rec>{{"Свободный", Born(1980, 6, 15), 1},
+                                                                             {"Странный", Born(1980, 6, 15), 2},
+                                                                             {"Совсем", Born(1980, 6, 15), 255},
+                                                                             {"Живой", Born(1980, 6, 15), 0}}
+                                                               << QByteArray() << Today("Живой");
         QTest::newRow("empty name still announced")
             << june15 << QList<Rec>{{"", Born(1980, 6, 15)}, {"", Born(1980, 6, 16)}} << QByteArray()
             << Today("") + Soon("", "остался 1 день.");
@@ -126,8 +128,11 @@ private slots:
             << Today("Сегодня") + Soon("Через три", "осталось 3 дня.");
         QTest::newRow("several on one day in file order")
             << june15
-            << QList<Rec>{{"Борис", Born(1980, 6, 15)}, {"Анна", Born(1980, 6, 16)}, {"Яков", Born(1981, 6, 15)},
-                          {"Вера", Born(1982, 6, 16)}, {"Алла", Born(1983, 6, 15)}}
+            << QList<Rec>{{"Борис", Born(1980, 6, 15)},
+                          {"Анна", Born(1980, 6, 16)},
+                          {"Яков", Born(1981, 6, 15)},
+                          {"Вера", Born(1982, 6, 16)},
+                          {"Алла", Born(1983, 6, 15)}}
             << QByteArray()
             << Today("Борис") + Today("Яков") + Today("Алла") + Soon("Анна", "остался 1 день.") +
                    Soon("Вера", "остался 1 день.");
@@ -196,7 +201,8 @@ private slots:
         QTextEdit area;
         QVERIFY(fixture::WriteBase(BasePath(), {Contact("Старый", Born(1980, 6, 15))}));
         Scan(area);
-        QVERIFY(fixture::WriteBase(BasePath(), {Contact("Старый", Born(1980, 6, 15), 1), Contact("Новый", Born(1980, 6, 16))}));
+        QVERIFY(fixture::WriteBase(BasePath(),
+                                   {Contact("Старый", Born(1980, 6, 15), 1), Contact("Новый", Born(1980, 6, 16))}));
 
         Scan(area);
 

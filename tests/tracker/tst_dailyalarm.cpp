@@ -25,7 +25,8 @@ private slots:
         QTest::newRow("half a minute before") << At(10, 23, 59, 30) << qint64(30000);
         QTest::newRow("at midnight: the next one") << At(10, 0, 0) << qint64(24 * 3600 * 1000);
         QTest::newRow("a moment before: at least a second") << At(10, 23, 59, 59, 900) << qint64(1000);
-        QTest::newRow("end of month") << QDateTime(QDate(2026, 2, 28), QTime(18, 0), Qt::UTC) << qint64(6 * 3600 * 1000);
+        QTest::newRow("end of month") << QDateTime(QDate(2026, 2, 28), QTime(18, 0), Qt::UTC)
+                                      << qint64(6 * 3600 * 1000);
     }
 
     void msecsToNextMidnight() {
@@ -39,10 +40,11 @@ private slots:
         QTest::addColumn<QDateTime>("enabledAt");
         QTest::addColumn<QList<QDateTime>>("ticks");
         QTest::addColumn<QList<int>>("fired");
-        QTest::newRow("same day: never")
-            << At(10, 10, 0) << QList<QDateTime>{At(10, 12, 0), At(10, 23, 59, 59, 999)} << QList<int>{0, 0};
+        QTest::newRow("same day: never") << At(10, 10, 0) << QList<QDateTime>{At(10, 12, 0), At(10, 23, 59, 59, 999)}
+                                         << QList<int>{0, 0};
         QTest::newRow("midnight: once, then the next night")
-            << At(10, 23, 59) << QList<QDateTime>{At(11, 0, 0), At(11, 0, 0, 450), At(11, 0, 59), At(11, 12, 0), At(12, 0, 0, 1)}
+            << At(10, 23, 59)
+            << QList<QDateTime>{At(11, 0, 0), At(11, 0, 0, 450), At(11, 0, 59), At(11, 12, 0), At(12, 0, 0, 1)}
             << QList<int>{1, 1, 1, 1, 2};
         QTest::newRow("asleep through the minute 00:00")
             << At(10, 22, 0) << QList<QDateTime>{At(11, 7, 30), At(11, 7, 31)} << QList<int>{1, 1};

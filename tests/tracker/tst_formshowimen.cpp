@@ -155,10 +155,9 @@ private slots:
 
     // More announcements than the area holds: the reader starts at the first one, today's.
     void longTextIsShownFromItsBeginning() {
-        QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Сегодняшний", Born(1980, 6, 15)),
-                                                      Contact("Первый", Born(1980, 6, 16)),
-                                                      Contact("Второй", Born(1980, 6, 17)),
-                                                      Contact("Третий", Born(1980, 6, 18))}));
+        QVERIFY(fixture::WriteBase(Path("Base.dat"),
+                                   {Contact("Сегодняшний", Born(1980, 6, 15)), Contact("Первый", Born(1980, 6, 16)),
+                                    Contact("Второй", Born(1980, 6, 17)), Contact("Третий", Born(1980, 6, 18))}));
         form_->Timer1Timer();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         QVERIFY(Text()->verticalScrollBar()->maximum() > 0);

@@ -115,7 +115,7 @@ private slots:
     }
 
     void runtimeFolder_data() {
-        QTest::addColumn<int>("mode");       // of the folder named in XDG_RUNTIME_DIR; 0: variable unset
+        QTest::addColumn<int>("mode"); // of the folder named in XDG_RUNTIME_DIR; 0: variable unset
         QTest::addColumn<bool>("usesIt");
         QTest::newRow("private runtime folder") << 0700 << true;
         QTest::newRow("writable by others: not trusted") << 0777 << false;

@@ -1,0 +1,167 @@
+#include "SyscallFaults.h"
+
+#include "BaseFixture.h"
+#include "WindowFixture.h"
+
+#include "Cp1251.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <cerrno>
+#include <functional>
+
+namespace {
+
+// A user's action in the main window, run with one of its file system calls failing.
+using Action = std::function<void(WindowFixture&)>;
+
+struct Case {
+    Action prepare; // before faults are armed
+    Action act;
+    bool listMayLead = false; // the list changes before the file is written, so it may show what failed
+};
+
+std::vector<contacts::TZapis> Book() {
+    return {fixture::Live(QStringLiteral("Иванов Иван"), 0), fixture::Live(QStringLiteral("Петров Пётр"), 1),
+            fixture::Live(QStringLiteral("Сидоров"), 2)};
+}
+
+picture::Picture Photo() {
+    QImage image(10, 10, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    return picture::Picture{picture::PictureKind::Bitmap, image};
+}
+
+// The names of the live records now in the file, sorted, as the list would show them after a restart.
+QStringList NamesInFile(const QString& base) {
+    QStringList names;
+    for (int slot = 0; slot < fixture::FileSize(base) / 728; ++slot) {
+        const contacts::TZapis zapis = fixture::SlotRecord(base, slot);
+        if (zapis.Deleted == 0) {
+            names << QString::fromStdU16String(contacts::FromCp1251(zapis.FIO));
+        }
+    }
+    names.sort();
+    return names;
+}
+
+bool ErrorShown(const WindowFixture& f) {
+    for (const auto& shown : f.messages.shown) {
+        if (shown.kind == platform::FakeMessageService::Kind::Error) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Outcome {
+    std::vector<faults::Call> calls;
+    QString wrong;
+};
+
+Outcome RunCase(const Case& c, const faults::Plan& plan) {
+    WindowFixture f;
+    f.Start(Book());
+    c.prepare(f);
+    const QStringList listBefore = f.Captions();
+    const int descriptors = faults::OpenDescriptorCount();
+    faults::Arm(plan, f.Folder().toStdString());
+    c.act(f);
+    Outcome outcome;
+    outcome.calls = faults::Disarm();
+    const bool fired = faults::Fired();
+    const faults::Call failed = fired ? outcome.calls.back() : faults::Call::Open;
+    const bool silent = failed == faults::Call::Unlink || failed == faults::Call::Mkdir;
+    QStringList list = f.Captions();
+    list.sort();
+    QStringList wrong;
+    if (fired && !silent && !ErrorShown(f)) {
+        wrong << QStringLiteral("no error box");
+    }
+    if (!fired && ErrorShown(f)) {
+        wrong << QStringLiteral("error box without a fault");
+    }
+    if (list != NamesInFile(f.BasePath()) && !(c.listMayLead && fired && list != listBefore)) {
+        wrong << QStringLiteral("list [%1] but file [%2]").arg(list.join(','), NamesInFile(f.BasePath()).join(','));
+    }
+    if (faults::OpenDescriptorCount() != descriptors) {
+        wrong << QStringLiteral("file left open");
+    }
+    outcome.wrong = wrong.join(QStringLiteral("; "));
+    return outcome;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Case)
+
+class TestWindowFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listAndFileAgree_data();
+    void listAndFileAgree();
+    void cleanupTestCase() { qInfo("main window: faults injected %d, handled as specified %d", injected_, handled_); }
+
+private:
+    int injected_ = 0;
+    int handled_ = 0;
+};
+
+void TestWindowFaults::listAndFileAgree_data() {
+    QTest::addColumn<Case>("scenario");
+    const Action nothing = [](WindowFixture&) {};
+    QTest::newRow("add with a photo") << Case{nothing, [](WindowFixture& f) {
+        f.AddThroughEditor(QStringLiteral("Новиков"), Photo());
+    }};
+    QTest::newRow("delete") << Case{[](WindowFixture& f) { f.SelectCaption(QStringLiteral("Петров Пётр")); },
+                                    [](WindowFixture& f) {
+                                        f.messages.QueueAnswer(platform::Answer::Yes);
+                                        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+                                    }};
+    // The list shows the new name before the record is written: a failed write leaves them apart
+    // until the next start, as the store operation's order has it.
+    QTest::newRow("rename") << Case{[](WindowFixture& f) { f.SelectCaption(QStringLiteral("Иванов Иван")); },
+                                    [](WindowFixture& f) {
+                                        f.WhenEditorShown([&f](editor::TFormNew&) {
+                                            f.EditorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
+                                            QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
+                                        });
+                                        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+                                    },
+                                    true};
+}
+
+void TestWindowFaults::listAndFileAgree() {
+    QFETCH(Case, scenario);
+    const Outcome clean = RunCase(scenario, faults::Plan{});
+    QVERIFY2(clean.wrong.isEmpty(), qPrintable(clean.wrong));
+    QVERIFY(!clean.calls.empty());
+    QStringList wrong;
+    int injected = 0;
+    for (int index = 0; index < static_cast<int>(clean.calls.size()); ++index) {
+        for (const faults::Plan& plan : {faults::Plan{index, EIO, false}, faults::Plan{index, ENOSPC, true}}) {
+            if (plan.error == ENOSPC && clean.calls[static_cast<std::size_t>(index)] != faults::Call::Write) {
+                continue;
+            }
+            ++injected;
+            const Outcome outcome = RunCase(scenario, plan);
+            if (!outcome.wrong.isEmpty()) {
+                wrong << QStringLiteral("call %1 (%2, errno %3): %4")
+                             .arg(index)
+                             .arg(QString::fromLatin1(faults::CallName(clean.calls[static_cast<std::size_t>(index)])))
+                             .arg(plan.error)
+                             .arg(outcome.wrong);
+            }
+        }
+    }
+    injected_ += injected;
+    handled_ += injected - static_cast<int>(wrong.size());
+    qInfo("%s: faults injected %d, handled as specified %d", QTest::currentDataTag(), injected,
+          injected - static_cast<int>(wrong.size()));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestWindowFaults)
+#include "tst_windowfaults.moc"
