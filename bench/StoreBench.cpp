@@ -100,9 +100,12 @@ void AbookConvert(benchmark::State& state, ListFixture& fixture) {
     }
 }
 
-void FindByPrefix(benchmark::State& state, ListFixture& fixture, const QString& text) {
+void FindByPrefix(benchmark::State& state, ListFixture& fixture, const QString& text, bool found) {
     for (auto _ : state) {
         fixture.form.FindByPrefix(text);
+    }
+    if (found && !fixture.form.HasSelection()) {
+        state.SkipWithError("the prefix selected nothing");
     }
 }
 
@@ -150,8 +153,8 @@ void Register(ListFixture& list, FullBookFixture& full) {
     bench::Measure("LoadZapisList/ours", LoadZapisList, std::ref(list));
     bench::Measure("LoadZapisList/floor", SortedListFloor, std::ref(list));
     bench::Measure("LoadZapisList/abook", AbookConvert, std::ref(list));
-    bench::Measure("FindByPrefix/ours_near_end", FindByPrefix, std::ref(list), QStringLiteral("яковлева я"));
-    bench::Measure("FindByPrefix/ours_no_match", FindByPrefix, std::ref(list), QStringLiteral("Яя"));
+    bench::Measure("FindByPrefix/ours_near_end", FindByPrefix, std::ref(list), QStringLiteral("яковлева я"), true);
+    bench::Measure("FindByPrefix/ours_no_match", FindByPrefix, std::ref(list), QStringLiteral("Яя"), false);
     bench::Measure("FindByPrefix/floor", ScanCaptions, std::ref(list));
     bench::Measure("CheckDoubleFIO/ours", CheckDoubleFIO, std::ref(list));
     bench::Measure("AddZapis/ours", AddZapis, std::ref(full));

@@ -19,6 +19,7 @@ import tempfile
 import time
 
 NOT_BUILT = "n/a (not built yet)"
+IDLE_BOOKS = (1000, 100000)
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -173,30 +174,34 @@ def resident_kib(pid):
 
 
 def measure_idle(build, fixture, seconds, scratch):
-    """Resident memory (KiB) and wake-ups per minute of the tracker and of a minimal tray program."""
+    """Resident memory (KiB) and wake-ups per minute of the tracker on a small and a large book, and of
+    a minimal tray program; the three rest side by side under one X server and tray host."""
     natalog = os.path.join(build, "bin", "Natalog")
     peer = os.path.join(build, "bin", "bench_peer_tray")
     if not os.path.exists(natalog):
-        return {"natalog": NOT_BUILT, "peer": None}
-    programs = {"natalog": program_folder(scratch, "natalog", natalog, 100000, fixture), "peer": peer}
-    runtime_dir = tempfile.mkdtemp(dir=scratch)
-    os.chmod(runtime_dir, 0o700)
+        return {}
+    programs = {"peer": peer}
+    for contacts in IDLE_BOOKS:
+        programs[contacts] = program_folder(scratch, "natalog%d" % contacts, natalog, contacts, fixture)
     with XServer() as xserver:
         xserver.start_tray_host()
-        started = {name: subprocess.Popen([path], env=xserver.env(XDG_RUNTIME_DIR=runtime_dir),
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                   for name, path in programs.items()}
+        started = {}
+        for name, path in programs.items():
+            # Each tracker copy gets a runtime folder of its own, so their single-instance locks do not meet.
+            runtime_dir = tempfile.mkdtemp(dir=scratch)
+            os.chmod(runtime_dir, 0o700)
+            started[name] = subprocess.Popen([path], env=xserver.env(XDG_RUNTIME_DIR=runtime_dir),
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             # The tracker shows its icon and scans ten seconds after its start; idle begins after that.
             time.sleep(15)
-            for name, process in started.items():
-                if process.poll() is not None:
-                    return {"natalog": "n/a (%s ended early)" % name, "peer": None}
+            ended = [name for name, process in started.items() if process.poll() is not None]
+            if ended:
+                return {name: "n/a (ended early)" for name in programs}
             before = {name: context_switches(p.pid) for name, p in started.items()}
             time.sleep(seconds)
             after = {name: context_switches(p.pid) for name, p in started.items()}
-            return {name: {"rss": resident_kib(p.pid),
-                           "wakeups": (after[name] - before[name]) * 60.0 / seconds}
+            return {name: {"rss": resident_kib(p.pid), "wakeups": (after[name] - before[name]) * 60.0 / seconds}
                     for name, p in started.items()}
         finally:
             for process in started.values():
@@ -252,17 +257,20 @@ class Table:
             self.rows.append((action, fmt_ms(ours), fmt_ms(peer), "-", "<= 2 x and <= 1 s", "n/a"))
 
     def idle_rows(self, idle):
-        ours, peer = idle.get("natalog"), idle.get("peer")
-        if not isinstance(ours, dict):
-            self.rows.append(("Natalog idle: resident memory", ours, "-", "-", "<= 1.2 x", "n/a"))
-            self.rows.append(("Natalog idle: wake-ups per minute", ours, "-", "-", "<= 2 / min", "n/a"))
-            return
-        ratio = ours["rss"] / peer["rss"] if peer and peer["rss"] else None
-        self.rows.append(("Natalog idle: resident memory", "%.1f MiB" % (ours["rss"] / 1024.0),
-                          "%.1f MiB" % (peer["rss"] / 1024.0), "%.2f" % ratio if ratio else "-", "<= 1.2 x",
-                          "yes" if ratio and ratio <= 1.2 else "no"))
-        self.rows.append(("Natalog idle: wake-ups per minute", "%.1f" % ours["wakeups"], "%.1f" % peer["wakeups"],
-                          "-", "<= 2 / min", "yes" if ours["wakeups"] <= 2.0 else "no"))
+        peer = idle.get("peer")
+        for contacts in IDLE_BOOKS:
+            ours = idle.get(contacts, NOT_BUILT)
+            label = "Natalog idle, %s contacts: " % format(contacts, ",")
+            if not isinstance(ours, dict) or not isinstance(peer, dict):
+                self.rows.append((label + "resident memory", ours, "-", "-", "<= 1.2 x", "n/a"))
+                self.rows.append((label + "wake-ups per minute", ours, "-", "-", "<= 2 / min", "n/a"))
+                continue
+            ratio = ours["rss"] / peer["rss"] if peer["rss"] else None
+            self.rows.append((label + "resident memory", "%.1f MiB" % (ours["rss"] / 1024.0),
+                              "%.1f MiB" % (peer["rss"] / 1024.0), "%.2f" % ratio if ratio else "-", "<= 1.2 x",
+                              "yes" if ratio and ratio <= 1.2 else "no"))
+            self.rows.append((label + "wake-ups per minute", "%.1f" % ours["wakeups"], "%.1f" % peer["wakeups"], "-",
+                              "<= 2 / min", "yes" if ours["wakeups"] <= 2.0 else "no"))
 
     def print(self):
         heads = ("Action", "Ours (median)", "Floor / peer (median)", "Ratio", "Target", "Within target")

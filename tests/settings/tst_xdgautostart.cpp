@@ -151,6 +151,7 @@ private slots:
         QVERIFY(QFileInfo::exists(config_->filePath(expected + "/Natalog.desktop")));
     }
 
+private:
     // GLib checks that the program exists before it expands "%%", so gio refuses a folder with a percent
     // sign; launchers that follow the entry rules start it, and so does the reader here.
     static void StartEntry(const QString& entry, const QString& program, const QString& marker) {
@@ -164,7 +165,6 @@ private slots:
         QVERIFY(QProcess::startDetached(arguments->first(), arguments->mid(1)));
     }
 
-private:
     std::unique_ptr<QTemporaryDir> config_;
     std::unique_ptr<QTemporaryDir> programs_;
 };
