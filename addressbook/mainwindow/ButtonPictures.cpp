@@ -118,13 +118,20 @@ void DrawBook(QPainter& p) {
 
 std::function<void(QPainter&)> Drawing(ButtonPicture picture) {
     switch (picture) {
-    case ButtonPicture::Add: return DrawAdd;
-    case ButtonPicture::Change: return DrawChange;
-    case ButtonPicture::View: return DrawView;
-    case ButtonPicture::Delete: return DrawDelete;
-    case ButtonPicture::Print: return DrawPrint;
-    case ButtonPicture::Settings: return DrawSettings;
-    case ButtonPicture::About: return DrawAbout;
+    case ButtonPicture::Add:
+        return DrawAdd;
+    case ButtonPicture::Change:
+        return DrawChange;
+    case ButtonPicture::View:
+        return DrawView;
+    case ButtonPicture::Delete:
+        return DrawDelete;
+    case ButtonPicture::Print:
+        return DrawPrint;
+    case ButtonPicture::Settings:
+        return DrawSettings;
+    case ButtonPicture::About:
+        return DrawAbout;
     }
     return DrawAbout;
 }

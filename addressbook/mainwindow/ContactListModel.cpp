@@ -64,9 +64,12 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     switch (index.column()) {
-    case CaptionColumn: return At(index.row()).caption;
-    case SlotColumn: return QString::number(At(index.row()).slot);
-    default: return QString();
+    case CaptionColumn:
+        return At(index.row()).caption;
+    case SlotColumn:
+        return QString::number(At(index.row()).slot);
+    default:
+        return QString();
     }
 }
 

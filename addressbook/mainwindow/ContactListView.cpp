@@ -19,8 +19,7 @@ QColor RowColour(int row, bool selected) {
     return row % 2 == 1 ? QColor(255, 251, 240) : QColor(Qt::white);
 }
 
-void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const {
+void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     painter->save();
     painter->fillRect(option.rect, RowColour(index.row(), selected));

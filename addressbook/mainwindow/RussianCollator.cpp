@@ -30,8 +30,8 @@ std::string RussianCollator::SortKey(const QString& text) const {
     const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
     const auto length = static_cast<int32_t>(text.size());
     std::string key(96, '\0');
-    int32_t size = collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(key.data()),
-                                         static_cast<int32_t>(key.size()));
+    int32_t size =
+        collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
     if (size > static_cast<int32_t>(key.size())) {
         key.resize(static_cast<std::size_t>(size));
         size = collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(key.data()), size);

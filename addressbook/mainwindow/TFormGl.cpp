@@ -19,8 +19,7 @@
 
 namespace mainwindow {
 
-TFormGl::TFormGl(std::string programFolder, platform::MessageService& messages, platform::Clock& clock,
-                 QWidget* parent)
+TFormGl::TFormGl(std::string programFolder, platform::MessageService& messages, platform::Clock& clock, QWidget* parent)
     : QWidget(parent), programFolder_(std::move(programFolder)), messages_(messages), clock_(clock) {
     BuildControls();
     ConnectControls();
@@ -202,8 +201,8 @@ int TFormGl::SelectedRow() const {
 
 void TFormGl::SelectRow(int row) {
     const QModelIndex index = model_->index(row, 0);
-    RzListView1->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    RzListView1->selectionModel()->setCurrentIndex(index,
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TFormGl::SelectRowWithoutScrolling(int row) {

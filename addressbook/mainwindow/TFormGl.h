@@ -39,8 +39,7 @@ public:
     // The entry editor is created after this window; until it is set, the editor buttons do nothing.
     void SetEditor(editor::TFormNew* editor);
     // What "Отчёты", "Настройки" and "О программе" run; an unset handler does nothing.
-    void SetCommandHandlers(std::function<void()> print, std::function<void()> settings,
-                            std::function<void()> about);
+    void SetCommandHandlers(std::function<void()> print, std::function<void()> settings, std::function<void()> about);
 
     QProgressBar* ProgressBar();
     bool HasSelection() const;

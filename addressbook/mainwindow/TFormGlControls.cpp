@@ -165,7 +165,7 @@ void TFormGl::BuildProgressBar() {
 }
 
 void TFormGl::SetTabOrder() {
-    QWidget* order[] = {RzEditSearsh, RzListView1, RzBitBtnAdd,  RzBitBtnChange, RzBitBtnView,
+    QWidget* order[] = {RzEditSearsh, RzListView1,   RzBitBtnAdd, RzBitBtnChange, RzBitBtnView,
                         RzBitBtnDel,  RzBitBtnPrint, RzBitBtnSet, RzBitBtnAbaut};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);

@@ -12,7 +12,7 @@ class MessageService;
 
 namespace reports {
 
-// What the main window lends a report run. None of it is owned; all of it outlives the run.
+// What the main window lends a report run. None of it is owned; every pointer must be set and outlive the run.
 struct ReportContext {
     std::string programFolder;                    // where "Base.dat" lives
     platform::MessageService* messages = nullptr; // information and error boxes

@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QUrl>
 
@@ -16,15 +17,25 @@
 namespace settings {
 namespace {
 
-const QString kNotice = QStringLiteral("© Разработчики Vellumar, 2026.\n"
-                                       "Программа распространяется\n"
-                                       "бесплатно, «как есть», без каких-\n"
-                                       "либо гарантий. Авторы не отвечают\n"
-                                       "за утрату данных и иной ущерб от\n"
-                                       "её использования. Копировать и\n"
-                                       "передавать программу можно\n"
-                                       "только целиком, без изменений\n"
-                                       "и без взимания платы.");
+const QStringList kNotice = {QStringLiteral("© Разработчики Vellumar, 2026."),
+                             QStringLiteral("Программа распространяется"),
+                             QStringLiteral("бесплатно, «как есть», без каких-"),
+                             QStringLiteral("либо гарантий. Авторы не отвечают"),
+                             QStringLiteral("за утрату данных и иной ущерб от"),
+                             QStringLiteral("её использования. Копировать и"),
+                             QStringLiteral("передавать программу можно"),
+                             QStringLiteral("только целиком, без изменений"),
+                             QStringLiteral("и без взимания платы.")};
+
+// Nine lines must fit the 117 pixels of the label whatever face stands in for "MS Sans Serif",
+// so the line pitch is fixed at the 13 pixels the layout was drawn with.
+QString NoticeHtml() {
+    QStringList lines;
+    for (const QString& line : kNotice) {
+        lines.append(line.toHtmlEscaped());
+    }
+    return QStringLiteral("<p style=\"margin:0; line-height:13px\">%1</p>").arg(lines.join(QStringLiteral("<br>")));
+}
 
 template <typename Label>
 Label* Place(Label* label, const char* name, const QRect& place) {
@@ -33,10 +44,11 @@ Label* Place(Label* label, const char* name, const QRect& place) {
     return label;
 }
 
-// A link is as wide as its text needs, up to the panel's right edge.
-void FitLink(QLabel& link, int right) {
-    const int width = std::max(link.width(), link.sizeHint().width());
-    link.resize(std::min(width, right - link.x()), link.height());
+// A label is as wide as its text needs, up to the panel's right edge: the designed widths were
+// measured with "MS Sans Serif", and the face standing in for it may be wider.
+void FitText(QLabel& label, int right) {
+    const int width = std::max(label.width(), label.sizeHint().width());
+    label.resize(std::min(width, right - label.x()), label.height());
 }
 
 } // namespace
@@ -69,10 +81,12 @@ void TFormAbaut::MakeLabels() {
     RzLabel4 = Place(new QLabel(QStringLiteral("E-Mail:"), RzPanel1), "RzLabel4", QRect(16, 40, 32, 13));
     RzLabel6 =
         Place(new LinkLabel(QString::fromLatin1(kMakerMailAddress), RzPanel1), "RzLabel6", QRect(56, 40, 95, 13));
-    RzLabel2 = Place(new QLabel(kNotice, RzPanel1), "RzLabel2", QRect(8, 72, 221, 117));
+    RzLabel2 = Place(new QLabel(NoticeHtml(), RzPanel1), "RzLabel2", QRect(8, 72, 221, 117));
+    RzLabel2->setTextFormat(Qt::RichText);
     RzLabel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FitLink(*RzLabel5, RzPanel1->width() - 4);
-    FitLink(*RzLabel6, RzPanel1->width() - 4);
+    for (QLabel* label : {RzLabel3, static_cast<QLabel*>(RzLabel5), RzLabel4, static_cast<QLabel*>(RzLabel6)}) {
+        FitText(*label, RzPanel1->width() - 4);
+    }
 }
 
 void TFormAbaut::showEvent(QShowEvent* event) {

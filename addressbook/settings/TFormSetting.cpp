@@ -36,7 +36,7 @@ QPushButton* MakeButton(const QString& text, const char* name, QStyle::StandardP
 }
 
 // Auto-exclusive radio buttons refuse to uncheck the checked one; the record may ask for neither.
-[[maybe_unused]] void SetChecked(QRadioButton& radio, bool checked) {
+void SetChecked(QRadioButton& radio, bool checked) {
     if (checked) {
         radio.setChecked(true);
         return;
@@ -81,8 +81,8 @@ bool TFormSetting::ReadSetting() {
     try {
         if (const auto setting = ReadSettingFile(contacts::SettingPath(programFolder_))) {
             // This order makes 01 01 end with "Не отслеживать", as the group behaviour would.
-            RzRadioButtonVkl->setChecked(setting->Vkl);
-            RzRadioButtonNo->setChecked(setting->No);
+            SetChecked(*RzRadioButtonVkl, setting->Vkl);
+            SetChecked(*RzRadioButtonNo, setting->No);
         }
         return true;
     } catch (const contacts::IoError& error) {
@@ -121,7 +121,6 @@ void TFormSetting::RzBitBtnZapSaveClick() {
     try {
         WriteSetting();
     } catch (const contacts::IoError& error) {
-        SetAutoRun(kTrackerValueName, false);
         // The entry follows only a stored choice, so a failed write leaves both as they were.
         messages_.Error(QString::fromLocal8Bit(error.what()));
         return;

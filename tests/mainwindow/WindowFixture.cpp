@@ -55,8 +55,7 @@ void WindowFixture::Create(const std::vector<contacts::TZapis>& records, bool wi
         fixture::WriteBase(BasePath(), records);
     }
     window = std::make_unique<mainwindow::TFormGl>(dir_.path().toStdString(), messages, clock);
-    editor = std::make_unique<editor::TFormNew>(dir_.path().toStdString(), messages, launcher, nullptr,
-                                                window.get());
+    editor = std::make_unique<editor::TFormNew>(dir_.path().toStdString(), messages, launcher, nullptr, window.get());
     editor->SetHost(window.get());
     window->SetEditor(editor.get());
     showCounter_ = std::make_unique<ShowCounter>(editorShowings);

@@ -31,10 +31,10 @@ private slots:
         QTest::newRow("case only breaks ties") << QStringList{"Иванов", "ивушкин", "иванов", "Ивашов"}
                                                << QStringList{"иванов", "Иванов", "Ивашов", "ивушкин"};
         QTest::newRow("Ё sorts with Е") << QStringList{"Ежов", "Ёж", "Едкин"} << QStringList{"Едкин", "Ёж", "Ежов"};
-        QTest::newRow("Latin before Cyrillic") << QStringList{"Борис", "Anna", "борис"}
-                                               << QStringList{"Anna", "борис", "Борис"};
-        QTest::newRow("shorter name first") << QStringList{"Петров Пётр", "Петров"}
-                                            << QStringList{"Петров", "Петров Пётр"};
+        QTest::newRow("Latin before Cyrillic")
+            << QStringList{"Борис", "Anna", "борис"} << QStringList{"Anna", "борис", "Борис"};
+        QTest::newRow("shorter name first")
+            << QStringList{"Петров Пётр", "Петров"} << QStringList{"Петров", "Петров Пётр"};
     }
 
     void order() {

@@ -169,8 +169,10 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("selectedAfter");
-        QTest::newRow("middle: the following item") << QStringList{"А", "Б", "В"} << "Б" << "В";
-        QTest::newRow("last: the new last item") << QStringList{"А", "Б", "В"} << "В" << "Б";
+        QTest::newRow("middle: the following item") << QStringList{"А", "Б", "В"} << "Б"
+                                                    << "В";
+        QTest::newRow("last: the new last item") << QStringList{"А", "Б", "В"} << "В"
+                                                 << "Б";
         QTest::newRow("only: nothing") << QStringList{"А"} << "А" << QString();
     }
 
@@ -252,11 +254,18 @@ private slots:
         QTest::addColumn<QString>("fio");
         QTest::addColumn<QString>("removed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty name") << "" << "" << "Поле \"ФИО\" должно быть заполнено!";
-        QTest::newRow("no Base.dat") << "Новый" << "Base.dat" << "Не найден файл базы данных!";
-        QTest::newRow("no Photos") << "Новый" << "Photos"
+        QTest::newRow("empty name") << ""
+                                    << ""
+                                    << "Поле \"ФИО\" должно быть заполнено!";
+        QTest::newRow("no Base.dat") << "Новый"
+                                     << "Base.dat"
+                                     << "Не найден файл базы данных!";
+        QTest::newRow("no Photos") << "Новый"
+                                   << "Photos"
                                    << "Не найдена папка для сохранения фотографий! Перезапустите программу.";
-        QTest::newRow("duplicate") << "ИВАНОВ-И/И" << "" << "Такая запись уже существует!";
+        QTest::newRow("duplicate") << "ИВАНОВ-И/И"
+                                   << ""
+                                   << "Такая запись уже существует!";
     }
 
     void saveRefusals() {

@@ -112,8 +112,8 @@ private slots:
     void tabOrder() {
         WindowFixture f;
         f.Start(Records(kPeople));
-        const QStringList expected{"RzListView1",  "RzBitBtnAdd", "RzBitBtnChange", "RzBitBtnView", "RzBitBtnDel",
-                                   "RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut", "RzEditSearsh"};
+        const QStringList expected{"RzListView1",   "RzBitBtnAdd", "RzBitBtnChange", "RzBitBtnView", "RzBitBtnDel",
+                                   "RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut",  "RzEditSearsh"};
         QStringList seen;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -142,8 +142,8 @@ private slots:
         QVERIFY(!f.List()->hasFocus());
         const QImage shot = f.List()->viewport()->grab().toImage();
         const int height = f.List()->rowHeight(0);
-        const QList<QColor> expected{QColor(166, 202, 240), QColor(255, 251, 240), Qt::white,
-                                     QColor(255, 251, 240), Qt::white};
+        const QList<QColor> expected{QColor(166, 202, 240), QColor(255, 251, 240), Qt::white, QColor(255, 251, 240),
+                                     Qt::white};
         for (int row = 0; row < expected.size(); ++row) {
             QCOMPARE(shot.pixelColor(200, row * height + height / 2), expected.at(row));
         }
@@ -155,15 +155,33 @@ private slots:
         QTest::addColumn<QString>("startAt");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("start of a surname") << "Сидоров Пётр" << "иван" << "Иванов Иван";
-        QTest::newRow("any letter case") << "Сидоров Пётр" << "ИВАНОВА" << "Иванова Анна";
-        QTest::newRow("blanks at the ends") << "Сидоров Пётр" << "  петр " << "Петров Пётр";
-        QTest::newRow("caption with a leading blank") << "Сидоров Пётр" << "борисов" << " Борисов Борис";
-        QTest::newRow("middle of a name") << "Иванов Иван" << "пётр" << "Иванов Иван";
-        QTest::newRow("first name") << "Сидоров Пётр" << "анна" << "Сидоров Пётр";
-        QTest::newRow("punctuation counts") << "Сидоров Пётр" << "иванов-" << "Сидоров Пётр";
-        QTest::newRow("longer than the name") << "Сидоров Пётр" << "Петров Пётр Петрович" << "Сидоров Пётр";
-        QTest::newRow("only blanks") << "Сидоров Пётр" << "   " << "Сидоров Пётр";
+        QTest::newRow("start of a surname") << "Сидоров Пётр"
+                                            << "иван"
+                                            << "Иванов Иван";
+        QTest::newRow("any letter case") << "Сидоров Пётр"
+                                         << "ИВАНОВА"
+                                         << "Иванова Анна";
+        QTest::newRow("blanks at the ends") << "Сидоров Пётр"
+                                            << "  петр "
+                                            << "Петров Пётр";
+        QTest::newRow("caption with a leading blank") << "Сидоров Пётр"
+                                                      << "борисов"
+                                                      << " Борисов Борис";
+        QTest::newRow("middle of a name") << "Иванов Иван"
+                                          << "пётр"
+                                          << "Иванов Иван";
+        QTest::newRow("first name") << "Сидоров Пётр"
+                                    << "анна"
+                                    << "Сидоров Пётр";
+        QTest::newRow("punctuation counts") << "Сидоров Пётр"
+                                            << "иванов-"
+                                            << "Сидоров Пётр";
+        QTest::newRow("longer than the name") << "Сидоров Пётр"
+                                              << "Петров Пётр Петрович"
+                                              << "Сидоров Пётр";
+        QTest::newRow("only blanks") << "Сидоров Пётр"
+                                     << "   "
+                                     << "Сидоров Пётр";
     }
 
     void search() {
@@ -223,16 +241,26 @@ private slots:
         QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("candidate");
         QTest::addColumn<bool>("duplicate");
-        QTest::newRow("letter case and dots") << "Иванов И.И." << "иванов ии" << true;
-        QTest::newRow("hyphen and slash") << "Иванов И.И." << "ИВАНОВ-И/И" << true;
-        QTest::newRow("blanks at the ends") << "Иванов И.И." << "  Иванов И.И.  " << true;
-        QTest::newRow("underscore and comma") << "Иванов И.И." << "Иванов_И,И" << true;
-        QTest::newRow("tab inside") << "Иванов И.И." << "Иванов\tИ.И." << false;
-        QTest::newRow("no-break space") << "Иванов И.И." << "Иванов\u00A0И.И." << false;
-        QTest::newRow("Е against Ё") << "Ежов" << "Ёжов" << false;
-        QTest::newRow("other letter") << "Иванов И.И." << "Иванова И.И." << false;
-        QTest::newRow("only ignored characters, both") << "..." << "---" << true;
-        QTest::newRow("only ignored characters, one") << "Иванов" << "---" << false;
+        QTest::newRow("letter case and dots") << "Иванов И.И."
+                                              << "иванов ии" << true;
+        QTest::newRow("hyphen and slash") << "Иванов И.И."
+                                          << "ИВАНОВ-И/И" << true;
+        QTest::newRow("blanks at the ends") << "Иванов И.И."
+                                            << "  Иванов И.И.  " << true;
+        QTest::newRow("underscore and comma") << "Иванов И.И."
+                                              << "Иванов_И,И" << true;
+        QTest::newRow("tab inside") << "Иванов И.И."
+                                    << "Иванов\tИ.И." << false;
+        QTest::newRow("no-break space") << "Иванов И.И."
+                                        << "Иванов\u00A0И.И." << false;
+        QTest::newRow("Е against Ё") << "Ежов"
+                                     << "Ёжов" << false;
+        QTest::newRow("other letter") << "Иванов И.И."
+                                      << "Иванова И.И." << false;
+        QTest::newRow("only ignored characters, both") << "..."
+                                                       << "---" << true;
+        QTest::newRow("only ignored characters, one") << "Иванов"
+                                                      << "---" << false;
     }
 
     void duplicate() {

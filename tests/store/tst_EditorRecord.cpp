@@ -41,11 +41,11 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("readBack");
-        QTest::newRow("trailing empty line") << QStringList{"Москва", "ул. Ленина, 1", ""}
-                                             << "Москва\r\nул. Ленина, 1" << QStringList{"Москва", "ул. Ленина, 1"};
-        QTest::newRow("blanks around, inner break kept") << QStringList{"", "  Тверь ", "", " дом 2", "  "}
-                                                         << "Тверь \r\n\r\n дом 2"
-                                                         << QStringList{"Тверь ", "", " дом 2"};
+        QTest::newRow("trailing empty line") << QStringList{"Москва", "ул. Ленина, 1", ""} << "Москва\r\nул. Ленина, 1"
+                                             << QStringList{"Москва", "ул. Ленина, 1"};
+        QTest::newRow("blanks around, inner break kept")
+            << QStringList{"", "  Тверь ", "", " дом 2", "  "} << "Тверь \r\n\r\n дом 2"
+            << QStringList{"Тверь ", "", " дом 2"};
         QTest::newRow("empty") << QStringList{} << QString() << QStringList{};
     }
 

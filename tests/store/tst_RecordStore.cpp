@@ -1,6 +1,6 @@
 #include "BaseFixture.h"
-#include "Cp1251.h"
 #include "ContactFile.h"
+#include "Cp1251.h"
 #include "IoError.h"
 #include "RecordStore.h"
 
@@ -96,8 +96,8 @@ private slots:
     }
 
     void newRecordsFillFreeSlotsThenAppend() {
-        fixture::WriteBase(base_, {fixture::Live("А", 0), Free(), fixture::Live("В", 2), Free(),
-                                   fixture::Live("Д", 4)});
+        fixture::WriteBase(base_,
+                           {fixture::Live("А", 0), Free(), fixture::Live("В", 2), Free(), fixture::Live("Д", 4)});
         ContactFile file(base_.toStdString());
         TZapis zapis = fixture::Live("Новый", 99);
         zapis.Deleted = 1;

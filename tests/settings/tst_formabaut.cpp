@@ -1,0 +1,161 @@
+#include "Launcher.h"
+#include "MakerAddresses.h"
+#include "TFormAbaut.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QUrlQuery>
+#include <QtTest>
+
+namespace {
+
+struct Fixture {
+    platform::FakeLauncher launcher;
+    settings::TFormAbaut form{launcher};
+
+    Fixture() {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    }
+    QLabel* Label(const char* name) { return form.findChild<QLabel*>(name); }
+};
+
+} // namespace
+
+class TestFormAbaut : public QObject {
+    Q_OBJECT
+private slots:
+    void looksAsDesigned() {
+        Fixture fixture;
+        QCOMPARE(fixture.form.windowTitle(), QString("О программе"));
+        QCOMPARE(fixture.form.size(), QSize(238, 241));
+        QCOMPARE(fixture.form.minimumSize(), fixture.form.maximumSize());
+        QVERIFY(fixture.form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!fixture.form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!fixture.form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        auto* panel = fixture.form.findChild<QFrame*>("RzPanel1");
+        QVERIFY(panel);
+        QCOMPARE(panel->geometry(), QRect(0, 0, 238, 241));
+
+        QCOMPARE(fixture.Label("RzLabel3")->text(), QString("Сайт программы:"));
+        QCOMPARE(fixture.Label("RzLabel3")->pos(), QPoint(16, 24));
+        for (const char* name : {"RzLabel3", "RzLabel4"}) {
+            QVERIFY(fixture.Label(name)->sizeHint().width() <= fixture.Label(name)->width());
+        }
+        QCOMPARE(fixture.Label("RzLabel4")->text(), QString("E-Mail:"));
+        QCOMPARE(fixture.Label("RzLabel4")->pos(), QPoint(16, 40));
+        QCOMPARE(fixture.Label("RzLabel5")->pos(), QPoint(112, 24));
+        QCOMPARE(fixture.Label("RzLabel6")->pos(), QPoint(56, 40));
+        QCOMPARE(fixture.Label("RzLabel2")->geometry(), QRect(8, 72, 221, 117));
+        // Laid out as the label lays it out: nine non-empty lines that fit its box.
+        QTextDocument notice;
+        notice.setDefaultFont(fixture.Label("RzLabel2")->font());
+        notice.setHtml(fixture.Label("RzLabel2")->text());
+        notice.setDocumentMargin(0);
+        const QStringList lines = notice.toPlainText().split(QChar::LineSeparator);
+        QCOMPARE(lines.size(), 9);
+        for (const QString& line : lines) {
+            QVERIFY(!line.trimmed().isEmpty());
+        }
+        QVERIFY2(notice.idealWidth() <= 221, qPrintable(QString::number(notice.idealWidth())));
+        QVERIFY2(notice.size().height() <= 117, qPrintable(QString::number(notice.size().height())));
+        auto* close = fixture.form.findChild<QPushButton*>("FlatButtonClose");
+        QCOMPARE(close->text(), QString("Закрыть"));
+        QCOMPARE(close->geometry(), QRect(144, 208, 81, 25));
+        QVERIFY(close->isFlat());
+        QVERIFY(!close->icon().isNull());
+    }
+
+    // Bold, underlined, in the link colour, with the hand cursor, and wide enough for the whole address.
+    void linksLookLikeLinks_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("web") << "RzLabel5" << QString(settings::kMakerWebText);
+        QTest::newRow("mail") << "RzLabel6" << QString(settings::kMakerMailAddress);
+    }
+    void linksLookLikeLinks() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        Fixture fixture;
+        QLabel* link = fixture.Label(name.toLatin1().constData());
+        QCOMPARE(link->text(), text);
+        QVERIFY(link->font().bold());
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->font().pixelSize(), 11);
+        QCOMPARE(link->palette().color(QPalette::WindowText), link->palette().color(QPalette::Link));
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(link->sizeHint().width() <= link->width());
+        QVERIFY(link->geometry().right() < 238);
+    }
+
+    // The desktop gets the exact address; nothing else happens, even when no program takes it.
+    void linksGoToTheDesktop_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("address");
+        const QString web = "https://vellumar.example.org";
+        const QString mail = "mailto:support@vellumar.example.org?subject=Vellumar v4.0";
+        QTest::newRow("web") << "RzLabel5" << true << web;
+        QTest::newRow("web, no browser") << "RzLabel5" << false << web;
+        QTest::newRow("mail") << "RzLabel6" << true << mail;
+        QTest::newRow("mail, no mail program") << "RzLabel6" << false << mail;
+    }
+    void linksGoToTheDesktop() {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        QFETCH(QString, address);
+        Fixture fixture;
+        fixture.launcher.succeed = taken;
+
+        QTest::mouseClick(fixture.Label(name.toLatin1().constData()), Qt::LeftButton);
+
+        QCOMPARE(fixture.launcher.openedUrls.size(), 1);
+        const QUrl url = fixture.launcher.openedUrls[0];
+        QVERIFY(url.isValid());
+        QCOMPARE(url.toString(), address);
+        QVERIFY(fixture.launcher.startedPrograms.isEmpty());
+        QVERIFY(fixture.form.isVisible());
+    }
+
+    // The space of the subject reaches the mail program as a space, not as a literal "%20".
+    void mailSubjectDecodesToTheTitle() {
+        Fixture fixture;
+        QTest::mouseClick(fixture.Label("RzLabel6"), Qt::LeftButton);
+        QCOMPARE(fixture.launcher.openedUrls.size(), 1);
+        const QUrl url = fixture.launcher.openedUrls[0];
+        QCOMPARE(url.scheme(), QString("mailto"));
+        QCOMPARE(url.path(), QString("support@vellumar.example.org"));
+        QCOMPARE(QUrlQuery(url).queryItemValue("subject", QUrl::FullyDecoded), QString("Vellumar v4.0"));
+        QCOMPARE(url.toEncoded(), QByteArray("mailto:support@vellumar.example.org?subject=Vellumar%20v4.0"));
+    }
+
+    void labelsAreNotLinks() {
+        Fixture fixture;
+        for (const char* name : {"RzLabel2", "RzLabel3", "RzLabel4"}) {
+            QTest::mouseClick(fixture.Label(name), Qt::LeftButton);
+        }
+        QVERIFY(fixture.launcher.openedUrls.isEmpty());
+    }
+
+    void closing_data() {
+        QTest::addColumn<bool>("byTitleBar");
+        QTest::newRow("Закрыть") << false;
+        QTest::newRow("title bar") << true;
+    }
+    void closing() {
+        QFETCH(bool, byTitleBar);
+        Fixture fixture;
+        if (byTitleBar) {
+            fixture.form.close();
+        } else {
+            QTest::mouseClick(fixture.form.findChild<QPushButton*>("FlatButtonClose"), Qt::LeftButton);
+        }
+        QVERIFY(!fixture.form.isVisible());
+        QVERIFY(fixture.launcher.openedUrls.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFormAbaut)
+#include "tst_formabaut.moc"
