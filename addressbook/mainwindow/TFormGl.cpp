@@ -16,8 +16,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
 
 namespace mainwindow {
+namespace {
+
+constexpr int kExposeWaitMs = 500;
+
+} // namespace
 
 TFormGl::TFormGl(std::string programFolder, platform::MessageService& messages, platform::Clock& clock, QWidget* parent)
     : QWidget(parent), programFolder_(std::move(programFolder)), messages_(messages), clock_(clock) {
@@ -101,12 +108,30 @@ void TFormGl::showEvent(QShowEvent* event) {
             move(screen->availableGeometry().center() - rect().center());
         }
     }
-    FormShow();
+    // Loading waits for the window's first paint, so the progress bar of a large book is seen.
+    formShowPending_ = true;
+    if (QWindow* window = windowHandle()) {
+        window->installEventFilter(this);
+    }
+    // Should the platform never report the window exposed (a minimised start), the list loads anyway.
+    QTimer::singleShot(kExposeWaitMs, this, &TFormGl::RunPendingFormShow);
+}
+
+void TFormGl::RunPendingFormShow() {
+    if (formShowPending_) {
+        formShowPending_ = false;
+        FormShow();
+    }
 }
 
 bool TFormGl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == RzEditSearsh && event->type() == QEvent::KeyRelease) {
         RzEditSearshKeyUp();
+    }
+    if (watched == windowHandle() && event->type() == QEvent::Expose && formShowPending_ &&
+        windowHandle()->isExposed()) {
+        // Queued: the window paints itself for this exposure first.
+        QMetaObject::invokeMethod(this, &TFormGl::RunPendingFormShow, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -47,6 +47,8 @@ public:
     std::int32_t SelectedSlot() const;
     std::string ProgramFolder() const;
     bool DoubleFIO() const { return doubleFIO_; }
+    // True from showing until FormShow has run, which waits for the window's first paint.
+    bool FormShowPending() const { return formShowPending_; }
 
     // The duplicate-name check and the two saving store operations, called by the editor.
     bool CheckDoubleFIO(const QString& fio) override;
@@ -77,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RunPendingFormShow();
     void BuildControls();
     QGroupBox* BuildSearchFrame();
     QGroupBox* BuildListFrame();
@@ -105,6 +108,7 @@ private:
     std::function<void()> about_;
     bool doubleFIO_ = false;
     bool centred_ = false;
+    bool formShowPending_ = false;
     int shownPercent_ = -1;
 
     ContactListModel* model_ = nullptr;

@@ -34,7 +34,8 @@ QString NoticeHtml() {
     for (const QString& line : kNotice) {
         lines.append(line.toHtmlEscaped());
     }
-    return QStringLiteral("<p style=\"margin:0; line-height:13px\">%1</p>").arg(lines.join(QStringLiteral("<br>")));
+    return QStringLiteral("<p style=\"margin:0; line-height:13px; -qt-line-height-type:fixed\">%1</p>")
+        .arg(lines.join(QStringLiteral("<br>")));
 }
 
 template <typename Label>

@@ -67,6 +67,13 @@ void WindowFixture::Show() {
     if (!QTest::qWaitForWindowExposed(window.get())) {
         qWarning("main window not exposed");
     }
+    // The list loads right after the first paint.
+    for (int i = 0; i < 200 && window->FormShowPending(); ++i) {
+        QTest::qWait(5);
+    }
+    if (window->FormShowPending()) {
+        qWarning("the contact list did not load");
+    }
 }
 
 QString WindowFixture::BasePath() const {

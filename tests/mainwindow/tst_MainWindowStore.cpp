@@ -71,7 +71,12 @@ private slots:
         WindowFixture f;
         f.Create(Records({"Сидоров", "", "Антонов", "", "Петров"}));
         QSignalSpy progress(f.window->ProgressBar(), &QProgressBar::valueChanged);
+        bool barShownListHidden = true;
+        QObject::connect(f.window->ProgressBar(), &QProgressBar::valueChanged, f.window.get(), [&] {
+            barShownListHidden = barShownListHidden && f.window->ProgressBar()->isVisible() && !f.List()->isVisible();
+        });
         f.Show();
+        QVERIFY(barShownListHidden);
         QCOMPARE(progress.size(), 5);
         QList<int> percents;
         for (const QList<QVariant>& call : progress) {

@@ -2,6 +2,7 @@
 #include "ContactListView.h"
 #include "WindowFixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -51,6 +52,19 @@ private slots:
         }
         QCOMPARE(QApplication::focusWidget(), f.Search());
         QVERIFY(f.messages.shown.isEmpty());
+    }
+
+    // A failed first-start creation is reported, ends the creation there, and the window still comes up.
+    void firstStartFailureIsReportedAndTheStartGoesOn() {
+        WindowFixture f;
+        QVERIFY(QDir(f.Folder()).mkdir("Base.dat"));
+        f.Start({}, false);
+        QCOMPARE(f.messages.shown.size(), 1);
+        QCOMPARE(f.messages.shown.first().kind, platform::FakeMessageService::Kind::Error);
+        QVERIFY(!f.messages.shown.first().text.isEmpty());
+        QVERIFY(!QFileInfo::exists(f.Folder() + "/Setting.dat"));
+        QVERIFY(f.window->isVisible());
+        QVERIFY(f.Captions().isEmpty());
     }
 
     void windowHasAFixedSizeAndNoMaximiseBox() {

@@ -54,7 +54,7 @@ private slots:
         notice.setDefaultFont(fixture.Label("RzLabel2")->font());
         notice.setHtml(fixture.Label("RzLabel2")->text());
         notice.setDocumentMargin(0);
-        const QStringList lines = notice.toPlainText().split(QChar::LineSeparator);
+        const QStringList lines = notice.toRawText().split(QChar::LineSeparator);
         QCOMPARE(lines.size(), 9);
         for (const QString& line : lines) {
             QVERIFY(!line.trimmed().isEmpty());
