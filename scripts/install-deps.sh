@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-translations-l10n
   libmagick++-dev libxlsxwriter-dev libicu-dev libbenchmark-dev
   fonts-dejavu-core
-  xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl
+  xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.0-bin xdg-utils
   clang-14 libclang-rt-14-dev
 )
 
