@@ -159,8 +159,9 @@ void TFormGl::BuildProgressBar() {
     RzProgressBar1->setTextVisible(true);
     RzProgressBar1->setFormat(QStringLiteral("%p%"));
     RzProgressBar1->setAlignment(Qt::AlignCenter);
-    RzProgressBar1->setStyleSheet(QStringLiteral("QProgressBar { border: 0; background: #f0f0f0; font-size: 8pt; }"
-                                                 "QProgressBar::chunk { background: #3d8ee6; }"));
+    RzProgressBar1->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 0; background: #f0f0f0; font-size: 8pt; text-align: center; }"
+                       "QProgressBar::chunk { background: #3d8ee6; }"));
     RzProgressBar1->hide();
 }
 

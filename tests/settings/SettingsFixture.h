@@ -19,9 +19,28 @@ inline QByteArray ReadBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
 }
 
-// Read-only files stop only users who honour permissions; root writes them anyway.
-inline bool PermissionsBindUs(const QString& readOnlyPath) {
-    return ::access(QFile::encodeName(readOnlyPath).constData(), W_OK) != 0;
-}
+// Read-only files stop only users who honour permissions; root writes them anyway. Where the tests run
+// as root, the read-only cases run as the unprivileged user "nobody" while this object lives.
+class OrdinaryUser {
+public:
+    OrdinaryUser(const QString& folder, bool wanted) : dropped_(wanted && ::geteuid() == 0) {
+        if (dropped_) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther);
+            dropped_ = ::seteuid(kNobody) == 0;
+        }
+    }
+    ~OrdinaryUser() {
+        if (dropped_) {
+            [[maybe_unused]] const int restored = ::seteuid(0);
+        }
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool dropped_;
+};
 
 } // namespace settings_test

@@ -263,9 +263,7 @@ private slots:
         QFETCH(QString, kind);
         Fixture fixture(QByteArray::fromHex("0100"));
         QVERIFY(MakeUnusable(fixture.SettingPath(), kind));
-        if (kind == "read-only" && !settings_test::PermissionsBindUs(fixture.SettingPath())) {
-            QSKIP("this user writes read-only files");
-        }
+        const settings_test::OrdinaryUser user(fixture.dir.path(), kind == "read-only");
 
         QVERIFY(!fixture.Open());
 
@@ -290,9 +288,7 @@ private slots:
         QVERIFY(fixture.Open());
         fixture.Choose(fixture.On());
         QVERIFY(MakeUnusable(fixture.SettingPath(), kind));
-        if (kind == "read-only" && !settings_test::PermissionsBindUs(fixture.SettingPath())) {
-            QSKIP("this user writes read-only files");
-        }
+        const settings_test::OrdinaryUser user(fixture.dir.path(), kind == "read-only");
 
         fixture.Click("RzBitBtnZapSave");
 

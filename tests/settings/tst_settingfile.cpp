@@ -93,15 +93,13 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir("Setting.dat"));
         } else if (kind == "read-only") {
             QVERIFY(WriteBytes(path, QByteArray::fromHex("0001")));
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-            if (!settings_test::PermissionsBindUs(path)) {
-                QSKIP("this user writes read-only files");
-            }
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
         } else {
             QVERIFY(QFile::link("/dev/full", path));
         }
 
         const std::string file = path.toStdString();
+        const settings_test::OrdinaryUser user(dir.path(), kind == "read-only");
         if (readRaises) {
             QVERIFY_THROWS_EXCEPTION(contacts::IoError, settings::ReadSettingFile(file));
         } else {
