@@ -1,5 +1,5 @@
 // Writes the generated fixtures for the whole-process rows:
-//   bench_fixture book <Base.dat path> <live contacts>   (10 % free book, birthdays today and soon)
+//   bench_fixture book <Base.dat path> <live contacts>   (10 % free slots, birthdays today and soon)
 //   bench_fixture jpeg <path> <width> <height>
 
 #include "ContactFixture.h"

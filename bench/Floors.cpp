@@ -19,8 +19,8 @@ namespace bench {
 namespace {
 
 // Visits the name bytes of every live slot of a block of whole slots.
-template <typename Visit> void ForEachLiveName(const char* content, std::size_t slots, Visit& visit) {
-    for (std::size_t slot = 0; slot < slots; ++slot) {
+template <typename Visit> void ForEachLiveName(const char* content, std::size_t slotCount, Visit& visit) {
+    for (std::size_t slot = 0; slot < slotCount; ++slot) {
         const char* record = content + slot * contacts::kZapisSize;
         if (record[contacts::kDeletedOffset] != 0) {
             continue;

@@ -30,7 +30,7 @@ struct Services {
     platform::FakeLauncher launcher;
 };
 
-// The book with 10 % free book, and its main window loaded once for the list actions.
+// The book with 10 % free slots, and its main window loaded once for the list actions.
 struct ListFixture {
     bench::BookFolder folder{bench::BookShape{}};
     Services services;
@@ -39,7 +39,7 @@ struct ListFixture {
     ListFixture() { form.LoadZapisList(); }
 };
 
-// A book whose 100,000 book are all taken, so an add reads every slot and then appends.
+// A book whose 100,000 slots are all taken, so an add reads every slot and then appends.
 struct FullBookFixture {
     bench::BookFolder folder{bench::BookShape{kContacts, false}};
     Services services;

@@ -15,6 +15,7 @@
 #include "Reports.h"
 
 #include <QProgressBar>
+#include <QTextEdit>
 
 #include <cstdlib>
 #include <cstring>
@@ -40,23 +41,28 @@ void CheckCoding(const std::uint8_t* data, std::size_t size) {
 void LoadAndAdd(const std::string& folder) {
     contacts::ContactFile file(contacts::BasePath(folder));
     std::int64_t listed = 0;
-    store::ReadLiveRecords(file, [](int percent) {
-        if (percent < 0 || percent > 100) {
-            std::abort();
-        }
-    }, [&listed](store::ListedRecord record) {
-        ++listed;
-        (void)store::ValuesFromZapis(contacts::TZapis{record.fio});
-    });
-    const std::int64_t slots = file.SlotCount();
+    store::ReadLiveRecords(
+        file,
+        [](int percent) {
+            if (percent < 0 || percent > 100) {
+                std::abort();
+            }
+        },
+        [&listed](store::ListedRecord record) {
+            ++listed;
+            contacts::TZapis listedZapis;
+            listedZapis.FIO = std::move(record.fio);
+            (void)store::ValuesFromZapis(listedZapis);
+        });
+    const std::int64_t slotCount = file.SlotCount();
     const std::int64_t free = store::FindFreeSlot(file);
-    if (listed > slots || free >= slots) {
+    if (listed > slotCount || free >= slotCount) {
         std::abort();
     }
     contacts::TZapis added;
     added.FIO = "\xc8\xe2\xe0\xed"; // Иван
     const std::int32_t slot = store::WriteNewRecord(file, added);
-    if (slot != (free >= 0 ? free : slots) || store::ReadRecord(file, slot).Nomer != slot) {
+    if (slot != (free >= 0 ? free : slotCount) || store::ReadRecord(file, slot).Nomer != slot) {
         std::abort();
     }
     file.Close();
@@ -77,6 +83,10 @@ void Reports(const std::string& folder, std::int32_t selected) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::StartApplication();
+    // The fonts are loaded once, here, so that no input is blamed for the font library's caches.
+    QTextEdit warmUp;
+    warmUp.setPlainText(QStringLiteral("Сегодня день рождения"));
+    warmUp.document()->size();
     return 0;
 }
 

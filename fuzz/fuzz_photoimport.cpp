@@ -15,7 +15,7 @@
 namespace {
 
 const char* const kExtensions[] = {"bmp", "jpg", "jpeg", "gif", "tga", "tif", "tiff", "pcx", "png",
-                                   "psd", "dds", "mng", "jp2", "j2k", "svg", "ps",   "txt", "msl"};
+                                   "psd", "dds", "mng",  "jp2", "j2k", "svg", "ps",   "txt", "msl"};
 
 } // namespace
 

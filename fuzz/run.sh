@@ -20,10 +20,11 @@ for target in "${targets[@]}"; do
   work="$build/corpus/$target"
   artifacts="$build/artifacts"
   mkdir -p "$work" "$artifacts"
+  rm -f "$artifacts/$target-"* # the failures counted are this run's; keep any that matter in fuzz/corpus
   log="$build/$target.log"
   # ASan's own limit sits above the decoder's 1 GiB memory limit; libFuzzer reports any input that goes
   # beyond the RSS limit or runs longer than the timeout as a failure.
-  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 LSAN_OPTIONS=suppressions=fuzz/lsan.supp \
     "$build/$target" -max_total_time="$seconds" -rss_limit_mb=2560 -timeout=30 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1
   status=$?

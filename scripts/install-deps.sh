@@ -11,9 +11,10 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
 )
 
-# `make bench` also needs abook, whose conversion is the peer of loading the contact list.
+# `make bench` also needs abook, whose conversion is the peer of loading the contact list, and the X11
+# headers of the program that times a window's appearance.
 if [ "${1:-}" = "--bench" ]; then
-  PACKAGES+=(abook)
+  PACKAGES+=(abook libx11-dev)
 fi
 
 missing=()

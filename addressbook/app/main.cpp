@@ -1,14 +1,60 @@
 #include "TFormGl.h"
 
+#include "Autostart.h"
 #include "Clock.h"
+#include "DecoderSetup.h"
 #include "Launcher.h"
+#include "MagickPhotoImporter.h"
 #include "MessageService.h"
 #include "ProgramFolder.h"
+#include "Reports.h"
 #include "RussianLocale.h"
+#include "SpreadsheetApp.h"
+#include "TFormAbaut.h"
 #include "TFormNew.h"
+#include "TFormSetting.h"
 #include "TextRules.h"
+#include "XlsxSpreadsheet.h"
 
 #include <QApplication>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+struct Services {
+    std::unique_ptr<platform::MessageService> messages;
+    std::unique_ptr<platform::Clock> clock;
+    std::unique_ptr<platform::Launcher> launcher;
+    std::unique_ptr<platform::Autostart> autostart;
+    std::unique_ptr<platform::SpreadsheetAppCheck> spreadsheetApp;
+    std::unique_ptr<picture::PhotoImporter> photoImporter;
+};
+
+// Without the decoder's lock-down no picture file is opened at all: the add-photo button then does nothing.
+std::unique_ptr<picture::PhotoImporter> CreateLockedDownImporter(platform::MessageService& messages) {
+    try {
+        photoimport::InitializePhotoDecoder();
+        return photoimport::CreatePhotoImporter();
+    } catch (const std::exception& error) {
+        messages.Error(QString::fromLocal8Bit(error.what()));
+        return nullptr;
+    }
+}
+
+Services CreateServices(const QString& title) {
+    Services services;
+    services.messages = platform::CreateMessageService(title);
+    services.clock = platform::CreateSystemClock();
+    services.launcher = platform::CreateDesktopLauncher();
+    services.autostart = platform::CreateXdgAutostart();
+    services.spreadsheetApp = platform::CreateSpreadsheetAppCheck();
+    services.photoImporter = CreateLockedDownImporter(*services.messages);
+    return services;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -20,15 +66,29 @@ int main(int argc, char* argv[]) {
     // Only the name: a display name would be appended to every window caption on X11.
     QApplication::setApplicationName(title);
     const std::string folder = contacts::ProgramFolder();
+    const Services services = CreateServices(title);
 
-    const std::unique_ptr<platform::MessageService> messages = platform::CreateMessageService(title);
-    const std::unique_ptr<platform::Clock> clock = platform::CreateSystemClock();
-    const std::unique_ptr<platform::Launcher> launcher = platform::CreateDesktopLauncher();
-
-    mainwindow::TFormGl formGl(folder, *messages, *clock);
-    editor::TFormNew formNew(folder, *messages, *launcher, nullptr, &formGl);
+    // The four windows, once each, in this order; the main window's creation runs the first-start steps.
+    mainwindow::TFormGl formGl(folder, *services.messages, *services.clock);
+    editor::TFormNew formNew(folder, *services.messages, *services.launcher, services.photoImporter.get(), &formGl);
+    settings::TFormSetting formSetting(folder, *services.messages, *services.autostart, &formGl);
+    settings::TFormAbaut formAbaut(*services.launcher, &formGl);
     formNew.SetHost(&formGl);
     formGl.SetEditor(&formNew);
+
+    reports::XlsxSpreadsheetFactory spreadsheets(*services.launcher);
+    auto print = [&] {
+        const reports::ReportContext context{folder,          services.messages.get(), formGl.ProgressBar(),
+                                             services.clock.get(), formGl.HasSelection(), formGl.SelectedSlot()};
+        reports::RzBitBtnPrintClick(context, spreadsheets, *services.spreadsheetApp);
+    };
+    auto showSettings = [&] {
+        if (formSetting.ReadSetting()) {
+            formSetting.exec();
+        }
+    };
+    auto showAbout = [&] { formAbaut.exec(); };
+    formGl.SetCommandHandlers(print, showSettings, showAbout);
 
     formGl.show();
     return QApplication::exec();

@@ -34,8 +34,8 @@ std::optional<std::optional<ContactTag>> ReadSlotRecord(const QByteArray& slotBy
         return std::optional<ContactTag>();
     }
     const auto* data = reinterpret_cast<const std::uint8_t*>(slotBytes.constData());
-    const auto tag = TagOfRecord(contacts::DecodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(
-        data, contacts::kZapisSize)));
+    const auto tag = TagOfRecord(
+        contacts::DecodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(data, contacts::kZapisSize)));
     if (!tag || slotBytes != RecordBytes(TaggedRecord(*tag, slot))) {
         return std::nullopt;
     }
@@ -107,7 +107,9 @@ void CrashModel::CheckSlot(const QByteArray& base, std::int32_t slot, const Slot
     const auto record = ReadSlotRecord(base.mid(offset, contacts::kZapisSize), slot);
     const auto photo = ReadSlotPhoto(contacts::PhotoPath(folder_, slot));
     const QString where = QStringLiteral("slot %1: ").arg(slot);
-    if (!record) {
+    const QByteArray slotBytes = base.mid(offset, contacts::kZapisSize);
+    if (!record && !tornSeen_.contains(slotBytes)) { // a tear is counted once, when it appears
+        tornSeen_.insert(slotBytes);
         faults << where + QStringLiteral("record is neither free nor a whole version (torn)");
     } else if (*record != before.record && !(after && *record == after->record)) {
         faults << where + QStringLiteral("record %1, expected %2%3")

@@ -2,6 +2,7 @@
 
 #include "ContactTags.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,7 @@ private:
     std::int64_t slotCount_ = 0;
     std::uint32_t nextNumber_ = 1;
     int temporaryFiles_ = 0;
+    QSet<QByteArray> tornSeen_;
 };
 
 // The state an operation leaves its slot in.

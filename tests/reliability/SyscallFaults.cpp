@@ -32,8 +32,7 @@ State& Current() {
     return state;
 }
 
-template <typename Function>
-Function Real(const char* name) {
+template <typename Function> Function Real(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
@@ -88,7 +87,7 @@ bool WritesPartially(int fd, std::size_t size, off_t offset) {
 } // namespace
 
 const char* CallName(Call call) {
-    static const char* const names[] = {"open", "read", "write", "sync", "rename", "close",
+    static const char* const names[] = {"open", "read", "write",  "sync",  "rename", "close",
                                         "stat", "lock", "unlink", "mkdir", "chmod"};
     return names[static_cast<int>(call)];
 }

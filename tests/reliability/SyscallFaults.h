@@ -13,8 +13,8 @@ enum class Call { Open, Read, Write, Sync, Rename, Close, Stat, Lock, Unlink, Mk
 const char* CallName(Call call);
 
 struct Plan {
-    int failAt = -1;          // index of the counted call that fails; -1 only counts
-    int error = 5;            // errno of the failure (EIO)
+    int failAt = -1;           // index of the counted call that fails; -1 only counts
+    int error = 5;             // errno of the failure (EIO)
     bool partialWrite = false; // a failing write that extends a file first writes half, then reports error
 };
 

@@ -55,9 +55,11 @@ void WriteFile(const std::string& path, const QByteArray& bytes) {
 QStringList LoadList(const std::string& folder) {
     QStringList list;
     contacts::ContactFile file(contacts::BasePath(folder));
-    store::ReadLiveRecords(file, [](int) {}, [&list](store::ListedRecord record) {
-        list << QString::fromLatin1(record.fio) + QLatin1Char('@') + QString::number(record.slot);
-    });
+    store::ReadLiveRecords(
+        file, [](int) {},
+        [&list](store::ListedRecord record) {
+            list << QString::fromLatin1(record.fio) + QLatin1Char('@') + QString::number(record.slot);
+        });
     return list;
 }
 
@@ -132,9 +134,8 @@ void TestBadInput::contactFiles_data() {
     QTest::newRow("Nomer out of range or negative")
         << Bytes({Named("Minus", -5, BornToday()), Named("Far", 2147483647, BornToday())})
         << QStringList{"Minus@0", "Far@1"} << "Сегодня день рождения у Minus. Сегодня день рождения у Far.";
-    QTest::newRow("name of blanks or punctuation")
-        << Bytes({Named("   ", 0), Named("!?.,;", 1), Named("", 2)}) << QStringList{"   @0", "!?.,;@1", "@2"}
-        << QString();
+    QTest::newRow("name of blanks or punctuation") << Bytes({Named("   ", 0), Named("!?.,;", 1), Named("", 2)})
+                                                   << QStringList{"   @0", "!?.,;@1", "@2"} << QString();
     contacts::TZapis odd = Named("Odd", 1);
     odd.Deleted = 2;
     QTest::newRow("Deleted byte neither 0 nor 1")

@@ -32,8 +32,8 @@ bool IsWhole(const contacts::TZapis& zapis, std::int32_t slot) {
 class Writer {
 public:
     explicit Writer(const QString& folder) {
-        process_.start(QStringLiteral(CRASH_DRIVER), {QStringLiteral("rewrite"), folder, QString::number(kSlots),
-                                                      QStringLiteral("1")});
+        process_.start(QStringLiteral(CRASH_DRIVER),
+                       {QStringLiteral("rewrite"), folder, QString::number(kSlots), QStringLiteral("1")});
     }
     ~Writer() {
         process_.kill();
@@ -106,7 +106,8 @@ void TestConcurrentScan::scanNeverSeesATornRecord() {
 }
 
 // The judgement the check above rests on: a record made of two versions of its slot, cut at any of
-// these places (the last bytes, Deleted and Nomer, are the same in both), is never taken for a whole one, nor is a version read from another slot.
+// these places (the last bytes, Deleted and Nomer, are the same in both), is never taken for a whole one, nor is a
+// version read from another slot.
 void TestConcurrentScan::tornRecordIsRecognised_data() {
     QTest::addColumn<int>("cut");
     for (int cut : {1, 151, 160, 300, 416, 500}) {

@@ -20,8 +20,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 #include <functional>
+#include <unistd.h>
 
 using reliability::FolderSnapshot;
 
@@ -97,10 +97,12 @@ QString DeleteContact(const std::string& folder) {
 QString LoadList(const std::string& folder) {
     QStringList list;
     contacts::ContactFile file(contacts::BasePath(folder));
-    store::ReadLiveRecords(file, [](int) {}, [&list](store::ListedRecord record) {
-        list << QString::fromStdU16String(contacts::FromCp1251(record.fio)) + QLatin1Char('@') +
-                    QString::number(record.slot);
-    });
+    store::ReadLiveRecords(
+        file, [](int) {},
+        [&list](store::ListedRecord record) {
+            list << QString::fromStdU16String(contacts::FromCp1251(record.fio)) + QLatin1Char('@') +
+                        QString::number(record.slot);
+        });
     file.Close();
     return list.join(QLatin1Char(';'));
 }
@@ -182,9 +184,12 @@ Run RunOnce(const Scenario& scenario, const faults::Plan& plan, FolderSnapshot* 
 
 std::vector<FolderSnapshot> PartialStates(Writes writes, const FolderSnapshot& before, const FolderSnapshot& full) {
     switch (writes) {
-    case Writes::Nothing: return {before};
-    case Writes::SettingFile: return {before, full};
-    case Writes::ContactFileThenPhoto: return {before, reliability::WithPhotosOf(full, before), full};
+    case Writes::Nothing:
+        return {before};
+    case Writes::SettingFile:
+        return {before, full};
+    case Writes::ContactFileThenPhoto:
+        return {before, reliability::WithPhotosOf(full, before), full};
     case Writes::FirstStartFiles: {
         std::vector<FolderSnapshot> states{before};
         FolderSnapshot growing = before;
@@ -223,7 +228,8 @@ QString Judge(const Run& run, faults::Call failed, const Scenario& scenario, con
     const FolderSnapshot after = WholeSlots(run.after);
     const std::vector<FolderSnapshot> allowed = PartialStates(scenario.writes, before, clean.after);
     if (std::find(allowed.begin(), allowed.end(), after) == allowed.end()) {
-        return QStringLiteral("folder in a state no step leaves: ") + reliability::DescribeDifference(after, clean.after);
+        return QStringLiteral("folder in a state no step leaves: ") +
+               reliability::DescribeDifference(after, clean.after);
     }
     if (!run.raisedIoError && !SilentByDesign(failed) && (after != clean.after || run.result != clean.result)) {
         return QStringLiteral("failure reported as success (result \"%1\")").arg(run.result);
@@ -289,20 +295,22 @@ void TestFaultInjection::faultsEndAsSpecified_data() {
     const auto fullBook = [](const std::string& folder) { return MakeBook(folder, false); };
     const auto nothing = [](const std::string&) { return QString(); };
     using W = Writes;
-    QTest::newRow("first start") << Scenario{nothing, [](const std::string& f) {
-        contacts::CreateMissingFiles(f);
-        return QString();
-    }, W::FirstStartFiles};
+    QTest::newRow("first start") << Scenario{nothing,
+                                             [](const std::string& f) {
+                                                 contacts::CreateMissingFiles(f);
+                                                 return QString();
+                                             },
+                                             W::FirstStartFiles};
     QTest::newRow("load list") << Scenario{book, LoadList, W::Nothing};
-    QTest::newRow("add into free slot, photo") << Scenario{book, [](auto& f) { return AddContact(f, true); },
-                                                           W::ContactFileThenPhoto};
-    QTest::newRow("add appending, no photo") << Scenario{fullBook, [](auto& f) { return AddContact(f, false); },
-                                                         W::ContactFileThenPhoto};
+    QTest::newRow("add into free slot, photo")
+        << Scenario{book, [](auto& f) { return AddContact(f, true); }, W::ContactFileThenPhoto};
+    QTest::newRow("add appending, no photo")
+        << Scenario{fullBook, [](auto& f) { return AddContact(f, false); }, W::ContactFileThenPhoto};
     QTest::newRow("read contact and photo") << Scenario{book, ReadContact, W::Nothing};
     QTest::newRow("update, new photo") << Scenario{book, [](auto& f) { return UpdateContact(f, true); },
                                                    W::ContactFileThenPhoto};
-    QTest::newRow("update, photo removed") << Scenario{book, [](auto& f) { return UpdateContact(f, false); },
-                                                       W::ContactFileThenPhoto};
+    QTest::newRow("update, photo removed")
+        << Scenario{book, [](auto& f) { return UpdateContact(f, false); }, W::ContactFileThenPhoto};
     QTest::newRow("delete") << Scenario{book, DeleteContact, W::ContactFileThenPhoto};
     QTest::newRow("read Setting.dat") << Scenario{book, ReadSetting, W::Nothing};
     QTest::newRow("write Setting.dat") << Scenario{book, WriteSetting, W::SettingFile};
@@ -324,34 +332,46 @@ void TestFaultInjection::mishandlingIsCaught_data() {
     QTest::addColumn<Scenario>("scenario");
     QTest::addColumn<QString>("verdict");
     const auto book = [](const std::string& folder) { return MakeBook(folder, true); };
-    QTest::newRow("write error swallowed") << Scenario{book, [](const std::string& folder) {
-        contacts::ContactFile file(contacts::BasePath(folder));
-        try {
-            file.Write(contacts::FreeZapis());
-        } catch (const contacts::IoError&) {
-        }
-        return QString();
-    }, Writes::SettingFile} << "failure reported as success";
-    QTest::newRow("file left open") << Scenario{book, [](const std::string& folder) {
-        const int fd = ::open(contacts::BasePath(folder).c_str(), O_RDONLY);
-        char byte = 0;
-        if (::read(fd, &byte, 1) != 1) {
-            contacts::ThrowIoError(errno);
-        }
-        ::close(fd);
-        return QString();
-    }, Writes::Nothing} << "file left open";
-    QTest::newRow("photo written before the record") << Scenario{book, [](const std::string& folder) {
-        store::StorePhoto(folder, 1, Photo(qRgb(1, 2, 3)));
-        return AddContact(folder, false);
-    }, Writes::ContactFileThenPhoto} << "state no step leaves";
-    QTest::newRow("wrong kind of error") << Scenario{book, [](const std::string& folder) {
-        try {
-            return LoadList(folder);
-        } catch (const contacts::IoError&) {
-            throw std::runtime_error("Ошибка");
-        }
-    }, Writes::Nothing} << "Ошибка";
+    QTest::newRow("write error swallowed") << Scenario{book,
+                                                       [](const std::string& folder) {
+                                                           contacts::ContactFile file(contacts::BasePath(folder));
+                                                           try {
+                                                               file.Write(contacts::FreeZapis());
+                                                           } catch (const contacts::IoError&) {
+                                                           }
+                                                           return QString();
+                                                       },
+                                                       Writes::SettingFile}
+                                           << "failure reported as success";
+    QTest::newRow("file left open") << Scenario{book,
+                                                [](const std::string& folder) {
+                                                    const int fd = ::open(contacts::BasePath(folder).c_str(), O_RDONLY);
+                                                    char byte = 0;
+                                                    if (::read(fd, &byte, 1) != 1) {
+                                                        contacts::ThrowIoError(errno);
+                                                    }
+                                                    ::close(fd);
+                                                    return QString();
+                                                },
+                                                Writes::Nothing}
+                                    << "file left open";
+    QTest::newRow("photo written before the record") << Scenario{book,
+                                                                 [](const std::string& folder) {
+                                                                     store::StorePhoto(folder, 1, Photo(qRgb(1, 2, 3)));
+                                                                     return AddContact(folder, false);
+                                                                 },
+                                                                 Writes::ContactFileThenPhoto}
+                                                     << "state no step leaves";
+    QTest::newRow("wrong kind of error") << Scenario{book,
+                                                     [](const std::string& folder) {
+                                                         try {
+                                                             return LoadList(folder);
+                                                         } catch (const contacts::IoError&) {
+                                                             throw std::runtime_error("Ошибка");
+                                                         }
+                                                     },
+                                                     Writes::Nothing}
+                                         << "Ошибка";
 }
 
 void TestFaultInjection::mishandlingIsCaught() {

@@ -117,9 +117,8 @@ private:
 void TestWindowFaults::listAndFileAgree_data() {
     QTest::addColumn<Case>("scenario");
     const Action nothing = [](WindowFixture&) {};
-    QTest::newRow("add with a photo") << Case{nothing, [](WindowFixture& f) {
-        f.AddThroughEditor(QStringLiteral("Новиков"), Photo());
-    }};
+    QTest::newRow("add with a photo") << Case{
+        nothing, [](WindowFixture& f) { f.AddThroughEditor(QStringLiteral("Новиков"), Photo()); }};
     QTest::newRow("delete") << Case{[](WindowFixture& f) { f.SelectCaption(QStringLiteral("Петров Пётр")); },
                                     [](WindowFixture& f) {
                                         f.messages.QueueAnswer(platform::Answer::Yes);
@@ -154,11 +153,12 @@ void TestWindowFaults::listAndFileAgree() {
             ++injected;
             const Outcome outcome = RunCase(scenario, plan);
             if (!outcome.wrong.isEmpty()) {
-                (outcome.afterFailedSync ? afterFailedSync : wrong) << QStringLiteral("call %1 (%2, errno %3): %4")
-                             .arg(index)
-                             .arg(QString::fromLatin1(faults::CallName(clean.calls[static_cast<std::size_t>(index)])))
-                             .arg(plan.error)
-                             .arg(outcome.wrong);
+                (outcome.afterFailedSync ? afterFailedSync : wrong)
+                    << QStringLiteral("call %1 (%2, errno %3): %4")
+                           .arg(index)
+                           .arg(QString::fromLatin1(faults::CallName(clean.calls[static_cast<std::size_t>(index)])))
+                           .arg(plan.error)
+                           .arg(outcome.wrong);
             }
         }
     }
