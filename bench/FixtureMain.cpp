@@ -1,7 +1,9 @@
 // Writes the generated fixtures for the whole-process rows:
 //   bench_fixture book <Base.dat path> <live contacts>   (10 % free slots, birthdays today and soon)
+//   bench_fixture abook <path> <live contacts>         (the same contacts in abook's own format)
 //   bench_fixture jpeg <path> <width> <height>
 
+#include "AbookFixture.h"
 #include "ContactFixture.h"
 #include "PictureFixture.h"
 
@@ -14,7 +16,7 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: bench_fixture book <path> <contacts> | jpeg <path> <width> <height>\n", stderr);
+    std::fputs("usage: bench_fixture book|abook <path> <contacts> | jpeg <path> <width> <height>\n", stderr);
     return 2;
 }
 
@@ -28,6 +30,12 @@ int main(int argc, char** argv) {
             bench::BookShape shape;
             shape.liveContacts = std::stoi(argv[3]);
             bench::WriteBaseFile(argv[2], bench::MakeBook(shape));
+            return 0;
+        }
+        if (what == "abook" && argc == 4) {
+            bench::BookShape shape;
+            shape.liveContacts = std::stoi(argv[3]);
+            bench::WriteAbookFile(argv[2], bench::MakeBook(shape));
             return 0;
         }
         if (what == "jpeg" && argc == 5) {

@@ -17,6 +17,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QTemporaryDir>
 
 namespace {
@@ -89,6 +91,10 @@ void AbookConvert(benchmark::State& state, ListFixture& fixture) {
     (void)fixture;
     // abook refuses to convert a file into its own format, so it writes its plain CSV list.
     for (auto _ : state) {
+        // abook will not write over an existing file.
+        state.PauseTiming();
+        std::remove(out.c_str());
+        state.ResumeTiming();
         try {
             bench::RunProcess(
                 {"abook", "--convert", "--informat", "abook", "--infile", in, "--outformat", "csv", "--outfile", out},

@@ -6,24 +6,45 @@
 #include <BirthdayScan.h>
 #include <Clock.h>
 #include <ContactFile.h>
+#include <FakeMessageService.h>
+#include <Launcher.h>
+#include <TFormShowImen.h>
 
 #include <QTextEdit>
 
+#include <memory>
+#include <stdexcept>
+
 namespace {
 
+// The scan writes into the reminder window's own text area, with its size and font, as in the tracker.
 struct ScanFixture {
     QDate today = QDate::currentDate();
     bench::BookFolder folder{bench::BookShape{100000, true, today}};
     platform::FakeClock clock{QDateTime(today, QTime(0, 0, 5))};
-    QTextEdit area;
+    platform::FakeLauncher launcher;
+    std::unique_ptr<tracker::TFormShowImen> window;
+    QTextEdit* area = nullptr;
+    ScanFixture() {
+        tracker::TrackerServices services;
+        services.folder = folder.Path();
+        services.clock = &clock;
+        services.launcher = &launcher;
+        services.createMessages = [](QWidget*) { return std::make_unique<platform::FakeMessageService>(); };
+        window = std::make_unique<tracker::TFormShowImen>(std::move(services));
+        area = window->findChild<QTextEdit*>(QStringLiteral("RzRichEdit1"));
+        if (area == nullptr) {
+            throw std::runtime_error("the reminder window has no RzRichEdit1");
+        }
+    }
 };
 
 void ScanBirthdays(benchmark::State& state, ScanFixture& fixture) {
     for (auto _ : state) {
-        tracker::ScanBirthdays(fixture.area, fixture.folder.Path(), fixture.clock);
+        tracker::ScanBirthdays(*fixture.area, fixture.folder.Path(), fixture.clock);
     }
     // The book holds birthdays today, so a scan that announced nothing measured the wrong thing.
-    if (tracker::LineCount(fixture.area) == 0) {
+    if (tracker::LineCount(*fixture.area) == 0) {
         state.SkipWithError("the scan announced no birthday");
     }
 }

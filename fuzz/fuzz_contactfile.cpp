@@ -69,7 +69,9 @@ void LoadAndAdd(const std::string& folder) {
 }
 
 void Reports(const std::string& folder, std::int32_t selected) {
-    static QProgressBar* progress = new QProgressBar;
+    // Inside a window that is never shown, as in the program while no report runs: showing it costs nothing.
+    static QWidget* window = new QWidget;
+    static QProgressBar* progress = new QProgressBar(window);
     platform::FakeMessageService messages;
     const platform::FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
     const reports::ReportContext context{folder, &messages, progress, &clock, true, selected};
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckCoding(data, size);
     const std::string& folder = fuzzing::WorkFolder();
     fuzzing::WriteFile(contacts::BasePath(folder), data, size);
-    QTextEdit area;
+    static QTextEdit area;
     tracker::ScanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
     Reports(folder, selected);
     LoadAndAdd(folder);

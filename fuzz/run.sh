@@ -9,13 +9,19 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=(fuzz_contactfile fuzz_settingfile fuzz_photofile fuzz_photoimport)
+targets=(${FUZZ_TARGETS:-fuzz_contactfile fuzz_settingfile fuzz_photofile fuzz_photoimport})
 
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build "$build" -j "${JOBS:-$(nproc)}" || exit 1
 
 failed=0
-export TMPDIR=${TMPDIR:-/tmp}
+# The targets write their input to a file per run; on a memory file system the syncs cost nothing.
+# A private folder for this run, removed at the end.
+base=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+TMPDIR=$(mktemp -d "$base/vellumar-fuzz-run-XXXXXX") || exit 1
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 for target in "${targets[@]}"; do
   work="$build/corpus/$target"
   artifacts="$build/artifacts"

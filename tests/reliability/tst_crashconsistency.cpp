@@ -50,6 +50,21 @@ struct Folder {
     Folder() { contacts::CreateMissingFiles(path); }
 };
 
+// The journal of one run, short: "add 3 c7v8 photo; upd 3 c7v9; del 3 (interrupted)".
+QString Describe(const std::vector<JournalEntry>& journal) {
+    QStringList parts;
+    for (const JournalEntry& entry : journal) {
+        parts << QStringLiteral("%1 %2 c%3v%4%5%6")
+                     .arg(QString::fromStdString(entry.op))
+                     .arg(entry.slot)
+                     .arg(entry.tag.contact)
+                     .arg(entry.tag.version)
+                     .arg(entry.photo ? QStringLiteral(" photo") : QString())
+                     .arg(entry.acknowledged ? QString() : QStringLiteral(" (interrupted)"));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 void Apply(const std::string& folder, const JournalEntry& entry) {
     contacts::ContactFile file(contacts::BasePath(folder));
     if (entry.op == "del") {
@@ -212,7 +227,10 @@ void TestCrashConsistency::survivesRandomKills() {
         std::vector<JournalEntry> journal;
         QVERIFY(CrashModel::ParseJournal(QString::fromLatin1(driver.readAllStandardOutput()), journal));
         operationsDone += static_cast<int>(journal.size());
-        const QStringList found = model.CheckAfterKill(journal);
+        QStringList found = model.CheckAfterKill(journal);
+        if (!found.isEmpty()) {
+            found.last() += QStringLiteral(" [kill %1, journal: %2]").arg(kill).arg(Describe(journal));
+        }
         survived += found.isEmpty() ? 1 : 0;
         for (const QString& fault : found) {
             (fault.contains(kOrphanPhoto) ? orphanPhotos : fault.contains(kTornRecord) ? tornRecords : faults) << fault;
@@ -222,15 +240,18 @@ void TestCrashConsistency::survivesRandomKills() {
           "contact: %lld; leftover temporary photo files: %d",
           survived, kills, operationsDone, static_cast<long long>(tornRecords.size()),
           static_cast<long long>(orphanPhotos.size()), model.TemporaryFiles());
+    for (const QStringList* known : {&tornRecords, &orphanPhotos}) {
+        if (!known->isEmpty()) {
+            qInfo("%s", qPrintable(known->mid(0, 10).join(QLatin1Char('\n'))));
+        }
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 20).join(QLatin1Char('\n'))));
     // Two known faults, each counted on its own so that any other fault still fails the test.
     if (!tornRecords.isEmpty()) {
-        qInfo("%s", qPrintable(tornRecords.mid(0, 10).join(QLatin1Char('\n'))));
         QEXPECT_FAIL("", "a kill between the pages of one record's pwrite leaves half of each version", Continue);
     }
     QVERIFY(tornRecords.isEmpty());
     if (!orphanPhotos.isEmpty()) {
-        qInfo("%s", qPrintable(orphanPhotos.mid(0, 10).join(QLatin1Char('\n'))));
         QEXPECT_FAIL("", "a delete frees the record before it removes the photo", Continue);
     }
     QVERIFY(orphanPhotos.isEmpty());
