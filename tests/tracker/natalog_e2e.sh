@@ -31,9 +31,12 @@ wait_for() {
         sleep 0.3
     done
 }
-reminder_visible() { xdotool search --onlyvisible --name "^$TITLE\$"; }
-panel() { xdotool search --classname '^panel$' | head -1; }
-icon_docked() { xwininfo -tree -id "$(panel)" | grep -q '"Natalog"'; }
+# Every X client call is bounded, so a stuck call fails its check instead of hanging the whole run.
+reminder_visible() { timeout 5 xdotool search --onlyvisible --name "^$TITLE\$"; }
+panel() { timeout 5 xdotool search --classname '^panel$' | head -1; }
+icon_docked() { timeout 5 xwininfo -tree -id "$(panel)" | grep -q '"Natalog"'; }
+IMPORT_BIN=$(type -P import)
+import() { timeout 15 "$IMPORT_BIN" "$@"; }
 start_trayer() {
     trayer --edge top --align right --widthtype request --height 32 --transparent false &
     TRAYER=$!; PIDS+=("$TRAYER")
