@@ -7,7 +7,7 @@ namespace contacts {
 namespace {
 
 // Howard Hinnant's days-from-civil, counted from 1970-01-01.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -29,9 +29,11 @@ CivilDate CivilFromDays(std::int64_t z) {
     return CivilDate{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-const std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
-const std::int64_t kFirstDay = DaysFromCivil(1, 1, 1) - kEpochOffset;
-const std::int64_t kLastDay = DaysFromCivil(9999, 12, 31) - kEpochOffset;
+// Compile-time constants: other files' static initialisers may convert dates before this file's run.
+constexpr std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t kFirstDay = DaysFromCivil(1, 1, 1) - kEpochOffset;
+constexpr std::int64_t kLastDay = DaysFromCivil(9999, 12, 31) - kEpochOffset;
+static_assert(DaysFromCivil(2000, 1, 1) - kEpochOffset == 36526);
 
 } // namespace
 

@@ -129,7 +129,8 @@ private slots:
         QTest::newRow("cyrillic") << QStringLiteral("я@я.рф") << QByteArray("mailto:%D1%8F@%D1%8F.%D1%80%D1%84");
         QTest::newRow("stray percent") << "a%zz@x" << QByteArray("mailto:a%25zz@x");
         QTest::newRow("angle brackets and quote") << "\"A\" <a@b>" << QByteArray("mailto:%22A%22%20%3Ca@b%3E");
-        QTest::newRow("headers stay as typed") << "a@b?subject=hi" << QByteArray("mailto:a@b?subject=hi");
+        QTest::newRow("no headers from the address") << "a@b?attach=/etc/passwd" << QByteArray("mailto:a@b%3Fattach=/etc/passwd");
+        QTest::newRow("no fragment from the address") << "a@b#x" << QByteArray("mailto:a@b%23x");
         QTest::newRow("another scheme inside") << "javascript:x" << QByteArray("mailto:javascript:x");
     }
     void mailtoUrl() {
@@ -139,6 +140,7 @@ private slots:
         QVERIFY(url.isValid());
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
         QCOMPARE(url.toEncoded(), encoded);
+        QVERIFY(!url.hasQuery() && !url.hasFragment());
         QCOMPARE(QUrl::fromPercentEncoding(url.toEncoded()), QStringLiteral("mailto:") + address);
     }
 
