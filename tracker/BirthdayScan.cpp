@@ -42,16 +42,14 @@ QString DaysLeftText(int daysLeft) {
 }
 
 // Appends one announcement as a line of its own at the end, in its colour, every paragraph centred.
-void AppendLine(QTextEdit& area, const QString& text, const QColor& colour) {
-    QTextCursor cursor(area.document());
-    cursor.movePosition(QTextCursor::End);
+void AppendLine(QTextCursor& cursor, const QString& text, const QColor& colour) {
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     QTextCharFormat coloured;
     coloured.setForeground(colour);
     const QStringList paragraphs = text.split(QLatin1Char('\r'));
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        if (i > 0 || !area.document()->isEmpty()) {
+        if (i > 0 || !cursor.document()->isEmpty()) {
             cursor.insertBlock(centred, coloured);
         } else {
             cursor.setBlockFormat(centred);
@@ -59,6 +57,20 @@ void AppendLine(QTextEdit& area, const QString& text, const QColor& colour) {
         }
         cursor.insertText(paragraphs[i], coloured);
     }
+}
+
+// All announcements in one edit block: the text area lays itself out once, not after every paragraph.
+void AppendAll(QTextEdit& area, const DayLists& lists) {
+    QTextCursor cursor(area.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (int daysLeft = 0; daysLeft <= kLookAheadDays; ++daysLeft) {
+        const QColor& colour = daysLeft == 0 ? kTodayColour : kSoonColour;
+        for (const std::string& fio : lists[static_cast<std::size_t>(daysLeft)]) {
+            AppendLine(cursor, AnnouncementText(daysLeft, fio), colour);
+        }
+    }
+    cursor.endEditBlock();
 }
 
 void ClearCentred(QTextEdit& area) {
@@ -97,12 +109,7 @@ void ScanBirthdays(QTextEdit& area, const std::string& folder, const platform::C
     contacts::ContactFile file(path);
     const DayLists lists = CollectBirthdays(file, today);
     file.Close();
-    for (int daysLeft = 0; daysLeft <= kLookAheadDays; ++daysLeft) {
-        const QColor& colour = daysLeft == 0 ? kTodayColour : kSoonColour;
-        for (const std::string& fio : lists[static_cast<std::size_t>(daysLeft)]) {
-            AppendLine(area, AnnouncementText(daysLeft, fio), colour);
-        }
-    }
+    AppendAll(area, lists);
     // The area has no scroll bars: the reader must see the first announcement, today's, not the last.
     area.moveCursor(QTextCursor::Start);
 }

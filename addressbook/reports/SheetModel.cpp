@@ -6,6 +6,14 @@
 #include <algorithm>
 
 namespace reports {
+namespace {
+
+std::uint64_t CellKey(std::int32_t row, std::int32_t column) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32U) |
+           static_cast<std::uint32_t>(column);
+}
+
+} // namespace
 
 Cell& SheetModel::At(std::int32_t row, std::int32_t column) {
     const auto key = std::make_pair(row, column);
@@ -45,12 +53,14 @@ void SheetModel::Merge(const CellRect& rect) {
     if (rect.IsSingleCell()) {
         return; // one cell merged with itself stays what it is
     }
-    if (std::find(merges.begin(), merges.end(), rect) != merges.end()) {
+    // Merged ranges never overlap, so a range merged before is the one that holds its top-left cell.
+    if (const auto earlier = mergeOfCell_.find(CellKey(rect.firstRow, rect.firstColumn));
+        earlier != mergeOfCell_.end() && merges[earlier->second] == rect) {
         return;
     }
     for (std::int32_t row = rect.firstRow; row <= rect.lastRow; ++row) {
         for (std::int32_t column = rect.firstColumn; column <= rect.lastColumn; ++column) {
-            if (mergedCells_.contains({row, column})) {
+            if (mergeOfCell_.contains(CellKey(row, column))) {
                 throw SpreadsheetError(("cannot merge " +
                                         RangeName(rect.firstColumn, rect.firstRow, rect.lastColumn, rect.lastRow) +
                                         " across another merged range")
@@ -58,9 +68,10 @@ void SheetModel::Merge(const CellRect& rect) {
             }
         }
     }
+    const std::size_t index = merges.size();
     for (std::int32_t row = rect.firstRow; row <= rect.lastRow; ++row) {
         for (std::int32_t column = rect.firstColumn; column <= rect.lastColumn; ++column) {
-            mergedCells_.insert({row, column});
+            mergeOfCell_.emplace(CellKey(row, column), index);
             const bool topLeft = row == rect.firstRow && column == rect.firstColumn;
             if (auto cell = cells.find({row, column}); !topLeft && cell != cells.end()) {
                 cell->second.value.clear();

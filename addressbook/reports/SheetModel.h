@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,7 +93,9 @@ public:
 
 private:
     Cell& At(std::int32_t row, std::int32_t column);
-    std::set<std::pair<std::int32_t, std::int32_t>> mergedCells_;
+    // Every merged cell with the index of its range in `merges`, so checking a new merge costs the
+    // size of its own range rather than the number of earlier merges.
+    std::unordered_map<std::uint64_t, std::size_t> mergeOfCell_;
 };
 
 } // namespace reports

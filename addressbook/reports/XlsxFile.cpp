@@ -7,6 +7,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -146,18 +147,24 @@ private:
         }
     }
 
-    std::set<Position> UsedPositions() const {
-        std::set<Position> used;
+    // Cells with content or style, then every framed cell, sorted and each once; a sorted vector
+    // rather than a tree, as both the cells and each frame come in order and only need merging.
+    std::vector<Position> UsedPositions() const {
+        std::vector<Position> used;
+        used.reserve(sheet_.cells.size());
         for (const auto& entry : sheet_.cells) {
-            used.insert(entry.first);
+            used.push_back(entry.first);
         }
         for (const CellRect& frame : sheet_.frames) {
+            const auto framedFrom = static_cast<std::ptrdiff_t>(used.size());
             for (std::int32_t row = frame.firstRow; row <= frame.lastRow; ++row) {
                 for (std::int32_t column = frame.firstColumn; column <= frame.lastColumn; ++column) {
-                    used.insert({row, column});
+                    used.emplace_back(row, column); // row by row: already in order
                 }
             }
+            std::inplace_merge(used.begin(), used.begin() + framedFrom, used.end());
         }
+        used.erase(std::unique(used.begin(), used.end()), used.end());
         return used;
     }
 

@@ -26,7 +26,9 @@ int main(int argc, char* argv[]) {
         if (!QProcess::startDetached("/bin/sleep", {"300"}, {}, &child)) {
             return 3;
         }
-        line += " " + std::to_string(child);
+        // Appended in two steps: GCC 12 at -O3 takes `" " + std::string` for an overlapping copy (-Wrestrict).
+        line += ' ';
+        line += std::to_string(child);
     }
     std::cout << line << std::endl;
     for (std::string ignored; std::getline(std::cin, ignored);) {
