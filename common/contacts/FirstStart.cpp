@@ -3,7 +3,10 @@
 #include "IoError.h"
 #include "ProgramFolder.h"
 
+#include <cctype>
 #include <cerrno>
+#include <dirent.h>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +25,40 @@ void CreateEmptyFile(const std::string& path) {
     }
 }
 
+// "17.jpg.Ab3xYz": the temporary name a photo is written under before it is renamed into place.
+bool IsPhotoTemporary(std::string_view name) {
+    const std::size_t dot = name.find(".jpg.");
+    if (dot == 0 || dot == std::string_view::npos || name.size() != dot + 5 + 6) {
+        return false;
+    }
+    for (std::size_t i = 0; i < dot; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) {
+            return false;
+        }
+    }
+    for (std::size_t i = dot + 5; i < name.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A photo write that was cut off (a crash, a power loss) leaves its temporary file; nothing else ever
+// reads it, so each start clears them away.
+void RemovePhotoTemporaries(const std::string& photos) {
+    DIR* folder = ::opendir(photos.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsPhotoTemporary(entry->d_name)) {
+            ::unlink((photos + "/" + entry->d_name).c_str());
+        }
+    }
+    ::closedir(folder);
+}
+
 } // namespace
 
 void CreateMissingFiles(const std::string& folder) {
@@ -33,6 +70,7 @@ void CreateMissingFiles(const std::string& folder) {
     if (!FolderExists(photos)) {
         ::mkdir(photos.c_str(), 0755); // silent by design: the editor reports a missing folder on saving
     }
+    RemovePhotoTemporaries(photos);
     const std::string setting = SettingPath(folder);
     if (!FileExists(setting)) {
         CreateEmptyFile(setting);

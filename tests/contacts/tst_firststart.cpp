@@ -58,6 +58,23 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath("Setting.dat")));
     }
 
+    void leftoversOfCutPhotoWritesAreRemoved() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("Photos"));
+        const QStringList kept{"3.jpg", "3.jpg.bak", "notes.txt", "x.jpg.Ab3xYz", "12.jpg.Ab3xY"};
+        const QStringList removed{"3.jpg.Ab3xYz", "120.jpg.000000"};
+        for (const QString& name : kept + removed) {
+            QFile file(dir.filePath("Photos/" + name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        contacts::CreateMissingFiles(dir.path().toStdString());
+        QStringList left = QDir(dir.filePath("Photos")).entryList(QDir::Files);
+        QStringList expected = kept;
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
     void paths() {
         QCOMPARE(contacts::PhotoPath("/opt/book/", 17), std::string("/opt/book/Photos/17.jpg"));
         QCOMPARE(contacts::PhotoPath("/opt/book", 0), std::string("/opt/book/Photos/0.jpg"));
