@@ -1,6 +1,9 @@
 #include "ContactListModel.h"
 
+#include "SearchKey.h"
+
 #include "Cp1251.h"
+#include "TextRules.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,11 +15,11 @@ bool KeyLess(const ContactListModel::Item& a, const ContactListModel::Item& b) {
     return a.sortKey < b.sortKey;
 }
 
-// The first key bytes as one number, most significant first: most comparisons end there, without
-// following the pointers to the whole keys.
-std::uint64_t KeyPrefix(const std::string& key) {
+// Eight key bytes from `from` as one number, most significant first: most comparisons end within the
+// first sixteen bytes, without following the pointers to the whole keys.
+std::uint64_t KeyPrefix(const std::string& key, std::size_t from) {
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t i = from; i < from + 8; ++i) {
         prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     }
     return prefix;
@@ -26,16 +29,21 @@ std::uint64_t KeyPrefix(const std::string& key) {
 // whole items keeps a load of 100,000 contacts fast.
 std::vector<std::uint32_t> SortedOrder(const std::vector<ContactListModel::Item>& items) {
     struct Entry {
-        std::uint64_t prefix;
+        std::uint64_t head;
+        std::uint64_t next;
         std::uint32_t index;
     };
     std::vector<Entry> entries(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        entries[i] = Entry{KeyPrefix(items[i].sortKey), static_cast<std::uint32_t>(i)};
+        const std::string& key = items[i].sortKey;
+        entries[i] = Entry{KeyPrefix(key, 0), KeyPrefix(key, 8), static_cast<std::uint32_t>(i)};
     }
     std::sort(entries.begin(), entries.end(), [&items](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
+        if (a.head != b.head) {
+            return a.head < b.head;
+        }
+        if (a.next != b.next) {
+            return a.next < b.next;
         }
         const int order = items[a.index].sortKey.compare(items[b.index].sortKey);
         return order != 0 ? order < 0 : a.index < b.index;
@@ -75,9 +83,14 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
 
 ContactListModel::Item ContactListModel::MakeItem(std::string fio, std::int32_t slot) const {
     Item item;
-    item.caption = QString::fromStdU16String(contacts::FromCp1251(fio));
+    // Decoded straight into the caption and keyed from the name's own bytes: one allocation each.
+    item.caption = QString(static_cast<qsizetype>(fio.size()), Qt::Uninitialized);
+    contacts::FromCp1251(fio, reinterpret_cast<char16_t*>(item.caption.data()));
     item.sortKey = collator_.SortKey(item.caption);
-    item.fio = std::move(fio);
+    contacts::TrimLower1251InPlace(fio);
+    item.searchKey = std::move(fio);
+    item.searchHead = KeyHead(item.searchKey);
+    item.normalizedSize = NormalizedSize(item.searchKey);
     item.slot = slot;
     return item;
 }
@@ -134,6 +147,23 @@ void ContactListModel::Remove(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     items_.erase(items_.begin() + row);
     endRemoveRows();
+}
+
+int ContactListModel::FindPrefix(std::string_view prefix) const {
+    const std::uint64_t head = KeyHead(prefix);
+    for (std::size_t row = 0; row < items_.size(); ++row) {
+        const Item& item = items_[row];
+        if (HeadMayMatch(item.searchHead, head, prefix.size()) && item.searchKey.starts_with(prefix)) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+bool ContactListModel::HasNormalizedName(std::string_view normalized) const {
+    return std::any_of(items_.begin(), items_.end(), [normalized](const Item& item) {
+        return item.normalizedSize == normalized.size() && NormalizesTo(item.searchKey, normalized);
+    });
 }
 
 } // namespace mainwindow

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mainwindow {
@@ -16,11 +17,15 @@ namespace mainwindow {
 class ContactListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The search fields are derived from the stored name once, when the item is made; items are only
+    // ever replaced whole, so they cannot disagree with the caption.
     struct Item {
-        std::string fio; // code page 1251, as stored
+        std::uint64_t searchHead = 0; // the first 8 bytes of searchKey, zero-padded: rejects most rows
+        std::uint32_t normalizedSize = 0; // the size of searchKey without the characters a name check ignores
+        std::int32_t slot = 0;
+        std::string searchKey; // the 1251 name trimmed and lower-cased
         QString caption;
         std::string sortKey;
-        std::int32_t slot = 0;
     };
 
     enum Column { CaptionColumn = 0, SlotColumn = 1, SpacerColumn = 2, ColumnCount = 3 };
@@ -42,6 +47,11 @@ public:
     // Inserts an item where the order puts it (before items of equal caption); returns its row.
     int Insert(std::string fio, std::int32_t slot);
     void Remove(int row);
+
+    // The first row whose search key starts with `prefix` (trimmed, lower-cased 1251 bytes), or -1.
+    int FindPrefix(std::string_view prefix) const;
+    // Whether a row's name normalizes to `normalized` (a NormalizeFIO result).
+    bool HasNormalizedName(std::string_view normalized) const;
 
 private:
     Item MakeItem(std::string fio, std::int32_t slot) const;

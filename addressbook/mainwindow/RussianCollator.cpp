@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <array>
 #include <stdexcept>
 
 namespace mainwindow {
@@ -29,13 +30,14 @@ RussianCollator::~RussianCollator() = default;
 std::string RussianCollator::SortKey(const QString& text) const {
     const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
     const auto length = static_cast<int32_t>(text.size());
-    std::string key(96, '\0');
-    int32_t size =
-        collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (size > static_cast<int32_t>(key.size())) {
-        key.resize(static_cast<std::size_t>(size));
-        size = collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(key.data()), size);
+    // Nearly every name's key fits here, so the key string is allocated once, at its own size.
+    std::array<uint8_t, 256> buffer{};
+    int32_t size = collator_->getSortKey(chars, length, buffer.data(), static_cast<int32_t>(buffer.size()));
+    if (size <= static_cast<int32_t>(buffer.size())) {
+        return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(size));
     }
+    std::string key(static_cast<std::size_t>(size), '\0');
+    size = collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(key.data()), size);
     key.resize(static_cast<std::size_t>(size));
     return key;
 }

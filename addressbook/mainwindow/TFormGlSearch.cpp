@@ -31,13 +31,10 @@ void TFormGl::FindByPrefix(const QString& text) {
     if (model_->Count() == 0 || prefix.empty()) {
         return;
     }
-    for (int row = 0; row < model_->Count(); ++row) {
-        const std::string caption = contacts::Lower1251(contacts::Trim1251(model_->At(row).fio));
-        if (caption.starts_with(prefix)) {
-            SelectRow(row);
-            ScrollToSelected();
-            return;
-        }
+    const int row = model_->FindPrefix(prefix);
+    if (row >= 0) {
+        SelectRow(row);
+        ScrollToSelected();
     }
 }
 
@@ -48,13 +45,9 @@ bool TFormGl::CheckDoubleFIO(const QString& fio) {
         return doubleFIO_; // no listed name can hold a character the code page lacks
     }
     const std::string candidate = contacts::NormalizeFIO(*bytes);
-    const int count = model_->Count();
-    for (int row = 0; row < count; ++row) {
-        if (contacts::NormalizeFIO(model_->At(row).fio) == candidate) {
-            messages_.Information(QStringLiteral("Такая запись уже существует!"));
-            doubleFIO_ = true;
-            break;
-        }
+    if (model_->HasNormalizedName(candidate)) {
+        messages_.Information(QStringLiteral("Такая запись уже существует!"));
+        doubleFIO_ = true;
     }
     return doubleFIO_;
 }

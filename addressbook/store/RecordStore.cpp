@@ -1,5 +1,8 @@
 #include "RecordStore.h"
 
+#include <span>
+#include <vector>
+
 namespace store {
 namespace {
 
@@ -14,32 +17,37 @@ int Percent(std::int64_t done, std::int64_t slots) {
 
 void ReadLiveRecords(contacts::ContactFile& file, const std::function<void(int percent)>& progress,
                      const std::function<void(ListedRecord record)>& live) {
+    // The list needs only the name and the Deleted byte, so the other fields are never decoded.
+    std::vector<std::uint8_t> buffer;
     std::int64_t done = 0;
     std::int64_t slot = file.Position();
-    while (!file.AtEnd()) {
-        const std::vector<contacts::TZapis> chunk = file.ReadMany(kSlotsPerRead);
+    for (std::int64_t read = file.ReadRawSlots(kSlotsPerRead, buffer); read > 0;
+         read = file.ReadRawSlots(kSlotsPerRead, buffer)) {
         // The file may grow or shrink under another program, so the total is asked once per chunk.
         const std::int64_t slots = file.SlotCount();
-        for (const contacts::TZapis& zapis : chunk) {
+        for (std::int64_t i = 0; i < read; ++i, ++slot) {
+            const std::span<const std::uint8_t, contacts::kZapisSize> bytes(
+                buffer.data() + static_cast<std::size_t>(i) * contacts::kZapisSize, contacts::kZapisSize);
             ++done;
             progress(Percent(done, slots));
-            if (zapis.Deleted == 0) {
-                live(ListedRecord{zapis.FIO, static_cast<std::int32_t>(slot)});
+            if (bytes[contacts::kDeletedOffset] == 0) {
+                live(ListedRecord{contacts::DecodeZapisFIO(bytes), static_cast<std::int32_t>(slot)});
             }
-            ++slot;
         }
     }
 }
 
 std::int64_t FindFreeSlot(contacts::ContactFile& file) {
+    // Only the Deleted byte of each slot matters here, so the slots are looked at undecoded.
     file.Seek(0);
+    std::vector<std::uint8_t> buffer;
     std::int64_t slot = 0;
-    while (!file.AtEnd()) {
-        for (const contacts::TZapis& zapis : file.ReadMany(kSlotsPerRead)) {
-            if (zapis.Deleted == 1) {
+    for (std::int64_t read = file.ReadRawSlots(kSlotsPerRead, buffer); read > 0;
+         read = file.ReadRawSlots(kSlotsPerRead, buffer)) {
+        for (std::int64_t i = 0; i < read; ++i, ++slot) {
+            if (buffer[static_cast<std::size_t>(i) * contacts::kZapisSize + contacts::kDeletedOffset] == 1) {
                 return slot;
             }
-            ++slot;
         }
     }
     return -1;

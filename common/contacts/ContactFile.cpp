@@ -166,6 +166,24 @@ std::vector<TZapis> ContactFile::ReadMany(std::int64_t maxSlots) {
     return records;
 }
 
+std::int64_t ContactFile::ReadRawSlots(std::int64_t maxSlots, std::vector<std::uint8_t>& buffer) {
+    RequireOpen();
+    const std::int64_t available = SlotCount() - position_;
+    const std::int64_t count = available < maxSlots ? available : maxSlots;
+    if (count <= 0) {
+        buffer.clear();
+        return 0;
+    }
+    buffer.resize(static_cast<std::size_t>(count) * kZapisSize);
+    const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
+    {
+        SlotLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
+        ReadExactly(fd_, buffer.data(), buffer.size(), offset);
+    }
+    position_ += count;
+    return count;
+}
+
 void ContactFile::Write(const TZapis& zapis) {
     RequireOpen();
     const ZapisBytes bytes = EncodeZapis(zapis);

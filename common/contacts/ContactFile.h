@@ -29,6 +29,9 @@ public:
     TZapis Read();
     // Reads up to maxSlots whole slots from the position in one go (never past the last whole slot).
     std::vector<TZapis> ReadMany(std::int64_t maxSlots);
+    // Reads up to maxSlots whole slots from the position, undecoded, into `buffer` (resized to the slots
+    // read times 728, its capacity reused between calls) and moves on past them; returns the slots read.
+    std::int64_t ReadRawSlots(std::int64_t maxSlots, std::vector<std::uint8_t>& buffer);
     // Writes the slot at the position, all 728 bytes at once, synced to disk, and moves one slot on.
     // At the position equal to the slot count this appends, over any trailing partial slot.
     void Write(const TZapis& zapis);

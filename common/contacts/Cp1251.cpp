@@ -118,4 +118,11 @@ std::u16string FromCp1251(std::string_view bytes) {
     return out;
 }
 
+void FromCp1251(std::string_view bytes, char16_t* out) {
+    const CodeTable& table = Table();
+    for (const char byte : bytes) {
+        *out++ = table.chars[static_cast<unsigned char>(byte)];
+    }
+}
+
 } // namespace contacts

@@ -28,4 +28,8 @@ std::optional<std::size_t> FirstNonCp1251(std::u16string_view text);
 // U+0098 and goes back to 98, so a record read and saved again keeps its bytes.
 std::u16string FromCp1251(std::string_view bytes);
 
+// The same decoding into storage the caller provides: exactly bytes.size() characters are written to
+// `out`, so a caller that owns its own string type needs no intermediate copy.
+void FromCp1251(std::string_view bytes, char16_t* out);
+
 } // namespace contacts

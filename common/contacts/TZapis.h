@@ -40,6 +40,9 @@ ZapisBytes EncodeZapis(const TZapis& zapis);
 // A length byte above the capacity takes the capacity; anything else is read as it stands.
 TZapis DecodeZapis(std::span<const std::uint8_t, kZapisSize> bytes);
 
+// The FIO field alone, read as DecodeZapis reads it: for a pass that needs only the names.
+std::string DecodeZapisFIO(std::span<const std::uint8_t, kZapisSize> bytes);
+
 // The record that marks a free slot: all zero but Deleted = 1.
 TZapis FreeZapis();
 

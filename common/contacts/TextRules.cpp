@@ -62,6 +62,22 @@ std::string Lower1251(std::string_view text) {
     return out;
 }
 
+void TrimLower1251InPlace(std::string& text) {
+    std::size_t last = text.size();
+    while (last > 0 && IsBlank(text[last - 1])) {
+        --last;
+    }
+    std::size_t first = 0;
+    while (first < last && IsBlank(text[first])) {
+        ++first;
+    }
+    text.erase(last);
+    text.erase(0, first);
+    for (char& c : text) {
+        c = static_cast<char>(LowerByte(static_cast<unsigned char>(c)));
+    }
+}
+
 std::string NormalizeFIO(std::string_view text) {
     std::string out = Lower1251(Trim1251(text));
     out.erase(std::remove_if(out.begin(), out.end(), IsIgnoredInName), out.end());

@@ -14,6 +14,9 @@ std::string Trim1251(std::string_view text);
 // Capital letters of code page 1251 to their small letters; every other byte stays.
 std::string Lower1251(std::string_view text);
 
+// Trim1251 and then Lower1251 done on the string itself, without a copy.
+void TrimLower1251InPlace(std::string& text);
+
 // Trim, lower-case, then remove every ".", "-", "_", " ", "/" and ",".
 std::string NormalizeFIO(std::string_view text);
 

@@ -51,6 +51,10 @@ ZapisBytes EncodeZapis(const TZapis& zapis) {
     return out;
 }
 
+std::string DecodeZapisFIO(std::span<const std::uint8_t, kZapisSize> in) {
+    return GetShortString(in, kFioOffset, kFioCapacity);
+}
+
 TZapis DecodeZapis(std::span<const std::uint8_t, kZapisSize> in) {
     TZapis zapis;
     zapis.FIO = GetShortString(in, kFioOffset, kFioCapacity);

@@ -19,7 +19,7 @@ TZapis Person(const std::string& name, std::int32_t nomer) {
     TZapis zapis;
     zapis.FIO = name;
     zapis.DataRojd = 31213.0;
-    zapis.Tel1 = "+7 495 " + name.substr(0, 10);
+    zapis.Tel1 = std::string("+7 495 ").append(name, 0, 10);
     zapis.Nomer = nomer;
     return zapis;
 }

@@ -69,6 +69,41 @@ private slots:
         QCOMPARE(Captions(model), (QStringList{"Антонов", "Сидоров"}));
         QCOMPARE(model.At(1).slot, 4);
     }
+
+    // The search keys come with each item: rows found follow inserts, removals and a bulk load.
+    void prefixFollowsTheRows() {
+        mainwindow::ContactListModel model;
+        model.BeginLoad();
+        model.LoadItem(Bytes("  Ивановский Пётр "), 1);
+        model.LoadItem(Bytes("Яковлев"), 2);
+        model.EndLoad();
+        QCOMPARE(model.FindPrefix(Bytes("ивановск")), 0); // exactly the first 8 bytes
+        QCOMPARE(model.FindPrefix(Bytes("ивановский п")), 0);
+        QCOMPARE(model.FindPrefix(Bytes("ивановский я")), -1); // differs after the first 8 bytes
+        QCOMPARE(model.FindPrefix(Bytes("ивановский пётр ")), -1); // longer than the name
+        QCOMPARE(model.FindPrefix(Bytes("яков")), 1);
+        QCOMPARE(model.Insert(Bytes("Борисов"), 3), 1); // a leading blank sorts first
+        QCOMPARE(model.FindPrefix(Bytes("яков")), 2);
+        QCOMPARE(model.FindPrefix(Bytes("бор")), 1);
+        model.Remove(0);
+        QCOMPARE(model.FindPrefix(Bytes("ив")), -1);
+        QCOMPARE(model.FindPrefix(Bytes("яков")), 1);
+        QCOMPARE(model.FindPrefix(Bytes("бор")), 0);
+    }
+
+    void normalizedNamesFollowTheRows() {
+        mainwindow::ContactListModel model;
+        model.Insert(Bytes(" Иванов И.И."), 1);
+        model.Insert(Bytes("Ли"), 2);
+        QVERIFY(model.HasNormalizedName(Bytes("ивановии")));
+        QVERIFY(!model.HasNormalizedName(Bytes("ивановию"))); // same size, another last letter
+        QVERIFY(!model.HasNormalizedName(Bytes("ивановиии")));
+        QVERIFY(!model.HasNormalizedName(Bytes("иванови")));
+        QVERIFY(model.HasNormalizedName(Bytes("ли")));
+        model.Remove(0);
+        QVERIFY(!model.HasNormalizedName(Bytes("ивановии")));
+        QVERIFY(model.HasNormalizedName(Bytes("ли")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestContactList)

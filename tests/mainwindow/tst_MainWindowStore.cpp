@@ -148,6 +148,32 @@ private slots:
         QCOMPARE(fixture::FileSize(f.BasePath()), 3 * 728);
     }
 
+    // After a rename or a delete the search and the duplicate check know only the names now listed.
+    void searchAndDuplicateCheckFollowRenameAndDelete() {
+        WindowFixture f;
+        f.Start(Records({"Антонов", "Борисов", "Волков"}));
+        f.WhenEditorShown([&](editor::TFormNew&) {
+            Retype(f.EditorField("RzEditFIO"), "Яковлев");
+            ClickSave(f);
+        });
+        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+        QVERIFY(!f.window->CheckDoubleFIO("Антонов"));
+        QVERIFY(f.window->CheckDoubleFIO("яковлев"));
+        f.window->FindByPrefix("бор");
+        QCOMPARE(f.SelectedCaption(), QString("Борисов"));
+        f.window->FindByPrefix("антон");
+        QCOMPARE(f.SelectedCaption(), QString("Борисов"));
+        f.window->FindByPrefix("яков");
+        QCOMPARE(f.SelectedCaption(), QString("Яковлев"));
+
+        f.messages.QueueAnswer(platform::Answer::Yes);
+        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+        QVERIFY(!f.window->CheckDoubleFIO("яковлев"));
+        f.window->FindByPrefix("бор");
+        f.window->FindByPrefix("яков");
+        QCOMPARE(f.SelectedCaption(), QString("Борисов"));
+    }
+
     // A damaged record names another slot as its own: edits and deletes still touch only its own slot.
     void damagedNomerNeverReachesAnotherContact() {
         WindowFixture f;

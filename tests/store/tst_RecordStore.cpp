@@ -142,6 +142,23 @@ private slots:
         QCOMPARE(fixture::SlotRecord(base_, slot).Nomer, slot);
     }
 
+    // The search for a free slot reads the file in pieces: a slot in a later piece keeps its own number,
+    // and a later free slot never wins over an earlier one.
+    void freeSlotFarIntoTheFile() {
+        std::vector<TZapis> records;
+        for (int slot = 0; slot < 2600; ++slot) {
+            const bool free = slot == 2049 || slot == 2500;
+            records.push_back(free ? Free() : fixture::Live("Имя", slot));
+        }
+        fixture::WriteBase(base_, records);
+        ContactFile file(base_.toStdString());
+        QCOMPARE(store::FindFreeSlot(file), std::int64_t{2049});
+        QCOMPARE(store::WriteNewRecord(file, fixture::Live("Новый", 0)), 2049);
+        QCOMPARE(store::WriteNewRecord(file, fixture::Live("Новый", 0)), 2500);
+        QCOMPARE(store::WriteNewRecord(file, fixture::Live("Новый", 0)), 2600);
+        QCOMPARE(store::FindFreeSlot(file), std::int64_t{-1});
+    }
+
     // A rewrite lands in the slot it is told, whatever Nomer the record it was read from carried.
     void rewriteKeepsTheSlot() {
         fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Б", 0), fixture::Live("В", 2)});
