@@ -76,6 +76,39 @@ void WriteExactly(int fd, const std::uint8_t* data, std::size_t size, off_t offs
     }
 }
 
+// What a slot held before a write, so a write that failed (disk full, a failed sync) can be taken
+// back: the old record goes back in place, or an appended slot is cut off again.
+class SlotUndo {
+public:
+    SlotUndo(int fd, off_t offset) : fd_(fd), offset_(offset) {
+        struct stat info {};
+        if (fstat(fd_, &info) != 0) {
+            ThrowIoError(errno);
+        }
+        oldSize_ = info.st_size;
+        overwrites_ = offset_ + kSlotBytes <= oldSize_;
+        if (overwrites_) {
+            ReadExactly(fd_, old_.data(), old_.size(), offset_);
+        }
+    }
+    // Best effort: the disk already failed once, and the caller reports that failure.
+    void Restore() const {
+        if (overwrites_) {
+            [[maybe_unused]] const ssize_t put = pwrite(fd_, old_.data(), old_.size(), offset_);
+        } else {
+            [[maybe_unused]] const int cut = ftruncate(fd_, oldSize_);
+        }
+        fdatasync(fd_);
+    }
+
+private:
+    int fd_;
+    off_t offset_;
+    off_t oldSize_ = 0;
+    bool overwrites_ = false;
+    ZapisBytes old_{};
+};
+
 } // namespace
 
 ContactFile::ContactFile(const std::string& path) {
@@ -190,9 +223,16 @@ void ContactFile::Write(const TZapis& zapis) {
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
         SlotLock lock(fd_, offset, kSlotBytes, F_WRLCK);
-        WriteExactly(fd_, bytes.data(), bytes.size(), offset);
-        if (fdatasync(fd_) != 0) {
-            ThrowIoError(errno);
+        const SlotUndo undo(fd_, offset);
+        try {
+            WriteExactly(fd_, bytes.data(), bytes.size(), offset);
+            if (fdatasync(fd_) != 0) {
+                ThrowIoError(errno);
+            }
+        } catch (const IoError&) {
+            // A write the disk did not take must not stay behind: the caller reports it as not done.
+            undo.Restore();
+            throw;
         }
     }
     ++position_;

@@ -167,10 +167,6 @@ void TestWindowFaults::listAndFileAgree() {
     handled_ += handled;
     qInfo("%s: faults injected %d, handled as specified %d", QTest::currentDataTag(), injected, handled);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
-    if (!afterFailedSync.isEmpty()) {
-        qInfo("%s", qPrintable(afterFailedSync.join(QLatin1Char('\n'))));
-        QEXPECT_FAIL("", "ContactFile::Write leaves the new record in place when fdatasync fails", Continue);
-    }
     QVERIFY2(afterFailedSync.isEmpty(), qPrintable(afterFailedSync.join(QLatin1Char('\n'))));
 }
 
