@@ -30,6 +30,9 @@ QString Describe(const std::optional<ContactTag>& tag) {
 
 // The record in a slot: free, a whole version, or nothing when the bytes are neither (a torn write).
 std::optional<std::optional<ContactTag>> ReadSlotRecord(const QByteArray& slotBytes, std::int32_t slot) {
+    if (slotBytes.size() != static_cast<qsizetype>(contacts::kZapisSize)) {
+        return std::nullopt; // the file ends inside the slot: no whole record there
+    }
     if (slotBytes == RecordBytes(contacts::FreeZapis())) {
         return std::optional<ContactTag>();
     }
