@@ -53,20 +53,13 @@ void ReportAll(const ReportContext& context, SpreadsheetFactory& factory) {
     const QDate reportDate = context.clock->Now().date();
     const ReportSheet report =
         WriteReportHeader(factory, "по записям в записной книжке на " + ShortDate(reportDate) + " года.");
-    std::optional<contacts::ContactFile> file;
-    try {
-        file.emplace(contacts::BasePath(context.programFolder));
+    RunDataPhase(context.programFolder, *report.excel, context.progressBar, [&](contacts::ContactFile& file) {
         ShowProgress(context.progressBar);
-        const std::int32_t nextRow = WriteAllBlocks(context, *report.sheet, *file);
+        const std::int32_t nextRow = WriteAllBlocks(context, *report.sheet, file);
         ApplyPageSetup(*report.sheet, 100);
         FinishReport(context, *report.excel, nextRow);
         HideProgress(context.progressBar);
-    } catch (...) {
-        AbandonReport(*report.excel, context.progressBar);
-    }
-    if (file) {
-        file->Close();
-    }
+    });
 }
 
 } // namespace reports

@@ -1,5 +1,10 @@
 #include "ReportRun.h"
 
+#include <ContactFile.h>
+#include <ProgramFolder.h>
+
+#include <optional>
+
 #include <QProgressBar>
 
 namespace reports {
@@ -24,6 +29,20 @@ void AbandonReport(Automation& excel, QProgressBar* bar) {
     excel.Set(QStringLiteral("DisplayAlerts"), Bool(false));
     excel.Procedure(QStringLiteral("Quit"));
     HideProgress(bar);
+}
+
+void RunDataPhase(const std::string& programFolder, Automation& excel, QProgressBar* bar,
+                  const std::function<void(contacts::ContactFile&)>& body) {
+    std::optional<contacts::ContactFile> file;
+    try {
+        file.emplace(contacts::BasePath(programFolder));
+        body(*file);
+    } catch (...) {
+        AbandonReport(excel, bar);
+    }
+    if (file) {
+        file->Close();
+    }
 }
 
 } // namespace reports

@@ -3,8 +3,14 @@
 #include "Automation.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class QProgressBar;
+
+namespace contacts {
+class ContactFile;
+}
 
 namespace reports {
 
@@ -17,5 +23,10 @@ void SetProgress(QProgressBar* bar, std::int32_t percent);
 // How a failed data phase ends: the spreadsheet is told to quit without asking and the bar goes away.
 // If the spreadsheet refuses these calls too, that error goes on and the bar stays shown.
 void AbandonReport(Automation& excel, QProgressBar* bar);
+
+// The data phase of a report: opens "Base.dat" and runs `body` on it; any error abandons the report
+// silently. The file is closed when, and only when, it was opened.
+void RunDataPhase(const std::string& programFolder, Automation& excel, QProgressBar* bar,
+                  const std::function<void(contacts::ContactFile&)>& body);
 
 } // namespace reports

@@ -23,23 +23,16 @@ std::int32_t WriteSelectedBlock(const ReportContext& context, Automation& sheet,
 void ReportSelected(const ReportContext& context, SpreadsheetFactory& factory) {
     const std::int32_t slot = context.selectedSlot;
     const ReportSheet report = WriteReportHeader(factory, QStringLiteral("по выбранной записи."));
-    std::optional<contacts::ContactFile> file;
-    try {
-        file.emplace(contacts::BasePath(context.programFolder));
-        file->Seek(slot);
-        const contacts::TZapis zapis = file->Read();
+    RunDataPhase(context.programFolder, *report.excel, context.progressBar, [&](contacts::ContactFile& file) {
+        file.Seek(slot);
+        const contacts::TZapis zapis = file.Read();
         ShowProgress(context.progressBar);
         const std::int32_t lastRow = WriteSelectedBlock(context, *report.sheet, zapis);
         ApplyPageSetup(*report.sheet, 1);
         DrawFrame(*report.sheet, lastRow);
         report.excel->Set(QStringLiteral("Visible"), Bool(true));
         HideProgress(context.progressBar);
-    } catch (...) {
-        AbandonReport(*report.excel, context.progressBar);
-    }
-    if (file) {
-        file->Close();
-    }
+    });
 }
 
 } // namespace reports
