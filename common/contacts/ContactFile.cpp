@@ -1,6 +1,8 @@
 #include "ContactFile.h"
 
+#include "FileCalls.h"
 #include "IoError.h"
+#include "WriteJournal.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,70 +13,6 @@ namespace contacts {
 namespace {
 
 constexpr off_t kSlotBytes = static_cast<off_t>(kZapisSize);
-
-// Open-file-description locks belong to this open file, not to the process, so two opens in one
-// process (tests, a reader beside a writer) exclude each other as two programs would.
-class SlotLock {
-public:
-    SlotLock(int fd, off_t start, off_t length, short type) : fd_(fd), start_(start), length_(length) {
-        struct flock lock {};
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = start_;
-        lock.l_len = length_;
-        while (fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
-            if (errno != EINTR) {
-                ThrowIoError(errno);
-            }
-        }
-    }
-    ~SlotLock() {
-        struct flock lock {};
-        lock.l_type = F_UNLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = start_;
-        lock.l_len = length_;
-        fcntl(fd_, F_OFD_SETLK, &lock);
-    }
-    SlotLock(const SlotLock&) = delete;
-    SlotLock& operator=(const SlotLock&) = delete;
-
-private:
-    int fd_;
-    off_t start_;
-    off_t length_;
-};
-
-void ReadExactly(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowIoError(errno);
-        }
-        if (got == 0) {
-            ThrowIoError(EIO); // the file shrank under us: no whole record to give
-        }
-        done += static_cast<std::size_t>(got);
-    }
-}
-
-void WriteExactly(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t put = pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowIoError(errno);
-        }
-        done += static_cast<std::size_t>(put);
-    }
-}
 
 // What a slot held before a write, so a write that failed (disk full, a failed sync) can be taken
 // back: the old record goes back in place, or an appended slot is cut off again.
@@ -91,11 +29,20 @@ public:
             ReadExactly(fd_, old_.data(), old_.size(), offset_);
         }
     }
-    // Best effort: the disk already failed once, and the caller reports that failure.
-    void Restore() const {
+    // Best effort: the disk already failed once, and the caller reports that failure. The journal must
+    // not keep the bytes that did not go in, or the next open would finish the write reported failed.
+    void Restore(WriteJournal& journal) const {
         if (overwrites_) {
+            try {
+                ZapisBytes now{};
+                ReadExactly(fd_, now.data(), now.size(), offset_);
+                journal.Record(offset_ / kSlotBytes, &now, old_);
+            } catch (const IoError&) {
+                journal.Forget();
+            }
             [[maybe_unused]] const ssize_t put = pwrite(fd_, old_.data(), old_.size(), offset_);
         } else {
+            journal.Forget();
             [[maybe_unused]] const int cut = ftruncate(fd_, oldSize_);
         }
         fdatasync(fd_);
@@ -107,6 +54,10 @@ private:
     off_t oldSize_ = 0;
     bool overwrites_ = false;
     ZapisBytes old_{};
+
+public:
+    // The slot's bytes before the write; none when the write appends.
+    const ZapisBytes* Old() const { return overwrites_ ? &old_ : nullptr; }
 };
 
 } // namespace
@@ -126,9 +77,19 @@ ContactFile::ContactFile(const std::string& path) {
         fd_ = -1;
         ThrowIoError(error);
     }
+    journal_ = std::make_unique<WriteJournal>(path, fd_);
+    try {
+        journal_->Recover();
+    } catch (...) {
+        journal_.reset();
+        ::close(fd_);
+        fd_ = -1;
+        throw;
+    }
 }
 
 ContactFile::~ContactFile() {
+    journal_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -169,7 +130,7 @@ TZapis ContactFile::Read() {
     ZapisBytes bytes{};
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
-        SlotLock lock(fd_, offset, kSlotBytes, F_RDLCK);
+        const RangeLock lock(fd_, offset, kSlotBytes, F_RDLCK);
         ReadExactly(fd_, bytes.data(), bytes.size(), offset);
     }
     ++position_;
@@ -187,7 +148,7 @@ std::vector<TZapis> ContactFile::ReadMany(std::int64_t maxSlots) {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count) * kZapisSize);
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
-        SlotLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
+        const RangeLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
         ReadExactly(fd_, buffer.data(), buffer.size(), offset);
     }
     records.reserve(static_cast<std::size_t>(count));
@@ -210,7 +171,7 @@ std::int64_t ContactFile::ReadRawSlots(std::int64_t maxSlots, std::vector<std::u
     buffer.resize(static_cast<std::size_t>(count) * kZapisSize);
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
-        SlotLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
+        const RangeLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
         ReadExactly(fd_, buffer.data(), buffer.size(), offset);
     }
     position_ += count;
@@ -222,16 +183,16 @@ void ContactFile::Write(const TZapis& zapis) {
     const ZapisBytes bytes = EncodeZapis(zapis);
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
-        SlotLock lock(fd_, offset, kSlotBytes, F_WRLCK);
+        const RangeLock lock(fd_, offset, kSlotBytes, F_WRLCK);
         const SlotUndo undo(fd_, offset);
+        // Journal first: a kill inside the record write below leaves part of each version in the slot.
+        journal_->Record(position_, undo.Old(), bytes);
         try {
             WriteExactly(fd_, bytes.data(), bytes.size(), offset);
-            if (fdatasync(fd_) != 0) {
-                ThrowIoError(errno);
-            }
+            SyncData(fd_);
         } catch (const IoError&) {
             // A write the disk did not take must not stay behind: the caller reports it as not done.
-            undo.Restore();
+            undo.Restore(*journal_);
             throw;
         }
     }
@@ -242,6 +203,7 @@ void ContactFile::Close() {
     if (fd_ < 0) {
         return;
     }
+    journal_->Release();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) {

@@ -3,13 +3,19 @@
 #include "TZapis.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace contacts {
 
+class WriteJournal;
+
 // "Base.dat" opened for one operation. Reads and writes lock the slots they touch (shared for
 // reading, exclusive for writing) so a reader in another process never sees half a record.
+// Opening finishes a write that a killed process left half done; writes go through the journal
+// beside the file, which this open keeps from its first write until it is closed, so the steps that
+// follow a record write (removing a freed contact's photo) count as part of it.
 // The file is closed by Close() or, on every other path, by the destructor.
 class ContactFile {
 public:
@@ -43,6 +49,7 @@ private:
     void RequireOpen() const;
     int fd_ = -1;
     std::int64_t position_ = 0;
+    std::unique_ptr<WriteJournal> journal_;
 };
 
 } // namespace contacts

@@ -1,5 +1,9 @@
 #include "FolderSnapshot.h"
 
+#include "ContactFile.h"
+#include "ProgramFolder.h"
+#include "WriteJournal.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,10 +13,15 @@ namespace reliability {
 FolderSnapshot TakeSnapshot(const std::string& folder) {
     FolderSnapshot snapshot;
     const QDir root(QString::fromStdString(folder));
+    const QString journal =
+        root.relativeFilePath(QString::fromStdString(contacts::WriteJournal::PathFor(contacts::BasePath(folder))));
     QDirIterator it(root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = root.relativeFilePath(path);
+        if (name == journal) {
+            continue;
+        }
         if (it.fileInfo().isDir()) {
             snapshot[name + QLatin1Char('/')] = QByteArray();
             continue;
@@ -21,6 +30,14 @@ FolderSnapshot TakeSnapshot(const std::string& folder) {
         snapshot[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
     return snapshot;
+}
+
+void OpenAsTheNextProgramWould(const std::string& folder) {
+    const std::string base = contacts::BasePath(folder);
+    if (contacts::FileExists(base)) {
+        contacts::ContactFile file(base);
+        file.Close();
+    }
 }
 
 FolderSnapshot WithPhotosOf(FolderSnapshot files, const FolderSnapshot& photos) {

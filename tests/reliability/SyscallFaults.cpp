@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <set>
+#include <map>
 
 namespace faults {
 namespace {
@@ -23,8 +23,9 @@ struct State {
     bool fired = false;
     bool failNextWrite = false;
     std::vector<Call> calls;
+    std::vector<std::string> files; // of each call, relative to the folder
     std::string folder;
-    std::set<int> descriptors; // opened under the folder since Arm
+    std::map<int, std::string> descriptors; // opened under the folder since Arm, with their files
 };
 
 State& Current() {
@@ -46,19 +47,25 @@ bool Watched(int fd) {
     return state.armed && state.descriptors.contains(fd);
 }
 
-void Opened(int fd) {
+std::string Relative(const char* path) {
+    std::string name(path + Current().folder.size());
+    return name.starts_with('/') ? name.substr(1) : name;
+}
+
+void Opened(int fd, const char* path) {
     if (fd >= 0) {
-        Current().descriptors.insert(fd);
+        Current().descriptors[fd] = Relative(path);
     }
 }
 
 // Counts the call; true when it is the one to fail (errno is then set).
-bool ShouldFail(Call call) {
+bool ShouldFail(Call call, const std::string& file) {
     State& state = Current();
     if (!state.armed) {
         return false;
     }
     state.calls.push_back(call);
+    state.files.push_back(file);
     if (call == Call::Write && state.failNextWrite) {
         state.failNextWrite = false;
         errno = ENOSPC;
@@ -106,8 +113,28 @@ std::vector<Call> Disarm() {
     return state.calls;
 }
 
+std::vector<std::string> CallFiles() {
+    return Current().files;
+}
+
 bool Fired() {
     return Current().fired;
+}
+
+bool SilentByDesign(const std::vector<Call>& calls, const std::vector<std::string>& files, std::size_t index) {
+    const Call call = calls.at(index);
+    if (call == Call::Unlink || call == Call::Mkdir) {
+        return true;
+    }
+    if (!files.at(index).ends_with("-journal") || (call != Call::Write && call != Call::Close)) {
+        return false;
+    }
+    for (std::size_t later = index + 1; later < calls.size(); ++later) {
+        if (calls[later] == Call::Sync) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int OpenDescriptorCount() {
@@ -131,11 +158,11 @@ using faults::Watched;
 namespace {
 
 bool FailPath(Call call, const char* path) {
-    return Watched(path) && faults::ShouldFail(call);
+    return Watched(path) && faults::ShouldFail(call, faults::Relative(path));
 }
 
 bool FailFd(Call call, int fd) {
-    return Watched(fd) && faults::ShouldFail(call);
+    return Watched(fd) && faults::ShouldFail(call, faults::Current().descriptors.at(fd));
 }
 
 } // namespace
@@ -156,7 +183,7 @@ int open(const char* path, int flags, ...) {
     static const auto real = Real<int (*)(const char*, int, ...)>("open");
     const int fd = real(path, flags, mode);
     if (Watched(path)) {
-        faults::Opened(fd);
+        faults::Opened(fd, path);
     }
     return fd;
 }
@@ -168,7 +195,7 @@ int mkostemp(char* pattern, int flags) {
     static const auto real = Real<int (*)(char*, int)>("mkostemp");
     const int fd = real(pattern, flags);
     if (Watched(pattern)) {
-        faults::Opened(fd);
+        faults::Opened(fd, pattern);
     }
     return fd;
 }
@@ -264,7 +291,11 @@ int fcntl(int fd, int command, ...) {
     va_start(args, command);
     void* argument = va_arg(args, void*);
     va_end(args);
-    const bool locking = command == F_OFD_SETLKW || command == F_SETLKW;
+    // Taking a lock, waiting or not, is counted; letting one go is not.
+    const bool waits = command == F_OFD_SETLKW || command == F_SETLKW;
+    const bool tries = (command == F_OFD_SETLK || command == F_SETLK) && argument != nullptr &&
+                       static_cast<const struct flock*>(argument)->l_type != F_UNLCK;
+    const bool locking = waits || tries;
     if (locking && FailFd(Call::Lock, fd)) {
         return -1;
     }

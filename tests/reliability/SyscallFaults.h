@@ -23,8 +23,15 @@ struct Plan {
 void Arm(const Plan& plan, const std::string& folder);
 // Stops, and gives the calls made since Arm, in order.
 std::vector<Call> Disarm();
+// The file of each call since Arm, relative to the folder ("Base.dat", "Photos/0.jpg"...).
+std::vector<std::string> CallFiles();
 // Whether the planned call was reached.
 bool Fired();
+
+// Whether failing call `index` of a run may go unreported: a photo that cannot be removed, a folder that
+// cannot be made, and the journal's clean-up after the last sync of the operation (the entry left behind
+// then describes what the files already hold).
+bool SilentByDesign(const std::vector<Call>& calls, const std::vector<std::string>& files, std::size_t index);
 
 // Open file descriptors of this process.
 int OpenDescriptorCount();

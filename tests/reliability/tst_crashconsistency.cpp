@@ -1,5 +1,6 @@
 #include "ContactTags.h"
 #include "CrashChecker.h"
+#include "FolderSnapshot.h"
 
 #include "ContactFile.h"
 #include "FirstStart.h"
@@ -213,8 +214,8 @@ void TestCrashConsistency::survivesRandomKills() {
     int survived = 0;
     int operationsDone = 0;
     QStringList faults;
-    QStringList tornRecords;  // the kernel stops a write between two pages when a kill is pending
-    QStringList orphanPhotos; // a delete killed between freeing the record and removing the photo
+    int tornRecords = 0;  // the kernel stops a write between two pages when a kill is pending
+    int orphanPhotos = 0; // a delete killed between freeing the record and removing the photo
     for (int kill = 0; kill < kills; ++kill) {
         QProcess driver;
         QVERIFY2(StartDriver(driver, folder.dir.path(), random(), model.NextNumber()),
@@ -227,34 +228,21 @@ void TestCrashConsistency::survivesRandomKills() {
         std::vector<JournalEntry> journal;
         QVERIFY(CrashModel::ParseJournal(QString::fromLatin1(driver.readAllStandardOutput()), journal));
         operationsDone += static_cast<int>(journal.size());
+        // What a user meets is the folder as the next program start opens it, journal finished.
+        OpenAsTheNextProgramWould(folder.path);
         QStringList found = model.CheckAfterKill(journal);
         if (!found.isEmpty()) {
             found.last() += QStringLiteral(" [kill %1, journal: %2]").arg(kill).arg(Describe(journal));
         }
         survived += found.isEmpty() ? 1 : 0;
-        for (const QString& fault : found) {
-            (fault.contains(kOrphanPhoto) ? orphanPhotos : fault.contains(kTornRecord) ? tornRecords : faults) << fault;
-        }
+        tornRecords += static_cast<int>(found.filter(kTornRecord).size());
+        orphanPhotos += static_cast<int>(found.filter(kOrphanPhoto).size());
+        faults << found;
     }
-    qInfo("kills survived: %d / %d; operations started: %d; torn records: %lld; photos left to the wrong "
-          "contact: %lld; leftover temporary photo files: %d",
-          survived, kills, operationsDone, static_cast<long long>(tornRecords.size()),
-          static_cast<long long>(orphanPhotos.size()), model.TemporaryFiles());
-    for (const QStringList* known : {&tornRecords, &orphanPhotos}) {
-        if (!known->isEmpty()) {
-            qInfo("%s", qPrintable(known->mid(0, 10).join(QLatin1Char('\n'))));
-        }
-    }
+    qInfo("kills survived: %d / %d; operations started: %d; torn records: %d; photos left to the wrong "
+          "contact: %d; leftover temporary photo files: %d",
+          survived, kills, operationsDone, tornRecords, orphanPhotos, model.TemporaryFiles());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 20).join(QLatin1Char('\n'))));
-    // Two known faults, each counted on its own so that any other fault still fails the test.
-    if (!tornRecords.isEmpty()) {
-        QEXPECT_FAIL("", "a kill between the pages of one record's pwrite leaves half of each version", Continue);
-    }
-    QVERIFY(tornRecords.isEmpty());
-    if (!orphanPhotos.isEmpty()) {
-        QEXPECT_FAIL("", "a delete frees the record before it removes the photo", Continue);
-    }
-    QVERIFY(orphanPhotos.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCrashConsistency)

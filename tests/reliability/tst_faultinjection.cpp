@@ -154,6 +154,7 @@ struct Run {
     QString result;
     FolderSnapshot after;
     std::vector<faults::Call> calls;
+    std::vector<std::string> files;
 };
 
 Run RunOnce(const Scenario& scenario, const faults::Plan& plan, FolderSnapshot* before) {
@@ -175,9 +176,11 @@ Run RunOnce(const Scenario& scenario, const faults::Plan& plan, FolderSnapshot* 
         run.otherError = QString::fromUtf8(error.what());
     }
     run.calls = faults::Disarm();
+    run.files = faults::CallFiles();
     if (faults::OpenDescriptorCount() != descriptors) {
         run.otherError += QStringLiteral(" file left open");
     }
+    reliability::OpenAsTheNextProgramWould(folder);
     run.after = reliability::TakeSnapshot(folder);
     return run;
 }
@@ -206,11 +209,6 @@ std::vector<FolderSnapshot> PartialStates(Writes writes, const FolderSnapshot& b
     return {};
 }
 
-// Failures the operations swallow by design: a photo that cannot be removed, a folder that cannot be made.
-bool SilentByDesign(faults::Call call) {
-    return call == faults::Call::Unlink || call == faults::Call::Mkdir;
-}
-
 FolderSnapshot WholeSlots(FolderSnapshot snapshot) {
     QByteArray& base = snapshot[QStringLiteral("Base.dat")];
     base.truncate(base.size() - base.size() % static_cast<qsizetype>(contacts::kZapisSize));
@@ -218,7 +216,7 @@ FolderSnapshot WholeSlots(FolderSnapshot snapshot) {
 }
 
 // Empty when the run ended as specified; otherwise what went wrong.
-QString Judge(const Run& run, faults::Call failed, const Scenario& scenario, const FolderSnapshot& before,
+QString Judge(const Run& run, bool silentByDesign, const Scenario& scenario, const FolderSnapshot& before,
               const Run& clean) {
     if (!run.otherError.isEmpty()) {
         return run.otherError;
@@ -231,7 +229,7 @@ QString Judge(const Run& run, faults::Call failed, const Scenario& scenario, con
         return QStringLiteral("folder in a state no step leaves: ") +
                reliability::DescribeDifference(after, clean.after);
     }
-    if (!run.raisedIoError && !SilentByDesign(failed) && (after != clean.after || run.result != clean.result)) {
+    if (!run.raisedIoError && !silentByDesign && (after != clean.after || run.result != clean.result)) {
         return QStringLiteral("failure reported as success (result \"%1\")").arg(run.result);
     }
     return {};
@@ -256,7 +254,8 @@ std::pair<int, QStringList> InjectEveryFault(const Scenario& scenario) {
         for (const faults::Plan& plan : plans) {
             const Run run = RunOnce(scenario, plan, nullptr);
             ++injected;
-            const QString verdict = Judge(run, call, scenario, before, clean);
+            const bool silent = faults::SilentByDesign(clean.calls, clean.files, static_cast<std::size_t>(index));
+            const QString verdict = Judge(run, silent, scenario, before, clean);
             if (!verdict.isEmpty()) {
                 wrong << QStringLiteral("call %1 (%2, errno %3): %4")
                              .arg(index)

@@ -1,3 +1,4 @@
+#include "FolderSnapshot.h"
 #include "SyscallFaults.h"
 
 #include "BaseFixture.h"
@@ -58,11 +59,13 @@ bool ErrorShown(const WindowFixture& f) {
 
 struct Outcome {
     std::vector<faults::Call> calls;
+    std::vector<std::string> files;
     QString wrong;
     bool afterFailedSync = false;
 };
 
-Outcome RunCase(const Case& c, const faults::Plan& plan) {
+// `clean` is the run without a fault, whose calls tell what the failing one was for.
+Outcome RunCase(const Case& c, const faults::Plan& plan, const Outcome* clean = nullptr) {
     WindowFixture f;
     f.Start(Book());
     c.prepare(f);
@@ -72,11 +75,15 @@ Outcome RunCase(const Case& c, const faults::Plan& plan) {
     c.act(f);
     Outcome outcome;
     outcome.calls = faults::Disarm();
+    outcome.files = faults::CallFiles();
     const bool fired = faults::Fired();
     const faults::Call failed = fired ? outcome.calls.at(static_cast<std::size_t>(plan.failAt)) : faults::Call::Open;
-    const bool silent = failed == faults::Call::Unlink || failed == faults::Call::Mkdir;
+    const bool silent = fired && clean != nullptr &&
+                        faults::SilentByDesign(clean->calls, clean->files, static_cast<std::size_t>(plan.failAt));
     QStringList list = f.Captions();
     list.sort();
+    const int openBefore = faults::OpenDescriptorCount();
+    reliability::OpenAsTheNextProgramWould(f.Folder().toStdString());
     QStringList wrong;
     if (fired && !silent && !ErrorShown(f)) {
         wrong << QStringLiteral("no error box");
@@ -90,7 +97,7 @@ Outcome RunCase(const Case& c, const faults::Plan& plan) {
         outcome.afterFailedSync = fired && failed == faults::Call::Sync;
         wrong << QStringLiteral("list [%1] but file [%2]").arg(list.join(','), NamesInFile(f.BasePath()).join(','));
     }
-    if (faults::OpenDescriptorCount() != descriptors) {
+    if (openBefore != descriptors) {
         wrong << QStringLiteral("file left open");
     }
     outcome.wrong = wrong.join(QStringLiteral("; "));
@@ -151,7 +158,7 @@ void TestWindowFaults::listAndFileAgree() {
                 continue;
             }
             ++injected;
-            const Outcome outcome = RunCase(scenario, plan);
+            const Outcome outcome = RunCase(scenario, plan, &clean);
             if (!outcome.wrong.isEmpty()) {
                 (outcome.afterFailedSync ? afterFailedSync : wrong)
                     << QStringLiteral("call %1 (%2, errno %3): %4")
