@@ -51,6 +51,11 @@ void WriteFile(const std::string& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+QByteArray FileBytes(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The list as loading shows it: name bytes (Latin-1 view) and slot, in file order.
 QStringList LoadList(const std::string& folder) {
     QStringList list;
@@ -193,15 +198,30 @@ void TestBadInput::oversizedFileLoadsEveryWholeSlot() {
     QCOMPARE(store::WriteNewRecord(file, Named("Last", 0)), 20000);
 }
 
+// Root may write anything, so where the tests run as root the open is made as user nobody.
 void TestBadInput::readOnlyFileIsRefused() {
-    if (::geteuid() == 0) {
-        QSKIP("file permissions do not bind the superuser");
-    }
     QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
     const std::string base = contacts::BasePath(dir.path().toStdString());
-    WriteFile(base, Bytes({Named("A", 0)}));
-    QFile::setPermissions(QString::fromStdString(base), QFile::ReadOwner);
-    QVERIFY_THROWS_EXCEPTION(contacts::IoError, contacts::ContactFile{base});
+    const QByteArray book = Bytes({Named("A", 0)});
+    WriteFile(base, book);
+    QVERIFY(QFile::setPermissions(QString::fromStdString(base), QFile::ReadOwner | QFile::ReadOther));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        QCOMPARE(::seteuid(65534), 0);
+    }
+    int errorNumber = 0;
+    try {
+        contacts::ContactFile file(base);
+    } catch (const contacts::IoError& error) {
+        errorNumber = error.errorNumber();
+    }
+    if (asRoot) {
+        QCOMPARE(::seteuid(0), 0);
+    }
+    QCOMPARE(errorNumber, EACCES);
+    QCOMPARE(FileBytes(base), book);
 }
 
 void TestBadInput::textOutsideTheCodePage_data() {
