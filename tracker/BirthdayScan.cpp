@@ -6,9 +6,13 @@
 #include "DateNumber.h"
 #include "ProgramFolder.h"
 
-#include <QTextBlock>
+#include <QPointer>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <span>
 
 namespace tracker {
 namespace {
@@ -16,17 +20,18 @@ namespace {
 // Slots read per system call; the scan is one short pass over a small file.
 constexpr std::int64_t kSlotsPerRead = 256;
 
-void AddIfDue(DayLists& lists, const contacts::TZapis& zapis, const QDate& today) {
-    if (zapis.Deleted != 0) {
+// Only the Deleted byte and the date are looked at for every slot; the name only for those announced.
+void AddIfDue(DayLists& lists, std::span<const std::uint8_t, contacts::kZapisSize> slot, const QDate& today) {
+    if (contacts::DecodeZapisDeleted(slot) != 0) {
         return;
     }
-    const auto birth = contacts::CivilFromDateNumber(zapis.DataRojd);
+    const auto birth = contacts::CivilFromDateNumber(contacts::DecodeZapisDataRojd(slot));
     if (!birth || birth->month != today.month()) {
         return;
     }
     const int daysLeft = birth->day - today.day();
     if (daysLeft >= 0 && daysLeft <= kLookAheadDays) {
-        lists[static_cast<std::size_t>(daysLeft)].push_back(zapis.FIO);
+        lists[static_cast<std::size_t>(daysLeft)].push_back(contacts::DecodeZapisFIO(slot));
     }
 }
 
@@ -41,36 +46,63 @@ QString DaysLeftText(int daysLeft) {
     }
 }
 
-// Appends one announcement as a line of its own at the end, in its colour, every paragraph centred.
-void AppendLine(QTextCursor& cursor, const QString& text, const QColor& colour) {
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    QTextCharFormat coloured;
-    coloured.setForeground(colour);
-    const QStringList paragraphs = text.split(QLatin1Char('\r'));
-    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        if (i > 0 || !cursor.document()->isEmpty()) {
-            cursor.insertBlock(centred, coloured);
-        } else {
-            cursor.setBlockFormat(centred);
-            cursor.setBlockCharFormat(coloured);
+// One day's announcements as one text, each "\r" a paragraph break. Each announcement starts a
+// paragraph of its own, so all but the document's first begin with a break.
+QString DayText(int daysLeft, const std::vector<std::string>& names, bool startsDocument) {
+    QString text;
+    for (const std::string& fio : names) {
+        if (!startsDocument) {
+            text += QLatin1Char('\r');
         }
-        cursor.insertText(paragraphs[i], coloured);
+        startsDocument = false;
+        text += AnnouncementText(daysLeft, fio);
     }
+    text.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
+    return text;
 }
 
-// All announcements in one edit block: the text area lays itself out once, not after every paragraph.
-void AppendAll(QTextEdit& area, const DayLists& lists) {
-    QTextCursor cursor(area.document());
-    cursor.movePosition(QTextCursor::End);
+// Every paragraph centred, today's red and the others grey. The text goes in by colour, not by
+// paragraph: a document takes one long insertion far faster than thousands of short ones.
+void AppendAll(QTextDocument& document, const DayLists& lists) {
+    QTextCursor cursor(&document);
     cursor.beginEditBlock();
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred); // paragraphs made by the insertions below take this format
+    bool first = true;
     for (int daysLeft = 0; daysLeft <= kLookAheadDays; ++daysLeft) {
-        const QColor& colour = daysLeft == 0 ? kTodayColour : kSoonColour;
-        for (const std::string& fio : lists[static_cast<std::size_t>(daysLeft)]) {
-            AppendLine(cursor, AnnouncementText(daysLeft, fio), colour);
+        const auto& names = lists[static_cast<std::size_t>(daysLeft)];
+        if (names.empty()) {
+            continue;
         }
+        QTextCharFormat coloured;
+        coloured.setForeground(daysLeft == 0 ? kTodayColour : kSoonColour);
+        if (first) {
+            cursor.setBlockCharFormat(coloured); // the empty first line shows in the first colour
+        }
+        cursor.insertText(DayText(daysLeft, names, first), coloured);
+        first = false;
     }
     cursor.endEditBlock();
+}
+
+// The announcements go into a new document that no view lays out while it grows, with no undo history
+// to keep; the area then lays out the part it shows at once and the rest in the background. Filling
+// the area's own document made it lay out every paragraph as it came, several times the file's read.
+void ShowAnnouncements(QTextEdit& area, const DayLists& lists) {
+    const QPointer<QTextDocument> shown = area.document();
+    auto* document = new QTextDocument(&area);
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(shown->defaultFont());
+    document->setDefaultTextOption(shown->defaultTextOption());
+    document->setDocumentMargin(shown->documentMargin());
+    AppendAll(*document, lists);
+    document->setUndoRedoEnabled(true);
+    area.setDocument(document);
+    // The area deletes a document it made itself; one an earlier scan made is ours to delete.
+    if (shown != nullptr && shown->parent() == &area) {
+        delete shown.data();
+    }
 }
 
 void ClearCentred(QTextEdit& area) {
@@ -78,13 +110,20 @@ void ClearCentred(QTextEdit& area) {
     area.setAlignment(Qt::AlignHCenter);
 }
 
+bool IsEmpty(const DayLists& lists) {
+    return std::all_of(lists.begin(), lists.end(), [](const auto& list) { return list.empty(); });
+}
+
 } // namespace
 
 DayLists CollectBirthdays(contacts::ContactFile& file, const QDate& today) {
     DayLists lists;
-    for (auto batch = file.ReadMany(kSlotsPerRead); !batch.empty(); batch = file.ReadMany(kSlotsPerRead)) {
-        for (const contacts::TZapis& zapis : batch) {
-            AddIfDue(lists, zapis, today);
+    std::vector<std::uint8_t> buffer;
+    while (const std::int64_t count = file.ReadRawSlots(kSlotsPerRead, buffer)) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            const auto offset = static_cast<std::size_t>(i) * contacts::kZapisSize;
+            AddIfDue(lists, std::span<const std::uint8_t, contacts::kZapisSize>(buffer.data() + offset, contacts::kZapisSize),
+                     today);
         }
     }
     return lists;
@@ -109,7 +148,10 @@ void ScanBirthdays(QTextEdit& area, const std::string& folder, const platform::C
     contacts::ContactFile file(path);
     const DayLists lists = CollectBirthdays(file, today);
     file.Close();
-    AppendAll(area, lists);
+    if (IsEmpty(lists)) {
+        return;
+    }
+    ShowAnnouncements(area, lists);
     // The area has no scroll bars: the reader must see the first announcement, today's, not the last.
     area.moveCursor(QTextCursor::Start);
 }

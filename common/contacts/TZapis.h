@@ -43,6 +43,10 @@ TZapis DecodeZapis(std::span<const std::uint8_t, kZapisSize> bytes);
 // The FIO field alone, read as DecodeZapis reads it: for a pass that needs only the names.
 std::string DecodeZapisFIO(std::span<const std::uint8_t, kZapisSize> bytes);
 
+// The birth date and the Deleted byte alone, for a pass that looks at every slot but keeps few.
+double DecodeZapisDataRojd(std::span<const std::uint8_t, kZapisSize> bytes);
+std::uint8_t DecodeZapisDeleted(std::span<const std::uint8_t, kZapisSize> bytes);
+
 // The record that marks a free slot: all zero but Deleted = 1.
 TZapis FreeZapis();
 

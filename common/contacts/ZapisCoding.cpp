@@ -55,10 +55,20 @@ std::string DecodeZapisFIO(std::span<const std::uint8_t, kZapisSize> in) {
     return GetShortString(in, kFioOffset, kFioCapacity);
 }
 
+double DecodeZapisDataRojd(std::span<const std::uint8_t, kZapisSize> in) {
+    double dataRojd = 0.0;
+    std::memcpy(&dataRojd, in.data() + kDataRojdOffset, sizeof(double));
+    return dataRojd;
+}
+
+std::uint8_t DecodeZapisDeleted(std::span<const std::uint8_t, kZapisSize> in) {
+    return in[kDeletedOffset];
+}
+
 TZapis DecodeZapis(std::span<const std::uint8_t, kZapisSize> in) {
     TZapis zapis;
     zapis.FIO = GetShortString(in, kFioOffset, kFioCapacity);
-    std::memcpy(&zapis.DataRojd, in.data() + kDataRojdOffset, sizeof(double));
+    zapis.DataRojd = DecodeZapisDataRojd(in);
     zapis.Adr = GetShortString(in, kAdrOffset, kAdrCapacity);
     zapis.Mail1 = GetShortString(in, kMail1Offset, kShortCapacity);
     zapis.Mail2 = GetShortString(in, kMail2Offset, kShortCapacity);
@@ -66,7 +76,7 @@ TZapis DecodeZapis(std::span<const std::uint8_t, kZapisSize> in) {
     zapis.Tel1 = GetShortString(in, kTel1Offset, kShortCapacity);
     zapis.Tel2 = GetShortString(in, kTel2Offset, kShortCapacity);
     zapis.Tel3 = GetShortString(in, kTel3Offset, kShortCapacity);
-    zapis.Deleted = in[kDeletedOffset];
+    zapis.Deleted = DecodeZapisDeleted(in);
     std::memcpy(&zapis.Nomer, in.data() + kNomerOffset, sizeof(std::int32_t));
     return zapis;
 }

@@ -208,6 +208,30 @@ private slots:
 
         QCOMPARE(ShownLines(area), Soon("Новый", "остался 1 день."));
     }
+
+    // Each scan brings a new text; the area must keep its font and stay editable, and the texts of
+    // earlier scans must not pile up behind it.
+    void rescansKeepTheAreaAsItWas() {
+        QTextEdit area;
+        QFont font = area.font();
+        font.setPixelSize(21);
+        font.setBold(true);
+        area.setFont(font);
+        QVERIFY(fixture::WriteBase(BasePath(), {Contact("Иванов", Born(1980, 6, 15))}));
+
+        for (int scan = 0; scan < 3; ++scan) {
+            Scan(area);
+        }
+
+        QCOMPARE(ShownLines(area), Today("Иванов"));
+        QCOMPARE(area.document()->defaultFont().pixelSize(), 21);
+        QVERIFY(area.document()->defaultFont().bold());
+        QVERIFY(area.findChildren<QTextDocument*>().size() <= 2); // the area's own and the shown one
+        area.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&area, "abc");
+        QVERIFY(area.document()->lastBlock().text().endsWith("abc"));
+        QVERIFY(area.document()->isUndoAvailable());
+    }
 };
 
 QTEST_MAIN(TestBirthdayScan)
