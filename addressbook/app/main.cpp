@@ -68,13 +68,18 @@ int main(int argc, char* argv[]) {
     const std::string folder = contacts::ProgramFolder();
     const Services services = CreateServices(title);
 
-    // The four windows, once each, in this order; the main window's creation runs the first-start steps.
+    // The four windows, once each; the main window's creation runs the first-start steps. The other
+    // three are made on first use: the main window shows in less than half the time without them.
     mainwindow::TFormGl formGl(folder, *services.messages, *services.clock);
-    editor::TFormNew formNew(folder, *services.messages, *services.launcher, services.photoImporter.get(), &formGl);
-    settings::TFormSetting formSetting(folder, *services.messages, *services.autostart, &formGl);
-    settings::TFormAbaut formAbaut(*services.launcher, &formGl);
-    formNew.SetHost(&formGl);
-    formGl.SetEditor(&formNew);
+    std::unique_ptr<editor::TFormNew> formNew;
+    std::unique_ptr<settings::TFormSetting> formSetting;
+    std::unique_ptr<settings::TFormAbaut> formAbaut;
+    formGl.SetEditorFactory([&] {
+        formNew = std::make_unique<editor::TFormNew>(folder, *services.messages, *services.launcher,
+                                                     services.photoImporter.get(), &formGl);
+        formNew->SetHost(&formGl);
+        return formNew.get();
+    });
 
     reports::XlsxSpreadsheetFactory spreadsheets(*services.launcher);
     auto print = [&] {
@@ -83,11 +88,19 @@ int main(int argc, char* argv[]) {
         reports::RzBitBtnPrintClick(context, spreadsheets, *services.spreadsheetApp);
     };
     auto showSettings = [&] {
-        if (formSetting.ReadSetting()) {
-            formSetting.exec();
+        if (!formSetting) {
+            formSetting = std::make_unique<settings::TFormSetting>(folder, *services.messages, *services.autostart, &formGl);
+        }
+        if (formSetting->ReadSetting()) {
+            formSetting->exec();
         }
     };
-    auto showAbout = [&] { formAbaut.exec(); };
+    auto showAbout = [&] {
+        if (!formAbaut) {
+            formAbaut = std::make_unique<settings::TFormAbaut>(*services.launcher, &formGl);
+        }
+        formAbaut->exec();
+    };
     formGl.SetCommandHandlers(print, showSettings, showAbout);
 
     formGl.show();

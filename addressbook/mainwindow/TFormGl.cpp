@@ -50,6 +50,17 @@ void TFormGl::SetEditor(editor::TFormNew* editor) {
     editor_ = editor;
 }
 
+void TFormGl::SetEditorFactory(std::function<editor::TFormNew*()> factory) {
+    editorFactory_ = std::move(factory);
+}
+
+editor::TFormNew* TFormGl::Editor() {
+    if (editor_ == nullptr && editorFactory_) {
+        editor_ = editorFactory_();
+    }
+    return editor_;
+}
+
 void TFormGl::SetCommandHandlers(std::function<void()> print, std::function<void()> settings,
                                  std::function<void()> about) {
     print_ = std::move(print);
@@ -143,7 +154,7 @@ void TFormGl::ReportError(const std::exception& error) {
 // ---- buttons
 
 void TFormGl::OpenEditorOnSelected(const QString& caption) {
-    if (editor_ == nullptr) {
+    if (Editor() == nullptr) {
         return;
     }
     editor_->setWindowTitle(caption);
@@ -159,7 +170,7 @@ void TFormGl::OpenEditorOnSelected(const QString& caption) {
 }
 
 void TFormGl::RzBitBtnAddClick() {
-    if (editor_ == nullptr) {
+    if (Editor() == nullptr) {
         return;
     }
     editor_->setWindowTitle(editor::AddCaption());

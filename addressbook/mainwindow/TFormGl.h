@@ -38,6 +38,9 @@ public:
 
     // The entry editor is created after this window; until it is set, the editor buttons do nothing.
     void SetEditor(editor::TFormNew* editor);
+    // Or the editor made when an editor button is first clicked, so that building it does not delay
+    // the main window's first showing; the factory keeps ownership.
+    void SetEditorFactory(std::function<editor::TFormNew*()> factory);
     // What "Отчёты", "Настройки" and "О программе" run; an unset handler does nothing.
     void SetCommandHandlers(std::function<void()> print, std::function<void()> settings, std::function<void()> about);
 
@@ -97,12 +100,14 @@ private:
     void ShowProgress(int percent);
     void FinishLoading();
     void OpenEditorOnSelected(const QString& caption);
+    editor::TFormNew* Editor();
     void ReportError(const std::exception& error);
 
     std::string programFolder_;
     platform::MessageService& messages_;
     platform::Clock& clock_;
     editor::TFormNew* editor_ = nullptr;
+    std::function<editor::TFormNew*()> editorFactory_;
     std::function<void()> print_;
     std::function<void()> settings_;
     std::function<void()> about_;

@@ -58,8 +58,8 @@ run_program "$empty" vellumar-empty
 [ -f "$empty/Base.dat" ] && [ ! -s "$empty/Base.dat" ] || fail "Base.dat not created empty"
 [ -f "$empty/Setting.dat" ] && [ ! -s "$empty/Setting.dat" ] || fail "Setting.dat not created empty"
 [ -d "$empty/Photos" ] || fail "Photos not created"
-# Empty list: the first row of the list is white, not the selection's sky blue.
-[ "$(pixel "$shots/vellumar-empty.png" 100 86)" = "255,255,255" ] || fail "empty list shows a selection"
+# Empty list: the first row of the list is white, not the selection's sky blue (looked at right of any name).
+[ "$(pixel "$shots/vellumar-empty.png" 250 86)" = "255,255,255" ] || fail "empty list shows a selection"
 
 # A book of three contacts, one of them deleted: the first in order is selected, stripes below it.
 filled="$work/filled"
@@ -80,5 +80,5 @@ run_program "$filled" vellumar-filled
 [ "$(md5sum < "$filled/Base.dat")" = "$before" ] || fail "Base.dat changed by a start"
 [ -d "$filled/Photos" ] && [ -f "$filled/Setting.dat" ] || fail "missing files not created beside a Base.dat"
 shot="$shots/vellumar-filled.png"
-[ "$(pixel "$shot" 100 86)" = "166,202,240" ] || fail "first row not selected in sky blue: $(pixel "$shot" 100 86)"
+[ "$(pixel "$shot" 250 86)" = "166,202,240" ] || fail "first row not selected in sky blue: $(pixel "$shot" 250 86)"
 echo "PASS: screenshots in $shots"

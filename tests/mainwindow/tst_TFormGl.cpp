@@ -54,6 +54,26 @@ private slots:
         QVERIFY(f.messages.shown.isEmpty());
     }
 
+    // The program makes its editor when an editor button is first clicked, once.
+    void editorMadeOnFirstUseOnly() {
+        WindowFixture f;
+        f.Create({fixture::Live("Иванов Иван", 0)});
+        int made = 0;
+        f.window->SetEditor(nullptr);
+        f.window->SetEditorFactory([&] {
+            ++made;
+            return f.editor.get();
+        });
+        f.Show();
+        QCOMPARE(made, 0);
+
+        f.AddThroughEditor("Петров Пётр");
+        f.AddThroughEditor("Сидоров Пётр");
+
+        QCOMPARE(made, 1);
+        QCOMPARE(f.Captions(), (QStringList{"Иванов Иван", "Петров Пётр", "Сидоров Пётр"}));
+    }
+
     // A failed first-start creation is reported, ends the creation there, and the window still comes up.
     void firstStartFailureIsReportedAndTheStartGoesOn() {
         WindowFixture f;
