@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 namespace mainwindow {
 namespace {
@@ -98,6 +99,8 @@ ContactListModel::Item ContactListModel::MakeItem(std::string fio, std::int32_t 
 void ContactListModel::Clear() {
     beginResetModel();
     items_.clear();
+    order_.clear();
+    freeItems_.clear();
     endResetModel();
 }
 
@@ -115,27 +118,45 @@ void ContactListModel::EndLoad() {
     const std::vector<std::uint32_t> order = SortedOrder(pending_);
     beginResetModel();
     std::vector<Item> sorted;
-    sorted.reserve(items_.size() + pending_.size());
-    auto old = items_.begin();
+    sorted.reserve(order_.size() + pending_.size());
+    auto old = order_.begin();
     for (std::uint32_t index : order) {
         Item& item = pending_[index];
-        for (; old != items_.end() && KeyLess(*old, item); ++old) {
-            sorted.push_back(std::move(*old));
+        for (; old != order_.end() && KeyLess(items_[*old], item); ++old) {
+            sorted.push_back(std::move(items_[*old]));
         }
         sorted.push_back(std::move(item));
     }
-    std::move(old, items_.end(), std::back_inserter(sorted));
+    for (; old != order_.end(); ++old) {
+        sorted.push_back(std::move(items_[*old]));
+    }
+    // Stored in row order again, so that passes over all rows read memory front to back.
     items_ = std::move(sorted);
+    order_.resize(items_.size());
+    std::iota(order_.begin(), order_.end(), 0U);
+    freeItems_.clear();
     pending_.clear();
     endResetModel();
 }
 
+std::uint32_t ContactListModel::Store(Item item) {
+    if (freeItems_.empty()) {
+        items_.push_back(std::move(item));
+        return static_cast<std::uint32_t>(items_.size() - 1);
+    }
+    const std::uint32_t index = freeItems_.back();
+    freeItems_.pop_back();
+    items_[index] = std::move(item);
+    return index;
+}
+
 int ContactListModel::Insert(std::string fio, std::int32_t slot) {
     Item item = MakeItem(std::move(fio), slot);
-    const auto place = std::lower_bound(items_.begin(), items_.end(), item, KeyLess);
-    const int row = static_cast<int>(place - items_.begin());
+    const auto place = std::lower_bound(order_.begin(), order_.end(), item,
+                                        [this](std::uint32_t index, const Item& key) { return KeyLess(items_[index], key); });
+    const int row = static_cast<int>(place - order_.begin());
     beginInsertRows(QModelIndex(), row, row);
-    items_.insert(place, std::move(item));
+    order_.insert(place, Store(std::move(item)));
     endInsertRows();
     return row;
 }
@@ -145,14 +166,17 @@ void ContactListModel::Remove(int row) {
         return;
     }
     beginRemoveRows(QModelIndex(), row, row);
-    items_.erase(items_.begin() + row);
+    const auto place = order_.begin() + row;
+    items_[*place] = Item{}; // its strings go now, not when the entry is reused
+    freeItems_.push_back(*place);
+    order_.erase(place);
     endRemoveRows();
 }
 
 int ContactListModel::FindPrefix(std::string_view prefix) const {
     const std::uint64_t head = KeyHead(prefix);
-    for (std::size_t row = 0; row < items_.size(); ++row) {
-        const Item& item = items_[row];
+    for (std::size_t row = 0; row < order_.size(); ++row) {
+        const Item& item = items_[order_[row]];
         if (HeadMayMatch(item.searchHead, head, prefix.size()) && item.searchKey.starts_with(prefix)) {
             return static_cast<int>(row);
         }
@@ -161,7 +185,8 @@ int ContactListModel::FindPrefix(std::string_view prefix) const {
 }
 
 bool ContactListModel::HasNormalizedName(std::string_view normalized) const {
-    return std::any_of(items_.begin(), items_.end(), [normalized](const Item& item) {
+    return std::any_of(order_.begin(), order_.end(), [this, normalized](std::uint32_t index) {
+        const Item& item = items_[index];
         return item.normalizedSize == normalized.size() && NormalizesTo(item.searchKey, normalized);
     });
 }

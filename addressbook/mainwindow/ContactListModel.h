@@ -36,8 +36,8 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    const Item& At(int row) const { return items_[static_cast<std::size_t>(row)]; }
-    int Count() const { return static_cast<int>(items_.size()); }
+    const Item& At(int row) const { return items_[order_[static_cast<std::size_t>(row)]]; }
+    int Count() const { return static_cast<int>(order_.size()); }
 
     void Clear();
     // Bulk load: items wait unsorted until EndLoad sorts them all at once.
@@ -56,8 +56,14 @@ public:
 private:
     Item MakeItem(std::string fio, std::int32_t slot) const;
 
+    std::uint32_t Store(Item item);
+
     RussianCollator collator_;
+    // Items stay where they were stored; the rows are indices into them in sorted order. An insert or
+    // removal then moves four bytes per later row, not a whole item with its three strings.
     std::vector<Item> items_;
+    std::vector<std::uint32_t> order_;
+    std::vector<std::uint32_t> freeItems_; // entries of removed rows, reused by the next insert
     std::vector<Item> pending_;
 };
 

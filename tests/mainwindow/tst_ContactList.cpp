@@ -104,6 +104,35 @@ private slots:
         QVERIFY(!model.HasNormalizedName(Bytes("ивановии")));
         QVERIFY(model.HasNormalizedName(Bytes("ли")));
     }
+
+    // A removed row leaves nothing behind: not an empty name for the duplicate check, not a row for
+    // the search, and the next insert takes its place in the right order, also across a later load.
+    void removedRowsLeaveNothingBehind() {
+        mainwindow::ContactListModel model;
+        model.BeginLoad();
+        for (const auto& [name, slot] : {std::pair{"Борисов", 1}, {"Гусев", 2}, {"Егоров", 3}}) {
+            model.LoadItem(Bytes(name), slot);
+        }
+        model.EndLoad();
+        model.Remove(1);
+        QVERIFY(!model.HasNormalizedName(std::string()));
+        QCOMPARE(model.FindPrefix(Bytes("гу")), -1);
+        QCOMPARE(model.FindPrefix(std::string()), 0);
+
+        QCOMPARE(model.Insert(Bytes("Дмитриев"), 4), 1);
+        QCOMPARE(model.Insert(Bytes("Антонов"), 5), 0);
+        model.BeginLoad();
+        model.LoadItem(Bytes("Волков"), 6);
+        model.EndLoad();
+
+        QCOMPARE(Captions(model), (QStringList{"Антонов", "Борисов", "Волков", "Дмитриев", "Егоров"}));
+        QList<int> slotNumbers;
+        for (int row = 0; row < model.Count(); ++row) {
+            slotNumbers.append(model.At(row).slot);
+        }
+        QCOMPARE(slotNumbers, (QList<int>{5, 1, 6, 4, 3}));
+        QCOMPARE(model.FindPrefix(Bytes("дм")), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestContactList)
