@@ -6,6 +6,7 @@
 #include "TextRules.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <numeric>
 
@@ -27,26 +28,30 @@ std::uint64_t KeyPrefix(const std::string& key, std::size_t from) {
 }
 
 // Row numbers in sorted order, equal keys kept in their given order. Sorting small entries instead of
-// whole items keeps a load of 100,000 contacts fast.
+// whole items keeps a load of 100,000 contacts fast. Names in a book often share their first twenty
+// key bytes (one surname, one first name), so each entry carries the first 32 and points at the rest.
 std::vector<std::uint32_t> SortedOrder(const std::vector<ContactListModel::Item>& items) {
+    constexpr std::size_t kWords = 4;
     struct Entry {
-        std::uint64_t head;
-        std::uint64_t next;
+        std::array<std::uint64_t, kWords> words;
+        std::string_view rest;
         std::uint32_t index;
     };
     std::vector<Entry> entries(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string& key = items[i].sortKey;
-        entries[i] = Entry{KeyPrefix(key, 0), KeyPrefix(key, 8), static_cast<std::uint32_t>(i)};
+        Entry& entry = entries[i];
+        for (std::size_t word = 0; word < kWords; ++word) {
+            entry.words[word] = KeyPrefix(key, word * 8);
+        }
+        entry.rest = std::string_view(key).substr(std::min(key.size(), kWords * 8));
+        entry.index = static_cast<std::uint32_t>(i);
     }
-    std::sort(entries.begin(), entries.end(), [&items](const Entry& a, const Entry& b) {
-        if (a.head != b.head) {
-            return a.head < b.head;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.words != b.words) {
+            return a.words < b.words;
         }
-        if (a.next != b.next) {
-            return a.next < b.next;
-        }
-        const int order = items[a.index].sortKey.compare(items[b.index].sortKey);
+        const int order = a.rest.compare(b.rest);
         return order != 0 ? order < 0 : a.index < b.index;
     });
     std::vector<std::uint32_t> order(entries.size());
