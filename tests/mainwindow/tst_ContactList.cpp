@@ -35,6 +35,12 @@ private slots:
             << QStringList{"Борис", "Anna", "борис"} << QStringList{"Anna", "борис", "Борис"};
         QTest::newRow("shorter name first")
             << QStringList{"Петров Пётр", "Петров"} << QStringList{"Петров", "Петров Пётр"};
+        // Keys that agree far beyond their first 32 bytes, as whole families in a book do.
+        QTest::newRow("long names that differ late")
+            << QStringList{"Александрова Анастасия Владиславовна", "Александрова Анастасия Владимировна",
+                           "Александрова Анастасия Владимировна Младшая", "александрова анастасия владимировна"}
+            << QStringList{"александрова анастасия владимировна", "Александрова Анастасия Владимировна",
+                           "Александрова Анастасия Владимировна Младшая", "Александрова Анастасия Владиславовна"};
     }
 
     void order() {
