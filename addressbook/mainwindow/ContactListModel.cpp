@@ -109,8 +109,9 @@ void ContactListModel::Clear() {
     endResetModel();
 }
 
-void ContactListModel::BeginLoad() {
+void ContactListModel::BeginLoad(std::size_t expected) {
     pending_.clear();
+    pending_.reserve(expected);
 }
 
 void ContactListModel::LoadItem(std::string fio, std::int32_t slot) {

@@ -40,8 +40,9 @@ public:
     int Count() const { return static_cast<int>(order_.size()); }
 
     void Clear();
-    // Bulk load: items wait unsorted until EndLoad sorts them all at once.
-    void BeginLoad();
+    // Bulk load: items wait unsorted until EndLoad sorts them all at once. Room for `expected` items
+    // is made at once, so a large book is not copied again each time the waiting list grows.
+    void BeginLoad(std::size_t expected = 0);
     void LoadItem(std::string fio, std::int32_t slot);
     void EndLoad();
     // Inserts an item where the order puts it (before items of equal caption); returns its row.

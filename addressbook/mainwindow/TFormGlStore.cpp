@@ -11,10 +11,18 @@
 
 #include <QProgressBar>
 
+#include <algorithm>
+
 // The five store operations as window-level steps: each opens "Base.dat" for itself, and the list
 // changes come between the file steps in the order that decides what stays done after an error.
 
 namespace mainwindow {
+namespace {
+
+// Room made for the list before reading: a file claiming more slots grows the list as it reads.
+constexpr std::int64_t kMostSlotsReserved = 1'000'000;
+
+} // namespace
 
 void TFormGl::ShowProgress(int percent) {
     // Repainting once per record would dominate loading a large book: only a new percent is drawn.
@@ -44,6 +52,8 @@ void TFormGl::LoadZapisList() {
         RzProgressBar1->show();
         try {
             contacts::ContactFile file(base);
+            // Every slot is a contact in most books; a hostile length only costs what reading it would.
+            model_->BeginLoad(static_cast<std::size_t>(std::min<std::int64_t>(file.SlotCount(), kMostSlotsReserved)));
             store::ReadLiveRecords(
                 file, [this](int percent) { ShowProgress(percent); },
                 [this](store::ListedRecord record) { model_->LoadItem(std::move(record.fio), record.slot); });
