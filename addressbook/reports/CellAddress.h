@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SheetModel.h"
+#include "CellRect.h"
 
 #include <QString>
 

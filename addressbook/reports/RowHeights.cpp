@@ -1,10 +1,8 @@
 #include "RowHeights.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <optional>
 #include <vector>
 
 namespace reports {
@@ -20,30 +18,17 @@ double ColumnWidth(const SheetModel& sheet, std::int32_t column) {
     return width == sheet.columnWidths.end() ? kStandardColumnWidth : width->second;
 }
 
-using Position = std::pair<std::int32_t, std::int32_t>;
-
-// Which merged range starts at a cell, and which cells a merged range hides.
-struct MergeIndex {
-    explicit MergeIndex(const SheetModel& sheet) {
-        for (const CellRect& merged : sheet.merges) {
-            byTopLeft.emplace(Position{merged.firstRow, merged.firstColumn}, merged);
-            for (std::int32_t row = merged.firstRow; row <= merged.lastRow; ++row) {
-                for (std::int32_t column = merged.firstColumn; column <= merged.lastColumn; ++column) {
-                    hidden.insert({row, column});
-                }
-            }
-            hidden.erase({merged.firstRow, merged.firstColumn});
-        }
+// The cell's own rectangle: its merged range, or the cell alone; nothing for a cell a merged range hides.
+std::optional<CellRect> AreaOf(const SheetModel& sheet, std::int32_t row, std::int32_t column) {
+    const CellRect* merged = sheet.MergeAt(row, column);
+    if (merged == nullptr) {
+        return CellRect{row, column, row, column};
     }
-    // The cell's own rectangle: its merged range, or the cell alone.
-    CellRect AreaOf(std::int32_t row, std::int32_t column) const {
-        const auto merged = byTopLeft.find({row, column});
-        return merged == byTopLeft.end() ? CellRect{row, column, row, column} : merged->second;
+    if (merged->firstRow != row || merged->firstColumn != column) {
+        return std::nullopt;
     }
-
-    std::map<Position, CellRect> byTopLeft;
-    std::set<Position> hidden;
-};
+    return *merged;
+}
 
 double AreaWidth(const SheetModel& sheet, const CellRect& area) {
     double width = 0;
@@ -51,6 +36,25 @@ double AreaWidth(const SheetModel& sheet, const CellRect& area) {
         width += ColumnWidth(sheet, column);
     }
     return width;
+}
+
+// The lengths of the text's paragraphs as CellText would split it: at "\r\n", '\r' and '\n'.
+// Counted in place, as every wrapped cell is measured and most hold a single line.
+template <typename Visit> void ForEachParagraphLength(const QString& text, Visit visit) {
+    qsizetype length = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (c != u'\r' && c != u'\n') {
+            ++length;
+            continue;
+        }
+        if (c == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') {
+            ++at;
+        }
+        visit(length);
+        length = 0;
+    }
+    visit(length);
 }
 
 // Lines the text takes: without wrapping a single one; with it, each paragraph wraps at the width,
@@ -61,9 +65,9 @@ std::int32_t LineCount(const QString& text, const CellStyle& style, double width
     }
     const double charsPerLine = std::max(1.0, widthInChars * 0.9 * kStandardFontSize / style.fontSize);
     std::int32_t lines = 0;
-    for (const QString& paragraph : CellText(text).split('\n')) {
-        lines += std::max<std::int32_t>(1, static_cast<std::int32_t>(std::ceil(paragraph.size() / charsPerLine)));
-    }
+    ForEachParagraphLength(text, [&](qsizetype length) {
+        lines += std::max<std::int32_t>(1, static_cast<std::int32_t>(std::ceil(length / charsPerLine)));
+    });
     return lines;
 }
 
@@ -99,6 +103,9 @@ void GrowMergedRows(const SheetModel& sheet, const CellRect& area, double needed
 } // namespace
 
 QString CellText(const QString& value) {
+    if (!value.contains(u'\r')) {
+        return value; // the usual case, and every written cell passes here
+    }
     QString text = value;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace('\r', '\n');
@@ -106,21 +113,28 @@ QString CellText(const QString& value) {
 }
 
 std::map<std::int32_t, double> FitRowHeights(const SheetModel& sheet) {
-    const MergeIndex merges(sheet);
     std::map<std::int32_t, double> heights;
     std::vector<std::pair<CellRect, double>> tallMerges;
-    for (const auto& [position, cell] : sheet.cells) {
-        const auto [row, column] = position;
-        if (sheet.rowHeights.contains(row) || cell.value.isEmpty() || merges.hidden.contains(position)) {
+    for (std::int32_t row = 1; row <= sheet.cells.RowCount(); ++row) {
+        if (sheet.rowHeights.contains(row)) {
             continue;
         }
-        const CellRect area = merges.AreaOf(row, column);
-        const double lines = LineCount(cell.value, cell.style, AreaWidth(sheet, area));
-        const double needed = lines * LineHeight(cell.style.fontSize);
-        if (area.firstRow != area.lastRow) {
-            tallMerges.emplace_back(area, needed);
-        } else if (needed > kStandardRowHeight) {
-            heights[row] = std::max(heights[row], needed);
+        for (const CellGrid::Entry& entry : sheet.cells.CellsOfRow(row)) {
+            if (entry.cell.value.isEmpty()) {
+                continue;
+            }
+            const std::optional<CellRect> area = AreaOf(sheet, row, entry.column);
+            if (!area) {
+                continue;
+            }
+            const CellStyle& style = entry.cell.style;
+            const double lines = LineCount(entry.cell.value, style, AreaWidth(sheet, *area));
+            const double needed = lines * LineHeight(style.fontSize);
+            if (area->firstRow != area->lastRow) {
+                tallMerges.emplace_back(*area, needed);
+            } else if (needed > kStandardRowHeight) {
+                heights[row] = std::max(heights[row], needed);
+            }
         }
     }
     for (const auto& [area, needed] : tallMerges) {

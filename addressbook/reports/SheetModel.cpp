@@ -6,26 +6,16 @@
 #include <algorithm>
 
 namespace reports {
-namespace {
-
-std::uint64_t CellKey(std::int32_t row, std::int32_t column) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32U) |
-           static_cast<std::uint32_t>(column);
-}
-
-} // namespace
 
 Cell& SheetModel::At(std::int32_t row, std::int32_t column) {
-    const auto key = std::make_pair(row, column);
-    auto found = cells.find(key);
-    if (found != cells.end()) {
-        return found->second;
+    if (Cell* found = cells.Find(row, column)) {
+        return *found;
     }
     Cell cell;
     if (const auto rowStyle = rowStyles.find(row); rowStyle != rowStyles.end()) {
         cell.style = rowStyle->second;
     }
-    return cells.emplace(key, cell).first->second;
+    return cells.Add(row, column, std::move(cell));
 }
 
 void SheetModel::SetValue(std::int32_t row, std::int32_t column, const QString& value) {
@@ -42,10 +32,8 @@ void SheetModel::StyleRange(const CellRect& rect, const StyleEdit& edit) {
 
 void SheetModel::StyleRow(std::int32_t row, const StyleEdit& edit) {
     edit(rowStyles[row]);
-    const auto first = cells.lower_bound({row, 0});
-    const auto end = cells.lower_bound({row + 1, 0});
-    for (auto it = first; it != end; ++it) {
-        edit(it->second.style);
+    for (CellGrid::Entry& entry : cells.CellsOfRow(row)) {
+        edit(entry.cell.style);
     }
 }
 
@@ -53,32 +41,34 @@ void SheetModel::Merge(const CellRect& rect) {
     if (rect.IsSingleCell()) {
         return; // one cell merged with itself stays what it is
     }
-    // Merged ranges never overlap, so a range merged before is the one that holds its top-left cell.
-    if (const auto earlier = mergeOfCell_.find(CellKey(rect.firstRow, rect.firstColumn));
-        earlier != mergeOfCell_.end() && merges[earlier->second] == rect) {
+    if (const CellRect* earlier = MergeAt(rect.firstRow, rect.firstColumn); earlier != nullptr && *earlier == rect) {
         return;
     }
-    for (std::int32_t row = rect.firstRow; row <= rect.lastRow; ++row) {
-        for (std::int32_t column = rect.firstColumn; column <= rect.lastColumn; ++column) {
-            if (mergeOfCell_.contains(CellKey(row, column))) {
-                throw SpreadsheetError(("cannot merge " +
-                                        RangeName(rect.firstColumn, rect.firstRow, rect.lastColumn, rect.lastRow) +
-                                        " across another merged range")
-                                           .toStdString());
-            }
-        }
+    if (mergedCells_.AnyIn(rect)) {
+        throw SpreadsheetError(("cannot merge " +
+                                RangeName(rect.firstColumn, rect.firstRow, rect.lastColumn, rect.lastRow) +
+                                " across another merged range")
+                                   .toStdString());
     }
-    const std::size_t index = merges.size();
-    for (std::int32_t row = rect.firstRow; row <= rect.lastRow; ++row) {
-        for (std::int32_t column = rect.firstColumn; column <= rect.lastColumn; ++column) {
-            mergeOfCell_.emplace(CellKey(row, column), index);
-            const bool topLeft = row == rect.firstRow && column == rect.firstColumn;
-            if (auto cell = cells.find({row, column}); !topLeft && cell != cells.end()) {
-                cell->second.value.clear();
-            }
-        }
-    }
+    mergedCells_.Add(rect, merges.size());
     merges.push_back(rect);
+    ClearHiddenValues(rect);
+}
+
+const CellRect* SheetModel::MergeAt(std::int32_t row, std::int32_t column) const {
+    const auto number = mergedCells_.At(row, column);
+    return number ? &merges[*number] : nullptr;
+}
+
+void SheetModel::ClearHiddenValues(const CellRect& merged) {
+    for (std::int32_t row = merged.firstRow; row <= merged.lastRow; ++row) {
+        for (CellGrid::Entry& entry : cells.CellsOfRow(row)) {
+            const bool topLeft = row == merged.firstRow && entry.column == merged.firstColumn;
+            if (!topLeft && merged.Contains(row, entry.column)) {
+                entry.cell.value.clear();
+            }
+        }
+    }
 }
 
 void SheetModel::Frame(const CellRect& rect) {

@@ -2,13 +2,14 @@
 
 #include "Automation.h"
 #include "RowHeights.h"
+#include "XlsxFormats.h"
 
 #include <QFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <set>
+#include <span>
 #include <vector>
 
 namespace reports {
@@ -17,92 +18,11 @@ namespace {
 constexpr std::uint8_t kPaperA4 = 9;
 constexpr double kPointsPerInch = 72.0;
 
-using Position = std::pair<std::int32_t, std::int32_t>;
-
 void Check(lxw_error error) {
     if (error != LXW_NO_ERROR) {
         throw SpreadsheetError(std::string("the report file could not be written: ") + lxw_strerror(error));
     }
 }
-
-std::uint8_t HorizontalCode(HorizontalAlign align) {
-    switch (align) {
-    case HorizontalAlign::Left:
-        return LXW_ALIGN_LEFT;
-    case HorizontalAlign::Centre:
-        return LXW_ALIGN_CENTER;
-    case HorizontalAlign::Right:
-        return LXW_ALIGN_RIGHT;
-    case HorizontalAlign::General:
-        break;
-    }
-    return LXW_ALIGN_NONE;
-}
-
-std::uint8_t VerticalCode(VerticalAlign align) {
-    switch (align) {
-    case VerticalAlign::Top:
-        return LXW_ALIGN_VERTICAL_TOP;
-    case VerticalAlign::Centre:
-        return LXW_ALIGN_VERTICAL_CENTER;
-    case VerticalAlign::Bottom:
-        break;
-    }
-    return LXW_ALIGN_VERTICAL_BOTTOM;
-}
-
-// One workbook format per distinct look; a framed cell has all four edges, merged cells included.
-class Formats {
-public:
-    explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {}
-
-    lxw_format* For(const CellStyle& style, bool framed) {
-        if (style == CellStyle{} && !framed) {
-            return nullptr;
-        }
-        for (const auto& known : known_) {
-            if (known.style == style && known.framed == framed) {
-                return known.format;
-            }
-        }
-        lxw_format* format = Make(style, framed);
-        known_.push_back({style, framed, format});
-        return format;
-    }
-
-private:
-    lxw_format* Make(const CellStyle& style, bool framed) {
-        lxw_format* format = workbook_add_format(workbook_);
-        if (style.bold) {
-            format_set_bold(format);
-        }
-        format_set_font_size(format, style.fontSize);
-        if (style.horizontal != HorizontalAlign::General) {
-            format_set_align(format, HorizontalCode(style.horizontal));
-        }
-        if (style.vertical != VerticalAlign::Bottom) {
-            format_set_align(format, VerticalCode(style.vertical));
-        }
-        if (style.wrapText) {
-            format_set_text_wrap(format);
-        }
-        if (!style.numberFormat.isEmpty()) {
-            format_set_num_format(format, style.numberFormat.toUtf8().constData());
-        }
-        if (framed) {
-            format_set_border(format, LXW_BORDER_THIN);
-        }
-        return format;
-    }
-
-    struct Known {
-        CellStyle style;
-        bool framed;
-        lxw_format* format;
-    };
-    lxw_workbook* workbook_;
-    std::vector<Known> known_;
-};
 
 class SheetWriter {
 public:
@@ -118,15 +38,18 @@ public:
     }
 
 private:
-    lxw_format* FormatAt(std::int32_t row, std::int32_t column) {
-        const auto cell = sheet_.cells.find({row, column});
-        const CellStyle style = cell == sheet_.cells.end() ? CellStyle{} : cell->second.style;
-        return formats_.For(style, sheet_.IsFramed(row, column));
+    lxw_format* FormatOf(const Cell* cell, std::int32_t row, std::int32_t column) {
+        const bool framed = sheet_.IsFramed(row, column);
+        return cell == nullptr ? formats_.For(CellStyle{}, framed) : formats_.For(cell->style, framed);
     }
 
-    QByteArray TextAt(std::int32_t row, std::int32_t column) const {
-        const auto cell = sheet_.cells.find({row, column});
-        return cell == sheet_.cells.end() ? QByteArray() : CellText(cell->second.value).toUtf8();
+    static QByteArray TextOf(const Cell* cell) {
+        return cell == nullptr ? QByteArray() : CellText(cell->value).toUtf8();
+    }
+
+    bool IsMergeCorner(std::int32_t row, std::int32_t column) const {
+        const CellRect* merged = sheet_.MergeAt(row, column);
+        return merged != nullptr && merged->firstRow == row && merged->firstColumn == column;
     }
 
     void WriteColumns() {
@@ -139,49 +62,70 @@ private:
     // The top-left cell carries the value; each other cell then gets its own format back below.
     void WriteMerges() {
         for (const CellRect& merged : sheet_.merges) {
+            const Cell* corner = sheet_.cells.Find(merged.firstRow, merged.firstColumn);
             Check(worksheet_merge_range(worksheet_, merged.firstRow - 1, static_cast<lxw_col_t>(merged.firstColumn - 1),
                                         merged.lastRow - 1, static_cast<lxw_col_t>(merged.lastColumn - 1),
-                                        TextAt(merged.firstRow, merged.firstColumn).constData(),
-                                        FormatAt(merged.firstRow, merged.firstColumn)));
-            mergeCorners_.insert({merged.firstRow, merged.firstColumn});
+                                        TextOf(corner).constData(),
+                                        FormatOf(corner, merged.firstRow, merged.firstColumn)));
         }
     }
 
-    // Cells with content or style, then every framed cell, sorted and each once; a sorted vector
-    // rather than a tree, as both the cells and each frame come in order and only need merging.
-    std::vector<Position> UsedPositions() const {
-        std::vector<Position> used;
-        used.reserve(sheet_.cells.size());
-        for (const auto& entry : sheet_.cells) {
-            used.push_back(entry.first);
-        }
-        for (const CellRect& frame : sheet_.frames) {
-            const auto framedFrom = static_cast<std::ptrdiff_t>(used.size());
-            for (std::int32_t row = frame.firstRow; row <= frame.lastRow; ++row) {
-                for (std::int32_t column = frame.firstColumn; column <= frame.lastColumn; ++column) {
-                    used.emplace_back(row, column); // row by row: already in order
-                }
-            }
-            std::inplace_merge(used.begin(), used.begin() + framedFrom, used.end());
-        }
-        used.erase(std::unique(used.begin(), used.end()), used.end());
-        return used;
-    }
-
+    // Cells with content or style and every framed cell, row by row in column order, each once.
     void WriteCells() {
-        for (const auto& [row, column] : UsedPositions()) {
-            if (mergeCorners_.contains({row, column})) {
-                continue;
+        std::int32_t lastRow = sheet_.cells.RowCount();
+        for (const CellRect& frame : sheet_.frames) {
+            lastRow = std::max(lastRow, frame.lastRow);
+        }
+        for (std::int32_t row = 1; row <= lastRow; ++row) {
+            WriteRow(row);
+        }
+    }
+
+    // The row's cells come in column order, as the used columns do, so one pass pairs them up.
+    void WriteRow(std::int32_t row) {
+        const std::span<const CellGrid::Entry> cells = sheet_.cells.CellsOfRow(row);
+        auto next = cells.begin();
+        for (const std::int32_t column : UsedColumns(row)) {
+            while (next != cells.end() && next->column < column) {
+                ++next;
             }
-            const auto lxwRow = static_cast<lxw_row_t>(row - 1);
-            const auto lxwColumn = static_cast<lxw_col_t>(column - 1);
-            const QByteArray text = TextAt(row, column);
-            lxw_format* format = FormatAt(row, column);
-            if (!text.isEmpty()) {
-                Check(worksheet_write_string(worksheet_, lxwRow, lxwColumn, text.constData(), format));
-            } else if (format != nullptr) {
-                Check(worksheet_write_blank(worksheet_, lxwRow, lxwColumn, format));
+            if (!IsMergeCorner(row, column)) {
+                WriteCell(row, column, next != cells.end() && next->column == column ? &next->cell : nullptr);
             }
+        }
+    }
+
+    // Kept between rows so that a row costs no allocation of its own.
+    const std::vector<std::int32_t>& UsedColumns(std::int32_t row) {
+        usedColumns_.clear();
+        for (const CellGrid::Entry& entry : sheet_.cells.CellsOfRow(row)) {
+            usedColumns_.push_back(entry.column);
+        }
+        bool framed = false;
+        for (const CellRect& frame : sheet_.frames) {
+            if (row >= frame.firstRow && row <= frame.lastRow) {
+                for (std::int32_t column = frame.firstColumn; column <= frame.lastColumn; ++column) {
+                    usedColumns_.push_back(column);
+                }
+                framed = true;
+            }
+        }
+        if (framed) {
+            std::sort(usedColumns_.begin(), usedColumns_.end());
+            usedColumns_.erase(std::unique(usedColumns_.begin(), usedColumns_.end()), usedColumns_.end());
+        }
+        return usedColumns_;
+    }
+
+    void WriteCell(std::int32_t row, std::int32_t column, const Cell* cell) {
+        const auto lxwRow = static_cast<lxw_row_t>(row - 1);
+        const auto lxwColumn = static_cast<lxw_col_t>(column - 1);
+        const QByteArray text = TextOf(cell);
+        lxw_format* format = FormatOf(cell, row, column);
+        if (!text.isEmpty()) {
+            Check(worksheet_write_string(worksheet_, lxwRow, lxwColumn, text.constData(), format));
+        } else if (format != nullptr) {
+            Check(worksheet_write_blank(worksheet_, lxwRow, lxwColumn, format));
         }
     }
 
@@ -206,8 +150,8 @@ private:
 
     const SheetModel& sheet_;
     lxw_worksheet* worksheet_;
-    Formats formats_;
-    std::set<Position> mergeCorners_;
+    XlsxFormats formats_;
+    std::vector<std::int32_t> usedColumns_;
 };
 
 } // namespace

@@ -55,11 +55,17 @@ void XlsxObject::RequireRunning() const {
 }
 
 void XlsxObject::Refuse(const QString& call) const {
-    throw SpreadsheetError((kind_ + " does not support " + call).toStdString());
+    throw SpreadsheetError((QLatin1String(kind_) + " does not support " + call).toStdString());
 }
 
+// Case-insensitive comparison folds one character at a time, so names of another length never match,
+// and the reports spell every member as the object model does: folding is left for the few other calls.
 bool Is(const QString& member, const char* name) {
-    return member.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    const QLatin1String expected(name);
+    if (member.size() != expected.size()) {
+        return false;
+    }
+    return member == expected || member.compare(expected, Qt::CaseInsensitive) == 0;
 }
 
 void ExpectArgCount(const QString& member, const Args& args, std::size_t count) {

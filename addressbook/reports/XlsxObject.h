@@ -21,7 +21,8 @@ struct XlsxState {
 // all once the application has quit.
 class XlsxObject : public Automation {
 public:
-    XlsxObject(std::shared_ptr<XlsxState> state, QString kind) : state_(std::move(state)), kind_(std::move(kind)) {}
+    // `kind` names the object in refusals; a literal, as objects are made for nearly every call.
+    XlsxObject(std::shared_ptr<XlsxState> state, const char* kind) : state_(std::move(state)), kind_(kind) {}
 
     std::unique_ptr<Automation> Function(const QString& member, const Args& args) final;
     std::unique_ptr<Automation> Get(const QString& member, const Args& args) final;
@@ -43,7 +44,7 @@ private:
     [[noreturn]] void Refuse(const QString& call) const;
 
     std::shared_ptr<XlsxState> state_;
-    QString kind_;
+    const char* kind_;
 };
 
 bool Is(const QString& member, const char* name);

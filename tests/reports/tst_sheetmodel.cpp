@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using reports::CellRect;
 using reports::SheetModel;
 using reports::SpreadsheetError;
@@ -14,6 +16,12 @@ namespace {
 // Rows first, as the model takes them: (firstRow, firstColumn, lastRow, lastColumn).
 CellRect Rect(std::int32_t firstRow, std::int32_t firstColumn, std::int32_t lastRow, std::int32_t lastColumn) {
     return CellRect{firstRow, firstColumn, lastRow, lastColumn};
+}
+
+// A cell the model never made reads differently from any value it could hold.
+QString ValueAt(const SheetModel& sheet, std::int32_t row, std::int32_t column) {
+    const reports::Cell* cell = sheet.cells.Find(row, column);
+    return cell == nullptr ? QStringLiteral("<no cell>") : cell->value;
 }
 
 } // namespace
@@ -28,7 +36,7 @@ private slots:
         sheet.SetValue(6, 1, QStringLiteral("typed into a hidden cell"));
         sheet.Merge(Rect(5, 1, 7, 1));
         QCOMPARE(sheet.merges, (std::vector<CellRect>{Rect(5, 1, 7, 1), Rect(5, 2, 7, 2)}));
-        QCOMPARE(sheet.cells.at({6, 1}).value, QStringLiteral("typed into a hidden cell"));
+        QCOMPARE(ValueAt(sheet, 6, 1), QStringLiteral("typed into a hidden cell"));
     }
 
     // A range that shares the top-left cell of an earlier merge but is not that range crosses it.
@@ -64,9 +72,114 @@ private slots:
         sheet.SetValue(6, 3, QStringLiteral("dropped"));
         sheet.SetValue(5, 4, QStringLiteral("outside"));
         sheet.Merge(Rect(5, 3, 6, 3));
-        QCOMPARE(sheet.cells.at({5, 3}).value, QStringLiteral("kept"));
-        QCOMPARE(sheet.cells.at({6, 3}).value, QString());
-        QCOMPARE(sheet.cells.at({5, 4}).value, QStringLiteral("outside"));
+        QCOMPARE(ValueAt(sheet, 5, 3), QStringLiteral("kept"));
+        QCOMPARE(ValueAt(sheet, 6, 3), QString());
+        QCOMPARE(ValueAt(sheet, 5, 4), QStringLiteral("outside"));
+    }
+
+    // Every cell of a merged range leads to that range; cells beside and between ranges lead nowhere.
+    void mergeAtFindsTheCoveringRange_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("merge"); // index in `merges`, or -1
+        QTest::newRow("top-left corner") << 5 << 1 << 0;
+        QTest::newRow("bottom of a column") << 7 << 1 << 0;
+        QTest::newRow("below it") << 8 << 1 << -1;
+        QTest::newRow("above it") << 4 << 1 << -1;
+        QTest::newRow("between two ranges of a row") << 6 << 2 << -1;
+        QTest::newRow("left edge of a block") << 6 << 3 << 1;
+        QTest::newRow("bottom-right of a block") << 6 << 5 << 1;
+        QTest::newRow("right of a block") << 6 << 6 << -1;
+        QTest::newRow("row of a single range") << 1 << 4 << 2;
+        QTest::newRow("range added left of an earlier one") << 9 << 2 << 3;
+        QTest::newRow("row past every range") << 50 << 1 << -1;
+    }
+    void mergeAtFindsTheCoveringRange() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, merge);
+        SheetModel sheet(QStringLiteral("s"));
+        sheet.Merge(Rect(5, 1, 7, 1));
+        sheet.Merge(Rect(5, 3, 6, 5));
+        sheet.Merge(Rect(1, 1, 1, 5));
+        sheet.Merge(Rect(8, 2, 9, 2));
+        const CellRect* found = sheet.MergeAt(row, column);
+        if (merge < 0) {
+            QCOMPARE(found, nullptr);
+        } else {
+            QVERIFY(found != nullptr);
+            QCOMPARE(*found, sheet.merges[static_cast<std::size_t>(merge)]);
+        }
+    }
+
+    // Ranges that only touch share no cell, so each is taken.
+    void touchingRangesAreMerged() {
+        SheetModel sheet(QStringLiteral("s"));
+        const std::vector<CellRect> ranges{Rect(5, 2, 7, 2), Rect(5, 1, 7, 1), Rect(5, 3, 7, 3), Rect(8, 1, 9, 3),
+                                           Rect(4, 1, 4, 3)};
+        for (const CellRect& range : ranges) {
+            sheet.Merge(range);
+        }
+        QCOMPARE(sheet.merges, ranges);
+    }
+
+    void cellsOfARowComeInColumnOrder_data() {
+        QTest::addColumn<QList<int>>("columns"); // in the order the values are set
+        QTest::newRow("left to right") << QList<int>{1, 2, 3, 5};
+        QTest::newRow("right to left") << QList<int>{5, 3, 2, 1};
+        QTest::newRow("mixed, with a repeat") << QList<int>{3, 1, 5, 3, 2};
+    }
+    void cellsOfARowComeInColumnOrder() {
+        QFETCH(QList<int>, columns);
+        SheetModel sheet(QStringLiteral("s"));
+        for (const int column : columns) {
+            sheet.SetValue(4, column, QString::number(column));
+        }
+        QList<int> sorted = columns;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        QList<int> found;
+        for (const auto& entry : sheet.cells.CellsOfRow(4)) {
+            found.append(entry.column);
+            QCOMPARE(entry.cell.value, QString::number(entry.column));
+        }
+        QCOMPARE(found, sorted);
+        QCOMPARE(sheet.cells.CellCount(), static_cast<std::size_t>(sorted.size()));
+        QVERIFY(sheet.cells.CellsOfRow(3).empty());
+        QVERIFY(sheet.cells.CellsOfRow(5).empty());
+    }
+
+    // A row's style reaches the cells it already has and those it gets later, and no other row.
+    void rowStyleReachesEarlierAndLaterCells() {
+        SheetModel sheet(QStringLiteral("s"));
+        sheet.SetValue(5, 2, QStringLiteral("before"));
+        sheet.SetValue(6, 2, QStringLiteral("next row"));
+        sheet.StyleRow(5, [](reports::CellStyle& style) { style.fontSize = 10; });
+        sheet.SetValue(5, 4, QStringLiteral("after"));
+        sheet.StyleRange(Rect(5, 1, 6, 1), [](reports::CellStyle& style) { style.bold = true; });
+        QCOMPARE(sheet.cells.Find(5, 2)->style.fontSize, 10.0);
+        QCOMPARE(sheet.cells.Find(5, 4)->style.fontSize, 10.0);
+        QCOMPARE(sheet.cells.Find(5, 1)->style.fontSize, 10.0);
+        QVERIFY(sheet.cells.Find(5, 1)->style.bold);
+        QCOMPARE(sheet.cells.Find(6, 2)->style.fontSize, reports::kStandardFontSize);
+        QCOMPARE(sheet.cells.Find(6, 1)->style.fontSize, reports::kStandardFontSize);
+        QVERIFY(sheet.cells.Find(5, 3) == nullptr);
+    }
+
+    void mergingABlockClearsEveryHiddenValue() {
+        SheetModel sheet(QStringLiteral("s"));
+        for (std::int32_t row = 4; row <= 8; ++row) {
+            for (const std::int32_t column : {5, 1, 3, 2, 4}) {
+                sheet.SetValue(row, column, QString::number(row * 10 + column));
+            }
+        }
+        sheet.Merge(Rect(5, 2, 7, 4));
+        for (std::int32_t row = 4; row <= 8; ++row) {
+            for (std::int32_t column = 1; column <= 5; ++column) {
+                const bool hidden = Rect(5, 2, 7, 4).Contains(row, column) && !(row == 5 && column == 2);
+                QCOMPARE(ValueAt(sheet, row, column), hidden ? QString() : QString::number(row * 10 + column));
+            }
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <Launcher.h>
 #include <Reports.h>
+#include <XlsxFile.h>
 #include <XlsxSpreadsheet.h>
 
 #include <QFileInfo>
@@ -170,6 +171,32 @@ private slots:
         QCOMPARE(book["maxRow"].toInt(), 6);
         QCOMPARE(Number(book["page"].toObject()["fitToHeight"]), 1);
         QCOMPARE(Number(book["page"].toObject()["fitToWidth"]), 1);
+    }
+
+    // Framed cells get their edges without holding anything, below the last value too, and a merged
+    // range's hidden cells keep their own frame.
+    void framesReachCellsWithoutValues() {
+        QTemporaryDir folder;
+        reports::SheetModel sheet(QStringLiteral("Лист"));
+        sheet.SetValue(3, 1, QStringLiteral("merged"));
+        sheet.SetValue(2, 2, QStringLiteral("framed"));
+        sheet.Merge(reports::CellRect{3, 1, 4, 2});
+        sheet.Frame(reports::CellRect{1, 1, 5, 3});
+        const QString path = folder.filePath(QStringLiteral("frames.xlsx"));
+        reports::WriteXlsxFile(sheet, path, folder.path());
+        const QJsonObject book = ReadBack(path);
+        QVERIFY2(!book.isEmpty(), "openpyxl could not read the workbook");
+        const QJsonObject cells = book["cells"].toObject();
+        QCOMPARE(book["maxRow"].toInt(), 5);
+        QCOMPARE(Strings(book["merges"]), QStringList{"A3:B4"});
+        QCOMPARE(cells["A3"].toObject()["value"].toString(), QStringLiteral("merged"));
+        QCOMPARE(cells["B2"].toObject()["value"].toString(), QStringLiteral("framed"));
+        for (const QString& name : Cells("A", "C", 1, 5)) {
+            QCOMPARE(cells[name].toObject()["border"].toArray(), kFramed);
+        }
+        for (const QString& name : Cells("D", "E", 1, 5)) {
+            QCOMPARE(cells[name].toObject()["border"].toArray(), (QJsonArray{{}, {}, {}, {}}));
+        }
     }
 
     void nothingIsWrittenWhenTheReportQuits_data() {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "SheetCell.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace reports {
+
+// The cells of a sheet, row by row and each row in column order; rows and columns count from 1.
+// Reports fill a sheet from the top down, so the rows are a vector by number and a row's few cells a
+// short sorted vector: finding or adding a cell costs no tree walk and no allocation of its own.
+class CellGrid {
+public:
+    struct Entry {
+        std::int32_t column;
+        Cell cell;
+    };
+
+    Cell* Find(std::int32_t row, std::int32_t column);
+    const Cell* Find(std::int32_t row, std::int32_t column) const;
+    // `column` must not be in the row yet.
+    Cell& Add(std::int32_t row, std::int32_t column, Cell cell);
+
+    // Nothing for a row past RowCount().
+    std::span<Entry> CellsOfRow(std::int32_t row);
+    std::span<const Entry> CellsOfRow(std::int32_t row) const;
+    // Every row that holds a cell is at most this.
+    std::int32_t RowCount() const { return static_cast<std::int32_t>(rows_.size()); }
+    std::size_t CellCount() const { return cellCount_; }
+
+private:
+    std::vector<std::vector<Entry>> rows_; // row 1 first
+    std::size_t cellCount_ = 0;
+};
+
+} // namespace reports

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace reports {
+
+enum class HorizontalAlign { General, Left, Centre, Right };
+enum class VerticalAlign { Top, Centre, Bottom };
+
+inline constexpr double kStandardFontSize = 11.0;
+inline constexpr double kStandardColumnWidth = 8.43;
+
+struct CellStyle {
+    bool bold = false;
+    double fontSize = kStandardFontSize;
+    HorizontalAlign horizontal = HorizontalAlign::General;
+    VerticalAlign vertical = VerticalAlign::Bottom;
+    bool wrapText = false;
+    QString numberFormat; // empty: the general format
+    bool operator==(const CellStyle&) const = default;
+};
+
+struct Cell {
+    QString value;
+    CellStyle style;
+};
+
+} // namespace reports

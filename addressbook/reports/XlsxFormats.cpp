@@ -1,0 +1,78 @@
+#include "XlsxFormats.h"
+
+#include <xlsxwriter.h>
+
+namespace reports {
+namespace {
+
+std::uint8_t HorizontalCode(HorizontalAlign align) {
+    switch (align) {
+    case HorizontalAlign::Left:
+        return LXW_ALIGN_LEFT;
+    case HorizontalAlign::Centre:
+        return LXW_ALIGN_CENTER;
+    case HorizontalAlign::Right:
+        return LXW_ALIGN_RIGHT;
+    case HorizontalAlign::General:
+        break;
+    }
+    return LXW_ALIGN_NONE;
+}
+
+std::uint8_t VerticalCode(VerticalAlign align) {
+    switch (align) {
+    case VerticalAlign::Top:
+        return LXW_ALIGN_VERTICAL_TOP;
+    case VerticalAlign::Centre:
+        return LXW_ALIGN_VERTICAL_CENTER;
+    case VerticalAlign::Bottom:
+        break;
+    }
+    return LXW_ALIGN_VERTICAL_BOTTOM;
+}
+
+} // namespace
+
+lxw_format* XlsxFormats::For(const CellStyle& style, bool framed) {
+    if (!framed && style == CellStyle{}) {
+        return nullptr;
+    }
+    if (lastUsed_ < known_.size() && known_[lastUsed_].framed == framed && known_[lastUsed_].style == style) {
+        return known_[lastUsed_].format;
+    }
+    for (std::size_t index = 0; index < known_.size(); ++index) {
+        if (known_[index].framed == framed && known_[index].style == style) {
+            lastUsed_ = index;
+            return known_[index].format;
+        }
+    }
+    lastUsed_ = known_.size();
+    known_.push_back({style, framed, Make(style, framed)});
+    return known_.back().format;
+}
+
+lxw_format* XlsxFormats::Make(const CellStyle& style, bool framed) {
+    lxw_format* format = workbook_add_format(workbook_);
+    if (style.bold) {
+        format_set_bold(format);
+    }
+    format_set_font_size(format, style.fontSize);
+    if (style.horizontal != HorizontalAlign::General) {
+        format_set_align(format, HorizontalCode(style.horizontal));
+    }
+    if (style.vertical != VerticalAlign::Bottom) {
+        format_set_align(format, VerticalCode(style.vertical));
+    }
+    if (style.wrapText) {
+        format_set_text_wrap(format);
+    }
+    if (!style.numberFormat.isEmpty()) {
+        format_set_num_format(format, style.numberFormat.toUtf8().constData());
+    }
+    if (framed) {
+        format_set_border(format, LXW_BORDER_THIN);
+    }
+    return format;
+}
+
+} // namespace reports

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SheetCell.h"
+
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_format;
+
+namespace reports {
+
+// One workbook format per distinct look, made when first asked for; a framed cell has all four edges,
+// merged cells included. The plain look needs no format at all and gives null.
+class XlsxFormats {
+public:
+    explicit XlsxFormats(lxw_workbook* workbook) : workbook_(workbook) {}
+
+    lxw_format* For(const CellStyle& style, bool framed);
+
+private:
+    struct Known {
+        CellStyle style;
+        bool framed;
+        lxw_format* format;
+    };
+    lxw_format* Make(const CellStyle& style, bool framed);
+
+    lxw_workbook* workbook_;
+    std::vector<Known> known_;
+    std::size_t lastUsed_ = 0; // neighbouring cells mostly share a look
+};
+
+} // namespace reports
