@@ -2,11 +2,12 @@
 # Installs the Debian packages the build, the tests and the end-to-end checks need, only those missing.
 set -euo pipefail
 
+# fonts-liberation: Arial's metrics, for which the fixed dialog layouts were drawn (DejaVu alone is wider).
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n
   libmagick++-dev libxlsxwriter-dev libicu-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation
   xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.0-bin xdg-utils
   clang-14 libclang-rt-14-dev
 )

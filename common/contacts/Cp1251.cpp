@@ -1,71 +1,34 @@
 #include "Cp1251.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-
-#include <memory>
+#include <array>
 #include <string>
-#include <unordered_map>
 
 namespace contacts {
 namespace {
 
-constexpr char16_t kUndefinedChar = 0x0098;
+// The code page's upper half, bytes 80 to BF; C0 to FF are А to я in order. Byte 98 is undefined in
+// the code page; it reads as U+0098 and writes back as 98, so a record read and saved keeps its bytes.
+// A table of our own rather than a converter: reading a name then touches no conversion library,
+// which in the tracker was a megabyte of memory for 64 characters.
+constexpr std::array<char16_t, 64> kUpperHalf{
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+constexpr unsigned char kFirstLetterByte = 0xC0;
+constexpr char16_t kFirstLetter = 0x0410; // А
+constexpr char16_t kLastLetter = 0x044F;  // я
 
-ConverterPtr OpenConverter() {
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open("windows-1251", &status));
-    // The name opens with an "ambiguous alias" warning, which is no failure.
-    if (U_FAILURE(status) || !converter) {
-        throw std::runtime_error("code page 1251 converter unavailable");
-    }
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    return converter;
-}
-
-
-char16_t DecodeOne(UConverter* converter, unsigned char byte) {
+char16_t DecodeByte(unsigned char byte) {
     if (byte < 0x80) {
         return byte;
     }
-    if (byte == 0x98) {
-        return kUndefinedChar;
+    if (byte >= kFirstLetterByte) {
+        return static_cast<char16_t>(kFirstLetter + (byte - kFirstLetterByte));
     }
-    ucnv_reset(converter);
-    UErrorCode status = U_ZERO_ERROR;
-    UChar buffer[4];
-    const char source = static_cast<char>(byte);
-    const int32_t length = ucnv_toUChars(converter, buffer, 4, &source, 1, &status);
-    if (U_FAILURE(status) || length != 1) {
-        return 0xFFFD;
-    }
-    return buffer[0];
-}
-
-// Both directions come from ICU's table once; encoding is its exact inverse, so no fallback
-// mapping can turn a character into a look-alike.
-struct CodeTable {
-    char16_t chars[256];
-    std::unordered_map<char16_t, char> bytes;
-    CodeTable() {
-        const ConverterPtr converter = OpenConverter();
-        for (int byte = 0; byte < 256; ++byte) {
-            chars[byte] = DecodeOne(converter.get(), static_cast<unsigned char>(byte));
-            if (byte >= 0x80 && chars[byte] != 0xFFFD) {
-                bytes.emplace(chars[byte], static_cast<char>(byte));
-            }
-        }
-    }
-};
-
-const CodeTable& Table() {
-    static const CodeTable table;
-    return table;
+    return kUpperHalf[byte - 0x80];
 }
 
 bool EncodeOne(char16_t ch, std::string& out) {
@@ -73,13 +36,17 @@ bool EncodeOne(char16_t ch, std::string& out) {
         out.push_back(static_cast<char>(ch));
         return true;
     }
-    const auto& bytes = Table().bytes;
-    const auto found = bytes.find(ch);
-    if (found == bytes.end()) {
-        return false;
+    if (ch >= kFirstLetter && ch <= kLastLetter) {
+        out.push_back(static_cast<char>(kFirstLetterByte + (ch - kFirstLetter)));
+        return true;
     }
-    out.push_back(found->second);
-    return true;
+    for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
+        if (kUpperHalf[i] == ch) {
+            out.push_back(static_cast<char>(0x80 + i));
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -109,19 +76,14 @@ std::optional<std::size_t> FirstNonCp1251(std::u16string_view text) {
 }
 
 std::u16string FromCp1251(std::string_view bytes) {
-    const CodeTable& table = Table();
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (const char byte : bytes) {
-        out.push_back(table.chars[static_cast<unsigned char>(byte)]);
-    }
+    std::u16string out(bytes.size(), u'\0');
+    FromCp1251(bytes, out.data());
     return out;
 }
 
 void FromCp1251(std::string_view bytes, char16_t* out) {
-    const CodeTable& table = Table();
     for (const char byte : bytes) {
-        *out++ = table.chars[static_cast<unsigned char>(byte)];
+        *out++ = DecodeByte(static_cast<unsigned char>(byte));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <unicode/ucnv.h>
+
 class TestCp1251 : public QObject {
     Q_OBJECT
 private slots:
@@ -57,6 +59,30 @@ private slots:
         QCOMPARE(text.size(), all.size());
         QCOMPARE(contacts::ToCp1251(text), all);
         QVERIFY(!contacts::FirstNonCp1251(text).has_value());
+    }
+
+    // Every byte reads as the system's converter for code page 1251 reads it; the one byte the code
+    // page leaves undefined (converters differ on it) reads as U+0098.
+    void everyByteAsTheSystemConverterReadsIt() {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open("windows-1251", &status);
+        QVERIFY(converter != nullptr && U_SUCCESS(status));
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        for (int byte = 0; byte < 256; ++byte) {
+            const char source = static_cast<char>(byte);
+            UChar expected[4] = {};
+            UErrorCode one = U_ZERO_ERROR;
+            ucnv_reset(converter);
+            const int32_t length = ucnv_toUChars(converter, expected, 4, &source, 1, &one);
+            const std::u16string ours = contacts::FromCp1251(std::string(1, source));
+            if (byte == 0x98) {
+                QCOMPARE(ours, std::u16string(1, u'\u0098'));
+                continue;
+            }
+            QVERIFY2(U_SUCCESS(one) && length == 1, qPrintable(QString::number(byte, 16)));
+            QCOMPARE(static_cast<int>(ours.at(0)), static_cast<int>(expected[0]));
+        }
+        ucnv_close(converter);
     }
 };
 
