@@ -32,7 +32,10 @@ def run_benchmarks(program, repetitions, results_dir):
         return None, NOT_BUILT
     out = os.path.join(results_dir, os.path.basename(program) + ".json")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    command = [program, "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true",
+    # Repetitions of a row's two sides run interleaved in random order, so that the machine's state
+    # drifting during the run (page cache, other work) weighs on both sides alike.
+    command = [program, "--benchmark_repetitions=%d" % repetitions, "--benchmark_enable_random_interleaving=true",
+               "--benchmark_report_aggregates_only=true",
                "--benchmark_out_format=json", "--benchmark_out=" + out]
     print("running", " ".join(command), file=sys.stderr, flush=True)
     done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -180,17 +183,17 @@ def measure_idle(build, fixture, seconds, scratch):
     peer = os.path.join(build, "bin", "bench_peer_tray")
     if not os.path.exists(natalog):
         return {}
-    programs = {"peer": peer}
+    programs = {"peer": [peer], "peer_text": [peer, "--text-window"]}
     for contacts in IDLE_BOOKS:
-        programs[contacts] = program_folder(scratch, "natalog%d" % contacts, natalog, contacts, fixture)
+        programs[contacts] = [program_folder(scratch, "natalog%d" % contacts, natalog, contacts, fixture)]
     with XServer() as xserver:
         xserver.start_tray_host()
         started = {}
-        for name, path in programs.items():
+        for name, command in programs.items():
             # Each tracker copy gets a runtime folder of its own, so their single-instance locks do not meet.
             runtime_dir = tempfile.mkdtemp(dir=scratch)
             os.chmod(runtime_dir, 0o700)
-            started[name] = subprocess.Popen([path], env=xserver.env(XDG_RUNTIME_DIR=runtime_dir),
+            started[name] = subprocess.Popen(command, env=xserver.env(XDG_RUNTIME_DIR=runtime_dir),
                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             # The tracker shows its icon and scans ten seconds after its start; idle begins after that.
@@ -269,6 +272,11 @@ class Table:
             self.rows.append((label + "resident memory", "%.1f MiB" % (ours["rss"] / 1024.0),
                               "%.1f MiB" % (peer["rss"] / 1024.0), "%.2f" % ratio if ratio else "-", "<= 1.2 x",
                               "yes" if ratio and ratio <= 1.2 else "no"))
+            text_peer = idle.get("peer_text")
+            if isinstance(text_peer, dict) and text_peer["rss"]:
+                self.rows.append(("  the same beside the peer showing a text window", "%.1f MiB" % (ours["rss"] / 1024.0),
+                                  "%.1f MiB" % (text_peer["rss"] / 1024.0), "%.2f" % (ours["rss"] / text_peer["rss"]),
+                                  "(for comparison)", "-"))
             self.rows.append((label + "wake-ups per minute", "%.1f" % ours["wakeups"], "%.1f" % peer["wakeups"], "-",
                               "<= 2 / min", "yes" if ours["wakeups"] <= 2.0 else "no"))
 
@@ -294,7 +302,7 @@ def pick(results, name):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("--repetitions", type=int, default=5)
+    parser.add_argument("--repetitions", type=int, default=9)
     parser.add_argument("--starts", type=int, default=7)
     parser.add_argument("--idle-seconds", type=int, default=60)
     parser.add_argument("--results")

@@ -25,7 +25,8 @@ qint64 MsecsToNextMidnight(const QDateTime& now);
 class DailyAlarm : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::minutes kDefaultCheckInterval{1};
+    // Each check wakes the sleeping tracker; after a night slept through, the alarm may come this late.
+    static constexpr std::chrono::minutes kDefaultCheckInterval{5};
 
     explicit DailyAlarm(const platform::Clock& clock, QObject* parent = nullptr,
                         std::chrono::milliseconds checkInterval = kDefaultCheckInterval);

@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(spy.count(), 0);
     }
 
-    void timersAimAtMidnightAndCheckEachMinute() {
+    void timersAimAtMidnightAndCheckEveryFiveMinutes() {
         platform::FakeClock clock(At(10, 23, 0));
         DailyAlarm alarm(clock);
         auto* midnight = alarm.findChild<QTimer*>("MidnightTimer");
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(midnight->isActive() && midnight->isSingleShot());
         QCOMPARE(midnight->interval(), 3600 * 1000);
         QVERIFY(check->isActive() && !check->isSingleShot());
-        QCOMPARE(check->interval(), 60 * 1000);
+        QCOMPARE(check->interval(), 5 * 60 * 1000);
 
         clock.Set(At(11, 0, 0, 0, 20));
         alarm.Tick();
