@@ -179,9 +179,10 @@ void ContactListModel::Remove(int row) {
     endRemoveRows();
 }
 
-int ContactListModel::FindPrefix(std::string_view prefix) const {
+int ContactListModel::FindPrefix(std::string_view prefix, int lastRow) const {
     const std::uint64_t head = KeyHead(prefix);
-    for (std::size_t row = 0; row < order_.size(); ++row) {
+    const std::size_t end = lastRow >= 0 ? std::min(order_.size(), static_cast<std::size_t>(lastRow) + 1) : order_.size();
+    for (std::size_t row = 0; row < end; ++row) {
         const Item& item = items_[order_[row]];
         if (HeadMayMatch(item.searchHead, head, prefix.size()) && item.searchKey.starts_with(prefix)) {
             return static_cast<int>(row);

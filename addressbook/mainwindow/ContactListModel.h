@@ -50,7 +50,8 @@ public:
     void Remove(int row);
 
     // The first row whose search key starts with `prefix` (trimmed, lower-cased 1251 bytes), or -1.
-    int FindPrefix(std::string_view prefix) const;
+    // Only rows up to `lastRow` are looked at when it is given, for a caller that knows a match there.
+    int FindPrefix(std::string_view prefix, int lastRow = -1) const;
     // Whether a row's name normalizes to `normalized` (a NormalizeFIO result).
     bool HasNormalizedName(std::string_view normalized) const;
 

@@ -63,7 +63,8 @@ public:
     void ReadZapis();
     void DeleteZapis();
 
-    void FindByPrefix(const QString& text);
+    // Selects the first row whose name starts with `text`; rows after `lastRow`, when given, are not looked at.
+    void FindByPrefix(const QString& text, int lastRow = -1);
     void ScrollToSelected();
 
     void FormCreate();

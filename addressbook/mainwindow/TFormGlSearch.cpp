@@ -22,7 +22,7 @@ std::optional<std::string> Bytes(const QString& text) {
 
 } // namespace
 
-void TFormGl::FindByPrefix(const QString& text) {
+void TFormGl::FindByPrefix(const QString& text, int lastRow) {
     const std::optional<std::string> bytes = Bytes(text);
     if (!bytes) {
         return;
@@ -31,7 +31,7 @@ void TFormGl::FindByPrefix(const QString& text) {
     if (model_->Count() == 0 || prefix.empty()) {
         return;
     }
-    const int row = model_->FindPrefix(prefix);
+    const int row = model_->FindPrefix(prefix, lastRow);
     if (row >= 0) {
         SelectRow(row);
         ScrollToSelected();

@@ -81,9 +81,10 @@ void TFormGl::AddZapis() {
     try {
         contacts::ContactFile file(BasePath());
         const std::int32_t slot = store::WriteNewRecord(file, zapis);
-        model_->Insert(store::ToBytes(values.fio), slot);
+        const int row = model_->Insert(store::ToBytes(values.fio), slot);
         store::StorePhoto(programFolder_, slot, photo);
-        FindByPrefix(values.fio);
+        // The new row itself matches its name, so no row after it can be the first match.
+        FindByPrefix(values.fio, row);
         file.Close();
     } catch (...) {
         if (model_->Count() == 1) {

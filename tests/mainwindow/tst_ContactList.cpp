@@ -138,6 +138,9 @@ private slots:
         }
         QCOMPARE(slotNumbers, (QList<int>{5, 1, 6, 4, 3}));
         QCOMPARE(model.FindPrefix(Bytes("дм")), 3);
+        QCOMPARE(model.FindPrefix(Bytes("дм"), 3), 3);
+        QCOMPARE(model.FindPrefix(Bytes("дм"), 2), -1); // the match lies after the last row looked at
+        QCOMPARE(model.FindPrefix(Bytes("дм"), 99), 3);
     }
 };
 

@@ -99,6 +99,15 @@ private slots:
         QCOMPARE(fixture::FileSize(f.BasePath()), 6 * 728);
     }
 
+    // After an add the search for the new name selects the first row it finds, which may be an older one.
+    void addSelectsTheFirstRowStartingWithTheName() {
+        WindowFixture f;
+        f.Start(Records({"Яковлев", " иванов иван"}));
+        f.AddThroughEditor("Иванов");
+        QCOMPARE(f.Captions(), (QStringList{" иванов иван", "Иванов", "Яковлев"}));
+        QCOMPARE(f.SelectedCaption(), QString(" иванов иван"));
+    }
+
     void nameOfBlanksIsStoredAndSelectsNothing() {
         WindowFixture f;
         f.Start({});
