@@ -46,7 +46,6 @@ void TFormGl::LoadZapisList() {
     if (contacts::FileExists(base)) {
         model_->Clear();
         RzListView1->hide();
-        model_->BeginLoad();
         shownPercent_ = -1;
         RzProgressBar1->reset();
         RzProgressBar1->show();
