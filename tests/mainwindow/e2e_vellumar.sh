@@ -18,6 +18,13 @@ fail() {
     exit 1
 }
 
+# xvfb-run may go on before its server takes connections: wait until it answers.
+for _ in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xdpyinfo >/dev/null 2>&1 || fail "the X server does not answer"
+
 # Waits for the main window; prints its id.
 find_window() {
     local id=""
