@@ -2,21 +2,33 @@
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 BENCH_DIR ?= build-bench
+FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
+# The folder `make run` installs the two programs into and starts them from. Their data lives beside
+# them, so the book survives `make clean` and every rebuild.
+RUN_DIR ?= $(HOME)/Vellumar
 
-.PHONY: deps configure build run test test-asan bench clean fuzz reliability-long
+.PHONY: deps configure build programs run test test-asan bench clean fuzz reliability-long
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
-configure: deps
+configure:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 
-build: configure
+# Only the two programs: the tests are built by `make test`.
+programs:
+	@bash scripts/install-deps.sh run
+	$(MAKE) configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Vellumar Natalog
+
+build: deps
+	$(MAKE) configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	./$(BUILD_DIR)/bin/Vellumar
+run: programs
+	@bash scripts/install-programs.sh $(BUILD_DIR)/bin "$(RUN_DIR)"
+	"$(RUN_DIR)/Vellumar"
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -28,18 +40,23 @@ test-asan: deps
 
 # Release build of the benchmark programs and both programs, then one table of every measured action.
 bench:
-	@bash scripts/install-deps.sh --bench
+	@bash scripts/install-deps.sh bench
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMAR_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench_programs
 	/usr/bin/python3 bench/run_bench.py $(BENCH_DIR)
 
+# Removes every build folder this Makefile makes, but never a contact book: a folder holding a
+# Base.dat is left for its owner to move away first.
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	@bash scripts/clean-builds.sh $(BUILD_DIR) $(ASAN_DIR) $(BENCH_DIR) $(FUZZ_DIR)
 
 # libFuzzer targets, built with clang in build-fuzz; FUZZ_SECONDS per target (60 by default).
-fuzz: deps
-	bash fuzz/run.sh
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	FUZZ_BUILD_DIR=$(FUZZ_DIR) bash fuzz/run.sh
 
 # The long forms of the crash, fault, concurrency, bad-input and fuzz checks (see the script).
-reliability-long: deps
+reliability-long:
+	@bash scripts/install-deps.sh fuzz
+	@bash scripts/install-deps.sh test
 	BUILD_DIR=$(BUILD_DIR) bash scripts/reliability-long.sh

@@ -1,38 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the end-to-end checks need, only those missing.
+# Installs the Debian 12 (bookworm) packages one make target needs, only those missing.
+#   install-deps.sh run     the build of the two programs (make run, make build)
+#   install-deps.sh test    the same, plus what the tests and the end-to-end checks call (make test)
+#   install-deps.sh bench   the build, plus the benchmark library and the peers the bench measures against
+#   install-deps.sh fuzz    the build, plus the clang compiler and its fuzzing runtime
+# Without root and without sudo it names what is missing and the command to install it, then stops.
 set -euo pipefail
 
-# fonts-liberation: Arial's metrics, for which the fixed dialog layouts were drawn (DejaVu alone is wider).
-PACKAGES=(
+# fonts-liberation: Liberation Sans has Arial's metrics, for which every fixed window layout was drawn.
+BUILD=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n
-  libmagick++-dev libxlsxwriter-dev libicu-dev libbenchmark-dev
-  fonts-dejavu-core fonts-liberation
-  xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.0-bin xdg-utils
-  clang-14 libclang-rt-14-dev
+  libmagick++-dev libxlsxwriter-dev libicu-dev
+  fonts-liberation
 )
+TEST=(xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.0-bin xdg-utils)
+# abook's conversion is the peer of loading the contact list; the X11 headers serve the program that
+# times a window's appearance.
+BENCH=(libbenchmark-dev abook libx11-dev)
+FUZZ=(clang-14 libclang-rt-14-dev)
 
-# `make bench` also needs abook, whose conversion is the peer of loading the contact list, and the X11
-# headers of the program that times a window's appearance.
-if [ "${1:-}" = "--bench" ]; then
-  PACKAGES+=(abook libx11-dev)
-fi
+packages=("${BUILD[@]}")
+case "${1:-run}" in
+  run) ;;
+  test) packages+=("${TEST[@]}") ;;
+  bench) packages+=("${BENCH[@]}") ;;
+  fuzz) packages+=("${FUZZ[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
-for pkg in "${PACKAGES[@]}"; do
+for pkg in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$pkg")
   fi
 done
+[ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  run_as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  run_as_root=(sudo)
+else
+  echo "These Debian packages are missing: ${missing[*]}" >&2
+  echo "Install them as root, then run make again:" >&2
+  echo "  su -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'" >&2
+  exit 1
 fi
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
-fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${run_as_root[@]}" apt-get update -qq
+"${run_as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
