@@ -3,17 +3,31 @@
 #include "Clock.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <algorithm>
 
 namespace tracker {
 
+namespace {
+
+// The first instant of `date` in the time zone of `like`. Where a daylight-saving change skips
+// midnight, 00:00 of that day does not exist and the day begins at the end of the gap.
+QDateTime StartOfDay(const QDate& date, const QDateTime& like) {
+    switch (like.timeSpec()) {
+    case Qt::TimeZone:
+        return date.startOfDay(like.timeZone());
+    case Qt::OffsetFromUTC:
+        return date.startOfDay(Qt::OffsetFromUTC, like.offsetFromUtc());
+    default:
+        return date.startOfDay(like.timeSpec());
+    }
+}
+
+} // namespace
+
 qint64 MsecsToNextMidnight(const QDateTime& now) {
-    // Copied from `now` so the next midnight lies in the same time zone.
-    QDateTime midnight = now;
-    midnight.setDate(now.date().addDays(1));
-    midnight.setTime(QTime(0, 0));
-    return std::max<qint64>(now.msecsTo(midnight), 1000);
+    return std::max<qint64>(now.msecsTo(StartOfDay(now.date().addDays(1), now)), 1000);
 }
 
 DailyAlarm::DailyAlarm(const platform::Clock& clock, QObject* parent, std::chrono::milliseconds checkInterval)

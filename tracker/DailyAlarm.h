@@ -14,8 +14,9 @@ class Clock;
 
 namespace tracker {
 
-// Milliseconds from `now` to the next local midnight, at least one second so a timer that fires a
-// little early cannot spin.
+// Milliseconds from `now` to the start of the next day in its time zone (the end of the gap where
+// a daylight-saving change skips midnight), at least one second so a timer that fires a little early
+// cannot spin.
 qint64 MsecsToNextMidnight(const QDateTime& now);
 
 // Fires Alarm() once at the beginning of each new day while it is on. A single-shot timer aims at

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdlib>
+#include <ctime>
+
 using tracker::DailyAlarm;
 
 namespace {
@@ -12,6 +15,27 @@ namespace {
 QDateTime At(int day, int hour, int minute, int second = 0, int msec = 0) {
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute, second, msec), Qt::UTC);
 }
+
+// The process's local time zone for one test, set back afterwards.
+class LocalZone {
+public:
+    explicit LocalZone(const QByteArray& zone) : before_(qgetenv("TZ")), hadBefore_(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (hadBefore_) {
+            qputenv("TZ", before_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    QByteArray before_;
+    bool hadBefore_;
+};
 
 } // namespace
 
@@ -33,6 +57,43 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(qint64, expected);
         QCOMPARE(tracker::MsecsToNextMidnight(now), expected);
+    }
+
+    // Where a daylight-saving change skips midnight, the next day begins at 01:00: the alarm aims there
+    // once instead of waking every second until then, and fires when it comes.
+    void skippedMidnight_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("dayBefore");
+        QTest::newRow("America/Santiago") << QByteArray("America/Santiago") << QDate(2026, 9, 5);
+        QTest::newRow("Asia/Beirut") << QByteArray("Asia/Beirut") << QDate(2026, 3, 28);
+        QTest::newRow("America/Havana") << QByteArray("America/Havana") << QDate(2026, 3, 7);
+    }
+
+    void skippedMidnight() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, dayBefore);
+        const LocalZone local(zone);
+        const QDateTime noon(dayBefore, QTime(12, 0));
+        const QDateTime firstInstant = noon.addSecs(12 * 3600);
+        QCOMPARE(firstInstant.date(), dayBefore.addDays(1));
+        QCOMPARE(firstInstant.time(), QTime(1, 0)); // the zone's data does skip this midnight
+        QCOMPARE(tracker::MsecsToNextMidnight(noon), qint64(12 * 3600 * 1000));
+
+        platform::FakeClock clock(noon);
+        DailyAlarm alarm(clock);
+        QSignalSpy spy(&alarm, &DailyAlarm::Alarm);
+        auto* midnight = alarm.findChild<QTimer*>("MidnightTimer");
+        alarm.SetEnabled(true);
+        QCOMPARE(midnight->interval(), 12 * 3600 * 1000);
+
+        clock.Set(firstInstant.addMSecs(-1));
+        alarm.Tick();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(midnight->interval(), 1000); // a timer that fired a moment early waits a second, no less
+        clock.Set(firstInstant);
+        alarm.Tick();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(midnight->interval(), 23 * 3600 * 1000); // the next midnight exists again
     }
 
     // Each tick looks at the clock where the row puts it; `fired` is the running count of alarms.
