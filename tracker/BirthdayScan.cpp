@@ -5,14 +5,12 @@
 #include "Cp1251.h"
 #include "DateNumber.h"
 #include "ProgramFolder.h"
+#include "ReminderText.h"
 
-#include <QPointer>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
-#include <span>
 
 namespace tracker {
 namespace {
@@ -20,8 +18,8 @@ namespace {
 // Slots read per system call; the scan is one short pass over a small file.
 constexpr std::int64_t kSlotsPerRead = 256;
 
-// Only the Deleted byte and the date are looked at for every slot; the name only for those announced.
-void AddIfDue(DayLists& lists, std::span<const std::uint8_t, contacts::kZapisSize> slot, const QDate& today) {
+// Only the Deleted byte and the date are looked at for every slot; the name only for those shown.
+void AddIfDue(DayLists& lists, SlotBytes slot, const QDate& today) {
     if (contacts::DecodeZapisDeleted(slot) != 0) {
         return;
     }
@@ -30,8 +28,13 @@ void AddIfDue(DayLists& lists, std::span<const std::uint8_t, contacts::kZapisSiz
         return;
     }
     const int daysLeft = birth->day - today.day();
-    if (daysLeft >= 0 && daysLeft <= kLookAheadDays) {
-        lists[static_cast<std::size_t>(daysLeft)].push_back(contacts::DecodeZapisFIO(slot));
+    if (daysLeft < 0 || daysLeft > kLookAheadDays) {
+        return;
+    }
+    DayList& list = lists[static_cast<std::size_t>(daysLeft)];
+    // No more names than the reminder can show are kept, whichever day they fall on.
+    if (list.count++ < kMostAnnouncements) {
+        list.names.push_back(contacts::DecodeZapisFIO(slot));
     }
 }
 
@@ -46,86 +49,29 @@ QString DaysLeftText(int daysLeft) {
     }
 }
 
-// One day's announcements as one text, each "\r" a paragraph break. Each announcement starts a
-// paragraph of its own, so all but the document's first begin with a break.
-QString DayText(int daysLeft, const std::vector<std::string>& names, bool startsDocument) {
-    QString text;
-    for (const std::string& fio : names) {
-        if (!startsDocument) {
-            text += QLatin1Char('\r');
-        }
-        startsDocument = false;
-        text += AnnouncementText(daysLeft, fio);
-    }
-    text.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
-    return text;
-}
-
-// Every paragraph centred, today's red and the others grey. The text goes in by colour, not by
-// paragraph: a document takes one long insertion far faster than thousands of short ones.
-void AppendAll(QTextDocument& document, const DayLists& lists) {
-    QTextCursor cursor(&document);
-    cursor.beginEditBlock();
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    cursor.setBlockFormat(centred); // paragraphs made by the insertions below take this format
-    bool first = true;
-    for (int daysLeft = 0; daysLeft <= kLookAheadDays; ++daysLeft) {
-        const auto& names = lists[static_cast<std::size_t>(daysLeft)];
-        if (names.empty()) {
-            continue;
-        }
-        QTextCharFormat coloured;
-        coloured.setForeground(daysLeft == 0 ? kTodayColour : kSoonColour);
-        if (first) {
-            cursor.setBlockCharFormat(coloured); // the empty first line shows in the first colour
-        }
-        cursor.insertText(DayText(daysLeft, names, first), coloured);
-        first = false;
-    }
-    cursor.endEditBlock();
-}
-
-// The announcements go into a new document that no view lays out while it grows, with no undo history
-// to keep; the area then lays out the part it shows at once and the rest in the background. Filling
-// the area's own document made it lay out every paragraph as it came, several times the file's read.
-void ShowAnnouncements(QTextEdit& area, const DayLists& lists) {
-    const QPointer<QTextDocument> shown = area.document();
-    auto* document = new QTextDocument(&area);
-    document->setUndoRedoEnabled(false);
-    document->setDefaultFont(shown->defaultFont());
-    document->setDefaultTextOption(shown->defaultTextOption());
-    document->setDocumentMargin(shown->documentMargin());
-    AppendAll(*document, lists);
-    document->setUndoRedoEnabled(true);
-    area.setDocument(document);
-    // The area deletes a document it made itself; one an earlier scan made is ours to delete.
-    if (shown != nullptr && shown->parent() == &area) {
-        delete shown.data();
-    }
-}
-
 void ClearCentred(QTextEdit& area) {
     area.clear();
     area.setAlignment(Qt::AlignHCenter);
 }
 
 bool IsEmpty(const DayLists& lists) {
-    return std::all_of(lists.begin(), lists.end(), [](const auto& list) { return list.empty(); });
+    return std::all_of(lists.begin(), lists.end(), [](const DayList& list) { return list.count == 0; });
 }
 
 } // namespace
 
-DayLists CollectBirthdays(contacts::ContactFile& file, const QDate& today) {
-    DayLists lists;
+void ReadEverySlot(contacts::ContactFile& file, const std::function<void(SlotBytes)>& visit) {
     std::vector<std::uint8_t> buffer;
     while (const std::int64_t count = file.ReadRawSlots(kSlotsPerRead, buffer)) {
         for (std::int64_t i = 0; i < count; ++i) {
-            const auto offset = static_cast<std::size_t>(i) * contacts::kZapisSize;
-            AddIfDue(lists, std::span<const std::uint8_t, contacts::kZapisSize>(buffer.data() + offset, contacts::kZapisSize),
-                     today);
+            visit(SlotBytes(buffer.data() + static_cast<std::size_t>(i) * contacts::kZapisSize, contacts::kZapisSize));
         }
     }
+}
+
+DayLists CollectBirthdays(contacts::ContactFile& file, const QDate& today) {
+    DayLists lists;
+    ReadEverySlot(file, [&lists, &today](SlotBytes slot) { AddIfDue(lists, slot, today); });
     return lists;
 }
 

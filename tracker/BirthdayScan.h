@@ -1,10 +1,15 @@
 #pragma once
 
+#include "TZapis.h"
+
 #include <QColor>
 #include <QDate>
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,11 +28,29 @@ namespace tracker {
 // Today and the next five days; the look-ahead never leaves the current month.
 inline constexpr int kLookAheadDays = 5;
 
-// Names (code-page-1251 bytes, as stored) by the number of days until the birthday; list 0 is today.
-using DayLists = std::array<std::vector<std::string>, kLookAheadDays + 1>;
+// The reminder shows at most this many announcements, then says how many more there are. No personal
+// book comes near it; a damaged one with a million nameless slots on one date would otherwise keep
+// the tracker composing and laying out text for many minutes and take gigabytes.
+inline constexpr std::int64_t kMostAnnouncements = 1000;
+
+// The birthdays due on one day: the names (code-page-1251 bytes, as stored) in file order, only as
+// many as the reminder can show, and the count of them all.
+struct DayList {
+    std::vector<std::string> names;
+    std::int64_t count = 0;
+};
+
+// By the number of days until the birthday; list 0 is today.
+using DayLists = std::array<DayList, kLookAheadDays + 1>;
 
 inline const QColor kTodayColour{255, 0, 0};
 inline const QColor kSoonColour{128, 128, 128};
+
+using SlotBytes = std::span<const std::uint8_t, contacts::kZapisSize>;
+
+// Hands every whole slot from the file's position to its end to `visit`, read in batches as the scan
+// reads them.
+void ReadEverySlot(contacts::ContactFile& file, const std::function<void(SlotBytes)>& visit);
 
 // Reads every whole slot from the file's position to its end. A live record (Deleted == 0) goes to
 // list k when its month is today's and its day is today's day + k; the year plays no part.

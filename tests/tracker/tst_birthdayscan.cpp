@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using fixture::Born;
@@ -159,6 +160,53 @@ private slots:
 
         QCOMPARE(ShownLines(area), expected);
         QCOMPARE(tracker::LineCount(area), expected.size());
+    }
+
+    // Up to a thousand announcements are all shown; beyond, the first thousand in the order of the
+    // reminder, then one line in the colour of the first left out that tells how many more there are.
+    void longReminderEndsWithTheCountLeftOut_data() {
+        QTest::addColumn<int>("today");
+        QTest::addColumn<int>("tomorrow");
+        QTest::addColumn<int>("todayShown");
+        QTest::addColumn<int>("tomorrowShown");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("a thousand: all") << 1000 << 0 << 1000 << 0 << QString("R:Сегодня1000.");
+        QTest::newRow("a thousand over two days: all") << 998 << 2 << 998 << 2 << QString("G:остался 1 день.");
+        QTest::newRow("one more today") << 1001 << 0 << 1000 << 0 << QString("R:… и ещё 1");
+        QTest::newRow("cut on the second day") << 997 << 5 << 997 << 3 << QString("G:… и ещё 2");
+        QTest::newRow("cut at a day's end") << 1000 << 4 << 1000 << 0 << QString("G:… и ещё 4");
+    }
+
+    void longReminderEndsWithTheCountLeftOut() {
+        QFETCH(int, today);
+        QFETCH(int, tomorrow);
+        QFETCH(int, todayShown);
+        QFETCH(int, tomorrowShown);
+        QFETCH(QString, lastLine);
+        QList<Rec> recs;
+        for (int i = 1; i <= std::max(today, tomorrow); ++i) {
+            if (i <= tomorrow) {
+                recs.append({QString("Завтра%1").arg(i), Born(1980, 6, 16)});
+            }
+            if (i <= today) {
+                recs.append({QString("Сегодня%1").arg(i), Born(1980, 6, 15)});
+            }
+        }
+        QVERIFY(fixture::WriteBase(BasePath(), Records(recs)));
+        QTextEdit area;
+
+        Scan(area);
+
+        const QStringList lines = ShownLines(area);
+        const qsizetype announced = 3 * todayShown + 4 * tomorrowShown;
+        QCOMPARE(lines.size(), announced + (lastLine.contains("… и ещё") ? 2 : 0));
+        if (todayShown > 0) {
+            QCOMPARE(lines.mid(3 * (todayShown - 1), 3), Today(QString("Сегодня%1").arg(todayShown)));
+        }
+        if (tomorrowShown > 0) {
+            QCOMPARE(lines.mid(announced - 4, 4), Soon(QString("Завтра%1").arg(tomorrowShown), "остался 1 день."));
+        }
+        QCOMPARE(lines.last(), lastLine);
     }
 
     void missingFileChangesNothing_data() {

@@ -1,0 +1,122 @@
+// A book grown huge by damage: a sparse file of about a gigabyte whose slots are all zero bytes, so
+// every one of them is a live contact without a name, born on 30 December (date number 0). On that
+// day the tracker must still show its reminder and settle, in bounded time and memory.
+#include "BirthdayScan.h"
+#include "Clock.h"
+#include "FakeMessageService.h"
+#include "Launcher.h"
+#include "TFormShowImen.h"
+#include "TZapis.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sys/resource.h>
+#include <thread>
+
+namespace {
+
+constexpr std::int64_t kDefaultSlots = 1'470'000;
+
+// A regression must fail the test, not hang it: past the limit the whole program stops with a message.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
+                  qFatal("the huge book was not through after %lld s", static_cast<long long>(limit.count()));
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+std::int64_t SlotCount() {
+    bool ok = false;
+    const qint64 value = qEnvironmentVariableIntValue("HUGE_BOOK_SLOTS", &ok);
+    return ok && value > 0 ? value : kDefaultSlots;
+}
+
+long PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
+
+class TestHugeBook : public QObject {
+    Q_OBJECT
+private slots:
+    void reminderOfAHugeBookComesAndSettles() {
+        const std::int64_t slotCount = SlotCount();
+        QTemporaryDir dir;
+        QFile base(dir.filePath("Base.dat"));
+        QVERIFY(base.open(QIODevice::WriteOnly) && base.resize(slotCount * contacts::kZapisSize)); // holes only
+        base.close();
+        platform::FakeClock clock(QDateTime(QDate(2026, 12, 30), QTime(9, 0)));
+        platform::FakeLauncher launcher;
+        platform::FakeMessageService* messages = nullptr;
+        tracker::TrackerServices services;
+        services.folder = dir.path().toStdString();
+        services.clock = &clock;
+        services.launcher = &launcher;
+        services.createMessages = [&messages](QWidget*) {
+            auto made = std::make_unique<platform::FakeMessageService>();
+            messages = made.get();
+            return made;
+        };
+        tracker::TFormShowImen form(std::move(services));
+        auto* area = form.findChild<QTextEdit*>("RzRichEdit1");
+        QVERIFY(area);
+        const long peakBefore = PeakMegabytes();
+
+        const Watchdog watchdog(std::chrono::minutes(4));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        form.Timer1Timer();
+        const qint64 scanned = elapsed.elapsed();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.grab();
+        // The layout the area would go on with in the background, done here to its end.
+        area->document()->documentLayout()->documentSize();
+        const qint64 settled = elapsed.elapsed();
+
+        qInfo("%lld slots: scan and reminder %lld ms, shown and laid out %lld ms, peak memory %ld MB (%ld MB before)",
+              static_cast<long long>(slotCount), scanned, settled, PeakMegabytes(), peakBefore);
+        QVERIFY(messages->shown.isEmpty());
+        QVERIFY(form.isVisible());
+        const QTextDocument* document = area->document();
+        QCOMPARE(document->begin().text(), QString());
+        QCOMPARE(document->begin().next().text(), QStringLiteral("Сегодня день рождения у"));
+        QCOMPARE(document->begin().next().next().text(), QStringLiteral("."));
+        // The first thousand are shown, three lines each; one more line counts the others.
+        QCOMPARE(tracker::LineCount(*area), 3 * 1000 + 2);
+        QCOMPARE(document->lastBlock().text(), QStringLiteral("… и ещё %1").arg(slotCount - 1000));
+        QCOMPARE(document->lastBlock().charFormat().foreground().color(), QColor(255, 0, 0));
+    }
+};
+
+QTEST_MAIN(TestHugeBook)
+#include "tst_hugebook.moc"
