@@ -10,6 +10,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace reliability;
 
@@ -53,6 +58,70 @@ private:
     QProcess process_;
 };
 
+// Where a record write is cut in two: a 728-byte write that crosses a page boundary reaches the page
+// cache in two copies, and a reader that does not wait for the writer's lock can see one without the other.
+constexpr std::size_t kCut = 364;
+
+// Rewrites the slots over and over from a thread of its own, each write under the exclusive slot lock
+// the address book takes, in two halves with a pause between them, and unlocked for a moment after
+// each write: a reader that honours the lock never meets half a record, one that does not meets many.
+class SlowWriter {
+public:
+    explicit SlowWriter(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)), thread_([this] { Run(); }) {}
+    ~SlowWriter() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    long long Writes() const { return writes_; }
+
+private:
+    void Run() {
+        for (std::uint32_t version = 2; !stop_; ++version) {
+            for (std::int32_t slot = 0; slot < kSlots && !stop_; ++slot) {
+                Write(slot, contacts::EncodeZapis(TaggedRecord({static_cast<std::uint32_t>(slot), version}, slot)));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+    }
+
+    void Write(std::int32_t slot, const contacts::ZapisBytes& bytes) {
+        const off_t offset = static_cast<off_t>(slot) * static_cast<off_t>(contacts::kZapisSize);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = offset;
+        lock.l_len = static_cast<off_t>(contacts::kZapisSize);
+        if (fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
+            return;
+        }
+        bool whole = pwrite(fd_, bytes.data(), kCut, offset) == static_cast<ssize_t>(kCut);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        whole = whole && pwrite(fd_, bytes.data() + kCut, bytes.size() - kCut, offset + static_cast<off_t>(kCut)) ==
+                             static_cast<ssize_t>(bytes.size() - kCut);
+        lock.l_type = F_UNLCK;
+        fcntl(fd_, F_OFD_SETLK, &lock);
+        writes_ += whole ? 1 : 0;
+    }
+
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> writes_{0};
+    std::thread thread_;
+};
+
+// Every slot of one pass, read as the tracker's scan reads them; counts the slots read and the torn ones.
+void ReadPass(const std::string& folder, long long& read, long long& torn) {
+    contacts::ContactFile file(contacts::BasePath(folder));
+    std::int32_t slot = 0;
+    tracker::ReadEverySlot(file, [&](tracker::SlotBytes bytes) {
+        torn += IsWhole(contacts::DecodeZapis(bytes), slot++) ? 0 : 1;
+        ++read;
+    });
+    file.Close();
+}
+
 struct Folder {
     QTemporaryDir dir;
     std::string path = dir.path().toStdString();
@@ -72,12 +141,13 @@ class TestConcurrentScan : public QObject {
 
 private slots:
     void scanNeverSeesATornRecord();
+    void scanWaitsForAWriteInProgress();
     void tornRecordIsRecognised_data();
     void tornRecordIsRecognised();
 };
 
 // The tracker's scan reads the file in large locked batches while the address book rewrites records
-// in another process at full speed.
+// in another process at full speed. The slots are read by the very function the scan reads them with.
 void TestConcurrentScan::scanNeverSeesATornRecord() {
     const int passes = Setting("RELIABILITY_SCAN_PASSES", 3000);
     Folder folder;
@@ -86,15 +156,7 @@ void TestConcurrentScan::scanNeverSeesATornRecord() {
     long long read = 0;
     long long torn = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        contacts::ContactFile file(contacts::BasePath(folder.path));
-        std::int32_t slot = 0;
-        for (auto batch = file.ReadMany(256); !batch.empty(); batch = file.ReadMany(256)) {
-            for (const contacts::TZapis& zapis : batch) {
-                torn += IsWhole(zapis, slot++) ? 0 : 1;
-                ++read;
-            }
-        }
-        file.Close();
+        ReadPass(folder.path, read, torn);
         // The scan itself over the same file: it must get through every pass without an error.
         tracker::CollectBirthdays(*std::make_unique<contacts::ContactFile>(contacts::BasePath(folder.path)),
                                   QDate(2026, 3, 10));
@@ -105,12 +167,29 @@ void TestConcurrentScan::scanNeverSeesATornRecord() {
     QCOMPARE(torn, 0LL);
 }
 
-// The judgement the check above rests on: a record made of two versions of its slot, cut at any of
+// The same read against writes that each leave half a record in the slot for a while: only the slot
+// locks keep the scan from reading such a half.
+void TestConcurrentScan::scanWaitsForAWriteInProgress() {
+    const int passes = Setting("RELIABILITY_SCAN_PASSES", 3000);
+    Folder folder;
+    SlowWriter writer(contacts::BasePath(folder.path));
+    long long read = 0;
+    long long torn = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        ReadPass(folder.path, read, torn);
+    }
+    qInfo("records read: %lld, torn: %lld, while %lld records were written", read, torn, writer.Writes());
+    QVERIFY(writer.Writes() > passes / 10);
+    QCOMPARE(read, static_cast<long long>(passes) * kSlots);
+    QCOMPARE(torn, 0LL);
+}
+
+// The judgement the checks above rest on: a record made of two versions of its slot, cut at any of
 // these places (the last bytes, Deleted and Nomer, are the same in both), is never taken for a whole one, nor is a
 // version read from another slot.
 void TestConcurrentScan::tornRecordIsRecognised_data() {
     QTest::addColumn<int>("cut");
-    for (int cut : {1, 151, 160, 300, 416, 500}) {
+    for (int cut : {1, 151, 160, 300, static_cast<int>(kCut), 416, 500}) {
         QTest::addRow("cut at %d", cut) << cut;
     }
 }
