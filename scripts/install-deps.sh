@@ -14,7 +14,8 @@ BUILD=(
   libmagick++-dev libxlsxwriter-dev libicu-dev
   fonts-liberation
 )
-TEST=(xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.0-bin xdg-utils)
+# fonts-urw-base35: Nimbus Sans, a face many desktops have beside ours, so the tests see that ours is chosen.
+TEST=(xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.0-bin xdg-utils fonts-urw-base35)
 # abook's conversion is the peer of loading the contact list; the X11 headers serve the program that
 # times a window's appearance.
 BENCH=(libbenchmark-dev abook libx11-dev)

@@ -8,12 +8,14 @@
 #include "MessageService.h"
 #include "ProgramFolder.h"
 #include "Reports.h"
+#include "RunningCopy.h"
 #include "RussianLocale.h"
 #include "SpreadsheetApp.h"
 #include "TFormAbaut.h"
 #include "TFormNew.h"
 #include "TFormSetting.h"
 #include "TextRules.h"
+#include "WindowFont.h"
 #include "XlsxSpreadsheet.h"
 
 #include <QApplication>
@@ -60,12 +62,17 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Russian texts of Qt's own buttons and dialogs; without the translations the program still runs.
     platform::InstallRussianLocale(application);
+    platform::UseWindowFont();
 
     const std::string programFile = contacts::ProgramFilePath();
     const QString title = QString::fromStdString(contacts::ApplicationTitle(programFile));
     // Only the name: a display name would be appended to every window caption on X11.
     QApplication::setApplicationName(title);
     const std::string folder = contacts::ProgramFolder();
+    mainwindow::RunningCopy runningCopy(folder);
+    if (runningCopy.HandOverToRunningCopy()) {
+        return 0;
+    }
     const Services services = CreateServices(title);
 
     // The four windows, once each; the main window's creation runs the first-start steps. The other
@@ -103,6 +110,9 @@ int main(int argc, char* argv[]) {
     };
     formGl.SetCommandHandlers(print, showSettings, showAbout);
 
+    QObject::connect(&runningCopy, &mainwindow::RunningCopy::FrontRequested, &formGl,
+                     [&formGl] { mainwindow::BringToFront(formGl); });
+    runningCopy.ListenForLaterStarts();
     formGl.show();
     return QApplication::exec();
 }

@@ -26,7 +26,9 @@ void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::Active, QPalette::WindowText));
     const QRect text = option.rect.adjusted(kCaptionMargin, 0, 0, 0);
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, index.data().toString());
+    // A name wider than the list ends in "…", so the reader sees that it goes on.
+    const QString caption = QFontMetrics(option.font).elidedText(index.data().toString(), Qt::ElideRight, text.width());
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);
     painter->restore();
 }
 

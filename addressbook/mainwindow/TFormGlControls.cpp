@@ -3,6 +3,8 @@
 #include "ContactListView.h"
 #include "TFormGl.h"
 
+#include "WindowFont.h"
+
 #include "FieldGuards.h"
 
 #include <QEvent>
@@ -29,23 +31,13 @@ QPushButton:focus { border-color: #0078d7; }
 QPushButton:disabled { color: #a0a0a0; background: #ececec; border-color: #cccccc; }
 )";
 
-// "MS Sans Serif" is rarely on a Linux desktop; the metric-compatible sans fonts that are come next, so the
-// captions fit the buttons the window was laid out for.
-QFont WindowFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPointSize(8);
-    return font;
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, ButtonPicture picture,
                         QRect geometry) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setIcon(PictureFor(picture));
     button->setIconSize(QSize(16, 16));
-    button->setFont(WindowFont()); // a style sheet on the frame would otherwise drop the inherited font
+    button->setFont(platform::WindowFont()); // a style sheet on the frame would otherwise drop the inherited font
     button->setGeometry(geometry);
     button->setAttribute(Qt::WA_Hover);
     return button;
@@ -66,7 +58,7 @@ void TFormGl::BuildControls() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(405, 367);
-    setFont(WindowFont());
+    setFont(platform::WindowFont());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kBtnFace);
     palette.setColor(QPalette::Button, kBtnFace);
@@ -107,7 +99,7 @@ QGroupBox* TFormGl::BuildListFrame() {
     RzListView1->setObjectName("RzListView1");
     RzListView1->setGeometry(8, 16, 258, 257);
     RzListView1->setModel(model_);
-    RzListView1->setFont(WindowFont());
+    RzListView1->setFont(platform::WindowFont());
     RzListView1->SetUpColumns();
     QPalette palette = RzListView1->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

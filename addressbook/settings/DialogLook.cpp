@@ -1,25 +1,17 @@
 #include "DialogLook.h"
 
+#include "WindowFont.h"
+
 #include <QDialog>
 #include <QScreen>
 
 namespace settings {
 
-QFont DialogFont() {
-    QFont font;
-    // Nimbus Sans and Liberation Sans keep the narrow metrics the fixed layouts were drawn for.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
 void MakeFixedDialog(QDialog& dialog, int clientWidth, int clientHeight) {
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint);
     dialog.setFixedSize(clientWidth, clientHeight);
-    dialog.setFont(DialogFont());
+    dialog.setFont(platform::WindowFont());
 }
 
 void CenterOverOwner(QDialog& dialog) {

@@ -41,6 +41,15 @@ pixel() { # image x y
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
+# A second start for the same book ends at once (status 0) and leaves the first window the only one.
+second_start() { # folder pid-of-the-first
+    local status=0
+    (cd / && exec timeout 10 "$1/Vellumar") || status=$?
+    [ "$status" -eq 0 ] || fail "a second start ended with status $status"
+    kill -0 "$2" 2>/dev/null || fail "the first copy ended when the second started"
+    [ "$(xdotool search --name "^Vellumar v4.0$" 2>/dev/null | wc -l)" -eq 1 ] || fail "two windows after a second start"
+}
+
 run_program() { # folder screenshot-name
     local folder="$1" name="$2"
     cp "$program" "$folder/Vellumar"
@@ -54,6 +63,7 @@ run_program() { # folder screenshot-name
     [ "$geometry" = "405x367" ] || fail "window is $geometry, not 405x367"
     import -window "$id" "$shots/$name.png"
     import -window root "$shots/$name-screen.png"
+    second_start "$folder" "$pid"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
 }

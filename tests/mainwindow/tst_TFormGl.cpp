@@ -185,6 +185,49 @@ private slots:
         QCOMPARE(mainwindow::RowColour(7, true), QColor(166, 202, 240));
     }
 
+    // A name wider than the list ends in "…" instead of a letter cut in half at the edge: the last marks
+    // drawn in its row are the three dots on the baseline, with nothing above them.
+    void longNameEndsInAnEllipsis() {
+        WindowFixture f;
+        f.Start(Records({"Анна", QString(60, QChar(0x0428))}));
+        const QImage shot = f.List()->viewport()->grab().toImage();
+        const int top = f.List()->rowViewportPosition(1);
+        const int height = f.List()->rowHeight(1);
+        auto dark = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 100; };
+        int lastInk = -1;
+        for (int x = 0; x < f.List()->columnWidth(0); ++x) {
+            for (int y = top; y < top + height; ++y) {
+                lastInk = dark(x, y) ? x : lastInk;
+            }
+        }
+        QVERIFY(lastInk > 0);
+        QVERIFY2(lastInk < f.List()->columnWidth(0) - 2, "the name runs into the edge");
+        for (int x = lastInk - 6; x <= lastInk; ++x) {
+            for (int y = top; y < top + height / 2; ++y) {
+                QVERIFY2(!dark(x, y), qPrintable(QString("ink above the baseline at %1,%2").arg(x).arg(y - top)));
+            }
+        }
+    }
+
+    // The main window, its list, the editor and the application's message boxes share one face and size.
+    void everyWindowUsesOneFace() {
+        WindowFixture f;
+        f.Start(Records(kPeople));
+        QCOMPARE(QFontInfo(f.window->font()).family(), QString("Liberation Sans"));
+        const QFontInfo face(f.window->font());
+        const QList<QWidget*> parts{f.List(), f.Search(), f.Button("RzBitBtnAdd")};
+        for (const QWidget* widget : parts) {
+            QCOMPARE(QFontInfo(widget->font()).family(), face.family());
+            QCOMPARE(QFontInfo(widget->font()).pixelSize(), face.pixelSize());
+        }
+        f.WhenEditorShown([&](editor::TFormNew& editor) {
+            QCOMPARE(QFontInfo(editor.font()).family(), face.family());
+            QCOMPARE(QFontInfo(editor.font()).pixelSize(), face.pixelSize());
+        });
+        QTest::mouseClick(f.Button("RzBitBtnAdd"), Qt::LeftButton);
+        QCOMPARE(f.editorShowings, 1);
+    }
+
     void search_data() {
         QTest::addColumn<QString>("startAt");
         QTest::addColumn<QString>("typed");

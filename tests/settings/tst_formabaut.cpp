@@ -27,6 +27,27 @@ struct Fixture {
 class TestFormAbaut : public QObject {
     Q_OBJECT
 private slots:
+    // The two links are drawn underlined: a row of link-coloured pixels runs under most of each text.
+    void linksAreUnderlined() {
+        Fixture fixture;
+        for (const char* name : {"RzLabel5", "RzLabel6"}) {
+            QLabel* link = fixture.Label(name);
+            const QImage shot = link->grab().toImage();
+            const QColor ink = link->palette().color(QPalette::WindowText);
+            const int textWidth = link->fontMetrics().horizontalAdvance(link->text());
+            int longestRun = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                int run = 0;
+                for (int x = 0; x < shot.width(); ++x) {
+                    run = shot.pixelColor(x, y) == ink ? run + 1 : 0;
+                    longestRun = std::max(longestRun, run);
+                }
+            }
+            QVERIFY2(longestRun >= textWidth * 9 / 10,
+                     qPrintable(QString("%1: longest line %2 of %3").arg(name).arg(longestRun).arg(textWidth)));
+        }
+    }
+
     void looksAsDesigned() {
         Fixture fixture;
         QCOMPARE(fixture.form.windowTitle(), QString("О программе"));

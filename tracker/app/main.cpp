@@ -6,6 +6,7 @@
 #include "SingleInstance.h"
 #include "TFormShowImen.h"
 #include "TextRules.h"
+#include "WindowFont.h"
 
 #include <QApplication>
 
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Natalog"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0.0"));
     platform::InstallRussianLocale(application);
+    platform::UseWindowFont();
     // The reminder is the only window and is mostly hidden: neither hiding it nor closing a message
     // box while it is hidden may end the tracker. Only the stop question does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,0 +1,20 @@
+#include "WindowFont.h"
+
+#include <QApplication>
+
+namespace platform {
+
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    // Pixels, not points: 8 points depend on the screen's dots per inch, the layouts' pixel sizes do not.
+    font.setPixelSize(11);
+    return font;
+}
+
+void UseWindowFont() {
+    QApplication::setFont(WindowFont());
+}
+
+} // namespace platform
