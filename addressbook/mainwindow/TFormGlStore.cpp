@@ -22,6 +22,13 @@ namespace {
 // Room made for the list before reading: a file claiming more slots grows the list as it reads.
 constexpr std::int64_t kMostSlotsReserved = 1'000'000;
 
+// An update or delete refused because another copy of the program changed the contact's slot: the list
+// is out of date, so it is read again.
+void ReloadChangedList(TFormGl& window, platform::MessageService& messages) {
+    messages.Information(QStringLiteral("Запись изменена или удалена другой копией программы. Список будет обновлён."));
+    window.LoadZapisList();
+}
+
 } // namespace
 
 void TFormGl::ShowProgress(int percent) {
@@ -115,13 +122,20 @@ void TFormGl::UpdateZapis() {
         return;
     }
     const std::int32_t slot = model_->At(row).slot;
+    const store::ListedRecord listed{store::ToBytes(model_->At(row).caption), slot};
     const editor::EditorValues values = editor_->Values();
     const contacts::TZapis zapis = store::ZapisFromValues(values);
     const std::optional<picture::Picture> photo = editor_->Picture();
     contacts::ContactFile file(BasePath());
     model_->Remove(row);
     SelectRowWithoutScrolling(model_->Insert(store::ToBytes(values.fio), slot));
-    store::RewriteRecord(file, slot, zapis);
+    try {
+        store::RewriteListedRecord(file, listed, zapis);
+    } catch (const store::RecordChanged&) {
+        file.Close();
+        ReloadChangedList(*this, messages_);
+        return;
+    }
     store::StorePhoto(programFolder_, slot, photo);
     file.Close();
 }
@@ -133,7 +147,13 @@ void TFormGl::DeleteZapis() {
     }
     const std::int32_t slot = model_->At(row).slot;
     contacts::ContactFile file(BasePath());
-    store::FreeRecord(file, slot);
+    try {
+        store::FreeListedRecord(file, store::ListedRecord{store::ToBytes(model_->At(row).caption), slot});
+    } catch (const store::RecordChanged&) {
+        file.Close();
+        ReloadChangedList(*this, messages_);
+        return;
+    }
     model_->Remove(row);
     store::RemovePhoto(programFolder_, slot);
     if (model_->Count() > 0) {

@@ -13,7 +13,23 @@ int Percent(std::int64_t done, std::int64_t slots) {
     return slots > 0 ? static_cast<int>(done * 100 / slots) : 100;
 }
 
+// A name longer than its field is listed whole after an add or an update but stored cut.
+contacts::ContactFile::SlotCheck StillHolds(const ListedRecord& listed) {
+    return [fio = listed.fio.substr(0, contacts::kFioCapacity)](const contacts::ZapisBytes* present) {
+        return present != nullptr && (*present)[contacts::kDeletedOffset] == 0 && contacts::DecodeZapisFIO(*present) == fio;
+    };
+}
+
+void WriteListed(contacts::ContactFile& file, const ListedRecord& listed, const contacts::TZapis& zapis) {
+    file.Seek(listed.slot);
+    if (!file.WriteIf(zapis, StillHolds(listed))) {
+        throw RecordChanged();
+    }
+}
+
 } // namespace
+
+RecordChanged::RecordChanged() : std::runtime_error("Запись изменена или удалена другой копией программы.") {}
 
 void ReadLiveRecords(contacts::ContactFile& file, const std::function<void(int percent)>& progress,
                      const std::function<void(ListedRecord record)>& live) {
@@ -54,6 +70,7 @@ std::int64_t FindFreeSlot(contacts::ContactFile& file) {
 }
 
 std::int32_t WriteNewRecord(contacts::ContactFile& file, contacts::TZapis zapis) {
+    file.BeginWriting();
     std::int64_t slot = FindFreeSlot(file);
     if (slot < 0) {
         slot = file.SlotCount();
@@ -77,6 +94,16 @@ void RewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZa
 void FreeRecord(contacts::ContactFile& file, std::int32_t slot) {
     file.Seek(slot);
     file.Write(contacts::FreeZapis());
+}
+
+void RewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::TZapis zapis) {
+    zapis.Nomer = listed.slot;
+    zapis.Deleted = 0;
+    WriteListed(file, listed, zapis);
+}
+
+void FreeListedRecord(contacts::ContactFile& file, const ListedRecord& listed) {
+    WriteListed(file, listed, contacts::FreeZapis());
 }
 
 } // namespace store

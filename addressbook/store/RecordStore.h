@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace store {
@@ -17,6 +18,13 @@ struct ListedRecord {
     std::int32_t slot = 0;
 };
 
+// The listed contact is no longer in its slot: another copy of the program freed it, put another
+// contact there or changed it since the list was read. Nothing was written.
+class RecordChanged : public std::runtime_error {
+public:
+    RecordChanged();
+};
+
 // Reads every slot from the file's position to its end with large sequential reads. After each record
 // read, `progress` gets k * 100 / slot count (k records read so far); each record whose Deleted byte is
 // 0 goes to `live`, in file order.
@@ -27,7 +35,8 @@ void ReadLiveRecords(contacts::ContactFile& file, const std::function<void(int p
 std::int64_t FindFreeSlot(contacts::ContactFile& file);
 
 // Writes a new contact into the lowest free slot, or appends it; Nomer and Deleted are set here.
-// Returns the slot written.
+// The search and the write are one step: the file is the book's writer from before the search on, so
+// another copy of the program cannot take the same slot meanwhile. Returns the slot written.
 std::int32_t WriteNewRecord(contacts::ContactFile& file, contacts::TZapis zapis);
 
 contacts::TZapis ReadRecord(contacts::ContactFile& file, std::int32_t slot);
@@ -37,5 +46,11 @@ void RewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZa
 
 // Overwrites the slot with the free record.
 void FreeRecord(contacts::ContactFile& file, std::int32_t slot);
+
+// RewriteRecord and FreeRecord for a contact as the list shows it: done only when its slot still holds
+// it (live, with the listed name as stored), looked at in the same step as the write; RecordChanged
+// otherwise.
+void RewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::TZapis zapis);
+void FreeListedRecord(contacts::ContactFile& file, const ListedRecord& listed);
 
 } // namespace store

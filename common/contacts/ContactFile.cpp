@@ -2,10 +2,13 @@
 
 #include "FileCalls.h"
 #include "IoError.h"
+#include "SlotUndo.h"
 #include "WriteJournal.h"
+#include "WriterLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,51 +17,8 @@ namespace {
 
 constexpr off_t kSlotBytes = static_cast<off_t>(kZapisSize);
 
-// What a slot held before a write, so a write that failed (disk full, a failed sync) can be taken
-// back: the old record goes back in place, or an appended slot is cut off again.
-class SlotUndo {
-public:
-    SlotUndo(int fd, off_t offset) : fd_(fd), offset_(offset) {
-        struct stat info {};
-        if (fstat(fd_, &info) != 0) {
-            ThrowIoError(errno);
-        }
-        oldSize_ = info.st_size;
-        overwrites_ = offset_ + kSlotBytes <= oldSize_;
-        if (overwrites_) {
-            ReadExactly(fd_, old_.data(), old_.size(), offset_);
-        }
-    }
-    // Best effort: the disk already failed once, and the caller reports that failure. The journal must
-    // not keep the bytes that did not go in, or the next open would finish the write reported failed.
-    void Restore(WriteJournal& journal) const {
-        if (overwrites_) {
-            try {
-                ZapisBytes now{};
-                ReadExactly(fd_, now.data(), now.size(), offset_);
-                journal.Record(offset_ / kSlotBytes, &now, old_);
-            } catch (const IoError&) {
-                journal.Forget();
-            }
-            [[maybe_unused]] const ssize_t put = pwrite(fd_, old_.data(), old_.size(), offset_);
-        } else {
-            journal.Forget();
-            [[maybe_unused]] const int cut = ftruncate(fd_, oldSize_);
-        }
-        fdatasync(fd_);
-    }
-
-private:
-    int fd_;
-    off_t offset_;
-    off_t oldSize_ = 0;
-    bool overwrites_ = false;
-    ZapisBytes old_{};
-
-public:
-    // The slot's bytes before the write; none when the write appends.
-    const ZapisBytes* Old() const { return overwrites_ ? &old_ : nullptr; }
-};
+// Slots whose offset stays below the writer lock's byte.
+constexpr std::int64_t kMostSlots = std::numeric_limits<off_t>::max() / kSlotBytes - 1;
 
 } // namespace
 
@@ -79,7 +39,12 @@ ContactFile::ContactFile(const std::string& path) {
     }
     journal_ = std::make_unique<WriteJournal>(path, fd_);
     try {
-        journal_->Recover();
+        // A live writer holds the writer lock until it closes the book, and its entry describes a write
+        // in progress, not one to finish: then the book is read as it stands, without waiting.
+        if (TryTakeWriterLock(fd_)) {
+            TakeOverJournal();
+            DropWriterLock(fd_);
+        }
     } catch (...) {
         journal_.reset();
         ::close(fd_);
@@ -93,6 +58,22 @@ ContactFile::~ContactFile() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
+}
+
+void ContactFile::TakeOverJournal() {
+    journal_->Prepare();
+    journal_->Recover();
+}
+
+void ContactFile::BeginWriting() {
+    RequireOpen();
+    if (writing_) {
+        return;
+    }
+    TakeWriterLock(fd_);
+    writing_ = true;
+    // The writer before may have been killed after this open began.
+    TakeOverJournal();
 }
 
 void ContactFile::RequireOpen() const {
@@ -116,7 +97,7 @@ bool ContactFile::AtEnd() const {
 
 void ContactFile::Seek(std::int64_t slot) {
     RequireOpen();
-    if (slot < 0) {
+    if (slot < 0 || slot > kMostSlots) {
         ThrowIoError(EINVAL);
     }
     position_ = slot;
@@ -179,24 +160,38 @@ std::int64_t ContactFile::ReadRawSlots(std::int64_t maxSlots, std::vector<std::u
 }
 
 void ContactFile::Write(const TZapis& zapis) {
+    WriteIf(zapis, nullptr);
+}
+
+bool ContactFile::WriteIf(const TZapis& zapis, const SlotCheck& stillExpected) {
     RequireOpen();
+    if (position_ > kMostSlots) {
+        ThrowIoError(EFBIG);
+    }
+    BeginWriting();
     const ZapisBytes bytes = EncodeZapis(zapis);
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
-    {
-        const RangeLock lock(fd_, offset, kSlotBytes, F_WRLCK);
-        const SlotUndo undo(fd_, offset);
-        // Journal first: a kill inside the record write below leaves part of each version in the slot.
-        journal_->Record(position_, undo.Old(), bytes);
-        try {
+    const SlotUndo undo(fd_, offset);
+    if (stillExpected && !stillExpected(undo.Old())) {
+        return false;
+    }
+    // Journal first: a kill inside the record write below leaves part of each version in the slot.
+    // A journal that cannot take the entry leaves the write in place, as it was before journals.
+    journal_->Record(position_, undo.Old(), bytes);
+    try {
+        {
+            // Only the write itself keeps readers out, so a long run of writes never starves them.
+            const RangeLock lock(fd_, offset, kSlotBytes, F_WRLCK);
             WriteExactly(fd_, bytes.data(), bytes.size(), offset);
-            SyncData(fd_);
-        } catch (const IoError&) {
-            // A write the disk did not take must not stay behind: the caller reports it as not done.
-            undo.Restore(*journal_);
-            throw;
         }
+        SyncData(fd_);
+    } catch (const IoError&) {
+        // A write the disk did not take must not stay behind: the caller reports it as not done.
+        undo.Restore(*journal_);
+        throw;
     }
     ++position_;
+    return true;
 }
 
 void ContactFile::Close() {
@@ -206,6 +201,7 @@ void ContactFile::Close() {
     journal_->Release();
     const int fd = fd_;
     fd_ = -1;
+    writing_ = false;
     if (::close(fd) != 0 && errno != EINTR) {
         ThrowIoError(errno);
     }

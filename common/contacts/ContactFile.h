@@ -3,6 +3,7 @@
 #include "TZapis.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,13 @@ class WriteJournal;
 
 // "Base.dat" opened for one operation. Reads and writes lock the slots they touch (shared for
 // reading, exclusive for writing) so a reader in another process never sees half a record.
-// Opening finishes a write that a killed process left half done; writes go through the journal
-// beside the file, which this open keeps from its first write until it is closed, so the steps that
-// follow a record write (removing a freed contact's photo) count as part of it.
+// A book has one writer at a time: the open that first writes takes the writer lock and keeps it until
+// it is closed, so what it read before writing (a free slot, the end of the file, a slot's contact)
+// stays as read, and the steps that follow a record write (removing a freed contact's photo) count as
+// part of it. Locks are always taken in one order, the writer lock before a slot's, and never waited
+// for longer than LockPatience(): a book another program keeps locked raises IoError instead.
+// Opening finishes a write that a killed writer left half done; writes go through the journal beside
+// the file when it can be used, straight into the book otherwise.
 // The file is closed by Close() or, on every other path, by the destructor.
 class ContactFile {
 public:
@@ -41,13 +46,24 @@ public:
     // Writes the slot at the position, all 728 bytes at once, synced to disk, and moves one slot on.
     // At the position equal to the slot count this appends, over any trailing partial slot.
     void Write(const TZapis& zapis);
+    // The slot's bytes as they stand, or none when the slot lies at or past the end of the file.
+    using SlotCheck = std::function<bool(const ZapisBytes* present)>;
+    // Write, only when `stillExpected` accepts what the slot holds, looked at under the slot's lock once
+    // this open is the writer, so nothing else can change the slot before the write; false, with
+    // nothing written and the position kept, otherwise.
+    bool WriteIf(const TZapis& zapis, const SlotCheck& stillExpected);
+    // Makes this open the book's writer until it is closed (writes do it themselves); raises IoError
+    // when another writer keeps the book longer than the lock patience.
+    void BeginWriting();
 
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
 private:
     void RequireOpen() const;
+    void TakeOverJournal();
     int fd_ = -1;
+    bool writing_ = false;
     std::int64_t position_ = 0;
     std::unique_ptr<WriteJournal> journal_;
 };

@@ -2,7 +2,10 @@
 
 #include "IoError.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,18 +62,63 @@ void SyncData(int fd) {
     }
 }
 
-RangeLock::RangeLock(int fd, off_t start, off_t length, short type) : fd_(fd), start_(start), length_(length) {
-    struct flock lock = RangeOf(type, start_, length_);
-    while (fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
-        if (errno != EINTR) {
-            ThrowIoError(errno);
+namespace {
+
+// Atomic: a test may set it while another thread of the same program has a book open.
+std::atomic<std::int64_t> patienceMs{3000};
+
+// Our own programs hold a slot's lock for one read or write only, so the first tries come quickly;
+// a lock that stays held (another program's) is then tried less and less often, to spare the core.
+constexpr auto kFirstPause = std::chrono::microseconds(50);
+constexpr auto kLongestPause = std::chrono::microseconds(10'000);
+
+} // namespace
+
+std::chrono::milliseconds LockPatience() {
+    return std::chrono::milliseconds(patienceMs.load());
+}
+
+void SetLockPatience(std::chrono::milliseconds patience) {
+    patienceMs.store(patience.count());
+}
+
+bool TryLockRange(int fd, off_t start, off_t length, short type) {
+    struct flock lock = RangeOf(type, start, length);
+    while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EINTR) {
+            continue;
         }
+        if (errno == EAGAIN || errno == EACCES) {
+            return false;
+        }
+        ThrowIoError(errno);
+    }
+    return true;
+}
+
+void LockRange(int fd, off_t start, off_t length, short type) {
+    const auto deadline = std::chrono::steady_clock::now() + LockPatience();
+    auto pause = kFirstPause;
+    while (!TryLockRange(fd, start, length, type)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ThrowIoError(EAGAIN); // what the system answered: another program keeps the range locked
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(2 * pause, kLongestPause);
     }
 }
 
+void UnlockRange(int fd, off_t start, off_t length) {
+    struct flock lock = RangeOf(F_UNLCK, start, length);
+    fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+RangeLock::RangeLock(int fd, off_t start, off_t length, short type) : fd_(fd), start_(start), length_(length) {
+    LockRange(fd_, start_, length_, type);
+}
+
 RangeLock::~RangeLock() {
-    struct flock lock = RangeOf(F_UNLCK, start_, length_);
-    fcntl(fd_, F_OFD_SETLK, &lock);
+    UnlockRange(fd_, start_, length_);
 }
 
 } // namespace contacts

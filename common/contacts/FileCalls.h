@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
@@ -13,11 +14,24 @@ void WriteExactly(int fd, const std::uint8_t* data, std::size_t size, off_t offs
 // fdatasync retried on EINTR; IoError when the disk did not take the data.
 void SyncData(int fd);
 
-// An open-file-description lock on a byte range, released when the object goes. OFD locks belong to
-// the open file, not to the process, so two opens in one process exclude each other as two programs would.
+// How long a lock that another program holds is waited for before the operation gives up with
+// IoError. Both programs do all their work on the user-interface thread, which must never freeze, so
+// no lock is ever waited for without this bound. Process-wide; 3 seconds unless set (tests shorten it).
+std::chrono::milliseconds LockPatience();
+void SetLockPatience(std::chrono::milliseconds patience);
+
+// Open-file-description locks on byte ranges. OFD locks belong to the open file, not to the process,
+// so two opens in one process exclude each other as two programs would; `type` is F_RDLCK or F_WRLCK.
+// Takes the lock at once or returns false when another open holds a conflicting one.
+bool TryLockRange(int fd, off_t start, off_t length, short type);
+// Takes the lock, trying again with short sleeps for at most LockPatience(); IoError with the system's
+// refusal (EAGAIN) when it stays held, and for any other failure at once.
+void LockRange(int fd, off_t start, off_t length, short type);
+void UnlockRange(int fd, off_t start, off_t length);
+
+// A lock taken by LockRange and released when the object goes.
 class RangeLock {
 public:
-    // Waits for the lock; `type` is F_RDLCK or F_WRLCK. IoError when the system refuses it.
     RangeLock(int fd, off_t start, off_t length, short type);
     ~RangeLock();
     RangeLock(const RangeLock&) = delete;

@@ -2,12 +2,11 @@
 
 #include "FileCalls.h"
 #include "IoError.h"
+#include "JournalEntry.h"
 #include "ProgramFolder.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <span>
 #include <sys/stat.h>
@@ -15,42 +14,6 @@
 
 namespace contacts {
 namespace {
-
-// Entry layout: magic, checksum of the rest, slot, whether the write appends, the slot's bytes before
-// the write (zero for an append) and after it.
-constexpr std::uint32_t kMagic = 0x324E4A56; // "VJN2"
-constexpr std::size_t kChecksumOffset = 4;
-constexpr std::size_t kSlotOffset = 8;
-constexpr std::size_t kAppendsOffset = 16;
-constexpr std::size_t kBeforeOffset = 24;
-constexpr std::size_t kAfterOffset = kBeforeOffset + kZapisSize;
-constexpr std::size_t kEntrySize = kAfterOffset + kZapisSize;
-using Entry = std::array<std::uint8_t, kEntrySize>;
-
-template <typename T> void Put(Entry& entry, std::size_t offset, T value) {
-    std::memcpy(entry.data() + offset, &value, sizeof value);
-}
-
-template <typename T> T Get(const Entry& entry, std::size_t offset) {
-    T value{};
-    std::memcpy(&value, entry.data() + offset, sizeof value);
-    return value;
-}
-
-ZapisBytes SlotBytes(const Entry& entry, std::size_t offset) {
-    ZapisBytes bytes{};
-    std::copy_n(entry.begin() + static_cast<std::ptrdiff_t>(offset), kZapisSize, bytes.begin());
-    return bytes;
-}
-
-// FNV-1a: enough to tell an entry written whole from one a power cut left half on the disk.
-std::uint32_t Checksum(const Entry& entry) {
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = kSlotOffset; i < entry.size(); ++i) {
-        hash = (hash ^ entry[i]) * 16777619u;
-    }
-    return hash;
-}
 
 // A write cut off leaves the first part of the new bytes and the rest of the old ones. Any other
 // content means the file was changed by other means since (a copy of the book put back, say), and the
@@ -79,21 +42,26 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-// The whole journal, exclusively; false when another open holds it.
-bool TryLockWhole(int fd, bool wait) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (!wait && (errno == EAGAIN || errno == EACCES)) {
-            return false;
-        }
-        ThrowIoError(errno);
+// Zeros from the journal's end up to a whole entry, synced: the blocks an entry needs are taken now,
+// while there is room, so that recording an entry never needs more of the disk.
+bool FillUp(int fd, off_t size) {
+    const JournalEntryBytes zeros{};
+    try {
+        WriteExactly(fd, zeros.data() + size, zeros.size() - static_cast<std::size_t>(size), size);
+        SyncData(fd);
+    } catch (const IoError&) {
+        return false;
     }
     return true;
+}
+
+// A journal made by the administrator in a user's folder (a run with sudo) would be refused to that
+// user later; given to the book's owner at once, it stays theirs.
+void GiveToBookOwner(int fd, int baseFd) {
+    struct stat book {};
+    if (geteuid() == 0 && fstat(baseFd, &book) == 0 && book.st_uid != 0) {
+        [[maybe_unused]] const int given = fchown(fd, book.st_uid, book.st_gid);
+    }
 }
 
 } // namespace
@@ -108,70 +76,68 @@ std::string WriteJournal::PathFor(const std::string& basePath) {
     return basePath + "-journal";
 }
 
-void WriteJournal::Open(bool create) {
-    const std::string path = PathFor(basePath_);
-    do {
-        fd_ = create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)
-                     : ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-        ThrowIoError(errno);
+void WriteJournal::Prepare() {
+    if (fd_ >= 0) {
+        return;
     }
+    const std::string path = PathFor(basePath_);
+    int fd = -1;
+    do {
+        // No link is followed, so the entry can never be written into another file; a device or pipe
+        // under the name neither blocks the open nor passes the check below.
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info {};
+    bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (usable && info.st_uid != geteuid()) {
+        usable = false; // another user's entries are not ours to replay into the book
+    } else if (usable && info.st_size == 0) {
+        GiveToBookOwner(fd, baseFd_);
+        usable = fstat(fd, &info) == 0 && info.st_uid == geteuid();
+    }
+    if (usable && info.st_size < static_cast<off_t>(kJournalEntrySize)) {
+        usable = FillUp(fd, info.st_size);
+    }
+    if (!usable) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
 }
 
 void WriteJournal::CloseJournal() {
     if (fd_ >= 0) {
-        ::close(fd_); // also drops the lock
+        ::close(fd_);
         fd_ = -1;
     }
-    locked_ = false;
+    holdsEntry_ = false;
 }
 
 void WriteJournal::Recover() {
-    try {
-        Open(false);
-    } catch (const IoError& error) {
-        if (error.errorNumber() == ENOENT) {
-            return; // nothing was ever written through a journal here
-        }
-        throw;
+    if (fd_ < 0) {
+        return;
     }
+    JournalEntryBytes bytes{};
     try {
-        // A writer holds the journal from its first write until it closes the book: it is alive and
-        // its entry describes a write in progress, not one to finish.
-        if (TryLockWhole(fd_, false)) {
-            locked_ = true;
-            struct stat info {};
-            if (fstat(fd_, &info) != 0) {
-                ThrowIoError(errno);
-            }
-            Entry entry{};
-            if (info.st_size >= static_cast<off_t>(kEntrySize)) {
-                ReadExactly(fd_, entry.data(), entry.size(), 0);
-            }
-            // An entry with a wrong checksum was cut off itself, so its write to the book never began.
-            if (Get<std::uint32_t>(entry, 0) == kMagic &&
-                Get<std::uint32_t>(entry, kChecksumOffset) == Checksum(entry)) {
-                const bool appends = Get<std::uint64_t>(entry, kAppendsOffset) != 0;
-                const ZapisBytes before = SlotBytes(entry, kBeforeOffset);
-                Replay(Get<std::int64_t>(entry, kSlotOffset), appends ? nullptr : &before,
-                       SlotBytes(entry, kAfterOffset));
-            }
-            if (Get<std::uint32_t>(entry, 0) != 0) {
-                Forget();
-            }
-        }
-    } catch (...) {
-        CloseJournal();
-        throw;
+        ReadExactly(fd_, bytes.data(), bytes.size(), 0);
+    } catch (const IoError&) {
+        CloseJournal(); // the book is read and written without it
+        return;
     }
-    CloseJournal();
+    if (!JournalEntryPresent(bytes)) {
+        return;
+    }
+    holdsEntry_ = true;
+    if (const std::optional<JournalEntry> entry = DecodeJournalEntry(bytes, FileSize(baseFd_))) {
+        Replay(entry->slot, entry->appends ? nullptr : &entry->before, entry->after);
+    }
+    Forget();
 }
 
 void WriteJournal::Replay(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after) {
-    if (slot < 0) {
-        return;
-    }
     const off_t offset = static_cast<off_t>(slot) * static_cast<off_t>(kZapisSize);
     const RangeLock lock(baseFd_, offset, static_cast<off_t>(kZapisSize), F_WRLCK);
     const off_t size = FileSize(baseFd_);
@@ -198,35 +164,36 @@ void WriteJournal::Replay(std::int64_t slot, const ZapisBytes* before, const Zap
     }
 }
 
-void WriteJournal::Record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after) {
+bool WriteJournal::Record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after) {
     if (fd_ < 0) {
-        Open(true);
-        try {
-            TryLockWhole(fd_, true);
-        } catch (...) {
-            CloseJournal();
-            throw;
-        }
-        locked_ = true;
+        return false;
     }
-    Entry entry{};
-    Put(entry, 0, kMagic);
-    Put(entry, kSlotOffset, slot);
-    Put(entry, kAppendsOffset, std::uint64_t{before == nullptr ? 1u : 0u});
+    JournalEntry entry;
+    entry.slot = slot;
+    entry.appends = before == nullptr;
     if (before != nullptr) {
-        std::copy(before->begin(), before->end(), entry.begin() + kBeforeOffset);
+        entry.before = *before;
     }
-    std::copy(after.begin(), after.end(), entry.begin() + kAfterOffset);
-    Put(entry, kChecksumOffset, Checksum(entry));
-    WriteExactly(fd_, entry.data(), entry.size(), 0);
-    SyncData(fd_);
+    entry.after = after;
+    const JournalEntryBytes bytes = EncodeJournalEntry(entry);
+    holdsEntry_ = true;
+    try {
+        WriteExactly(fd_, bytes.data(), bytes.size(), 0);
+        SyncData(fd_);
+    } catch (const IoError&) {
+        // Whatever part of the entry went in either fails its checksum or describes this very write.
+        Release();
+        return false;
+    }
+    return true;
 }
 
 void WriteJournal::Forget() {
-    if (fd_ >= 0 && locked_) {
+    if (fd_ >= 0 && holdsEntry_) {
         const std::uint32_t none = 0;
         [[maybe_unused]] const ssize_t put = pwrite(fd_, &none, sizeof none, 0);
     }
+    holdsEntry_ = false;
 }
 
 void WriteJournal::Release() {

@@ -13,6 +13,11 @@ namespace contacts {
 // so the new bytes go to the journal first, and whoever opens the book next finds a write that was
 // cut off and finishes it. The entry stays until the operation's file is closed, so a contact freed
 // but killed before its photo was removed gets the photo removed as well.
+//
+// Only the book's one writer (the open holding the writer lock of ContactFile) calls Prepare, Recover
+// and Record, so no lock of the journal's own is needed, and no lock is ever taken in another order.
+// The journal only ever adds safety: one that cannot be used leaves the book to be written in place,
+// as it was before there was a journal, and reading the book never depends on it.
 class WriteJournal {
 public:
     // `basePath` is "Base.dat"; `baseFd` its open descriptor.
@@ -21,27 +26,31 @@ public:
     WriteJournal(const WriteJournal&) = delete;
     WriteJournal& operator=(const WriteJournal&) = delete;
 
-    // Finishes a write another process was killed in, unless a live writer holds the journal.
+    // Opens the journal, made at its full size when it is missing or short, so that a disk that fills
+    // up later still takes every entry. Refuses, quietly, a journal that is a link, not a plain file,
+    // or another user's file; a folder where it cannot be made; a disk without room for it.
+    void Prepare();
+    bool Usable() const { return fd_ >= 0; }
+    // Finishes a write that a killed writer left, when its entry fits the book. Raises only for the book.
     void Recover();
-    // Takes the journal for this open (waiting for another writer's operation to end), then records,
-    // synced, the bytes `slot` holds (none when the write appends) and those about to go there.
-    void Record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after);
-    // Forgets the entry and lets other writers in. Best effort: an entry left behind describes what
-    // the file already holds, so finishing it again changes nothing.
-    void Release();
-    // Forgets the entry but keeps the journal (best effort).
+    // Records, synced, the bytes `slot` holds (none when the write appends) and those about to go
+    // there. False when the journal did not take them: the caller then writes in place.
+    bool Record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after);
+    // Forgets the entry (best effort: an entry left behind describes what the file already holds,
+    // so finishing it again changes nothing).
     void Forget();
+    // Forgets the entry and closes the journal.
+    void Release();
 
     static std::string PathFor(const std::string& basePath);
 
 private:
-    void Open(bool create);
     void Replay(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after);
     void CloseJournal();
     std::string basePath_;
     int baseFd_;
     int fd_ = -1;
-    bool locked_ = false;
+    bool holdsEntry_ = false;
 };
 
 } // namespace contacts

@@ -1,4 +1,6 @@
 #include "ContactFile.h"
+#include "FileCalls.h"
+#include "IoError.h"
 #include "ProgramFolder.h"
 #include "TZapis.h"
 #include "WriteJournal.h"
@@ -8,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +87,83 @@ void WriteAndDie(const std::string& base, std::int32_t slot, const TZapis& zapis
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Runs `body` in a child process and gives its exit code; -1 when it had not ended after `seconds`
+// (it is then killed), so that a wait without end fails the test instead of stopping it.
+int ExitCodeWithin(const std::function<int()>& body, int seconds) {
+    const pid_t child = fork();
+    if (child == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 97;
+        }
+        usleep(10'000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+// A journal entry as a writer lays it down: magic "VJN2", FNV-1a checksum of the rest, slot, the
+// append flag, the slot's bytes before and after. Made here byte by byte, as a hostile file would be.
+QByteArray CraftedEntry(std::int64_t slot, std::uint64_t appends, const QByteArray& before, const QByteArray& after) {
+    QByteArray entry(24, '\0');
+    std::memcpy(entry.data() + 8, &slot, sizeof slot);
+    std::memcpy(entry.data() + 16, &appends, sizeof appends);
+    entry += before.leftJustified(kSlotSize, '\0', true);
+    entry += after.leftJustified(kSlotSize, '\0', true);
+    std::uint32_t hash = 2166136261u;
+    for (qsizetype i = 8; i < entry.size(); ++i) {
+        hash = (hash ^ static_cast<std::uint8_t>(entry[i])) * 16777619u;
+    }
+    const std::uint32_t magic = 0x324E4A56;
+    std::memcpy(entry.data(), &magic, sizeof magic);
+    std::memcpy(entry.data() + 4, &hash, sizeof hash);
+    return entry;
+}
+
+// The slot number whose offset, slot x 728 taken modulo 2^64, is `offset`: a multiple of 8 only.
+std::int64_t SlotOverflowingTo(std::uint64_t offset) {
+    // 728 = 8 x 91; 91 is odd, so it has an inverse modulo 2^61 (Newton's iteration doubles the bits).
+    std::uint64_t inverse = 91;
+    for (int i = 0; i < 6; ++i) {
+        inverse *= 2 - 91 * inverse;
+    }
+    return static_cast<std::int64_t>(((offset / 8) * inverse) & ((std::uint64_t{1} << 61) - 1));
+}
+
+// An open description of the book's own, to hold or look at a slot's lock as another program would.
+struct SlotLockProbe {
+    int fd;
+    explicit SlotLockProbe(const QString& base) : fd(::open(base.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC)) {}
+    ~SlotLockProbe() { ::close(fd); }
+    struct flock Range(short type, std::int32_t slot) const {
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = slot * kSlotSize;
+        lock.l_len = kSlotSize;
+        return lock;
+    }
+    bool Hold(std::int32_t slot) const {
+        struct flock lock = Range(F_WRLCK, slot);
+        return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    }
+    // Whether any other open holds a lock on the slot now.
+    bool HeldElsewhere(std::int32_t slot) const {
+        struct flock lock = Range(F_WRLCK, slot);
+        return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    }
+};
+
 enum class Damage { Torn, NotBegun, None, EntryCut, BookReplaced, HalfAppended };
 
 struct Book {
@@ -94,6 +178,7 @@ struct Book {
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(std::int64_t)
 
 class TestWriteJournal : public QObject {
     Q_OBJECT
@@ -198,6 +283,111 @@ private slots:
             reader.Close();
         }
         writer.Close();
+    }
+
+    // An entry is acted on only when every field fits the book; a crafted one changes nothing.
+    void craftedEntryIsNotActedOn_data() {
+        QTest::addColumn<std::int64_t>("slot");
+        QTest::addColumn<quint64>("appends");
+        QTest::addColumn<qint64>("beforeAt"); // where in the book the entry's old bytes are taken from
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray forged = Bytes(Person("forged", 5));
+        // 2 x 728 + 360: the second half of slot 2 and the first half of slot 3.
+        QTest::newRow("slot overflowing into two other records")
+            << SlotOverflowingTo(2 * kSlotSize + 360) << quint64(0) << qint64(2 * kSlotSize + 360) << forged;
+        QTest::newRow("slot past the end") << std::int64_t(kSlots + 2) << quint64(0) << qint64(-1) << forged;
+        QTest::newRow("negative slot") << std::int64_t(-3) << quint64(0) << qint64(-1) << forged;
+        QTest::newRow("append flag neither 0 nor 1") << std::int64_t(kSlots) << quint64(2) << qint64(-1) << forged;
+        QTest::newRow("append with old bytes") << std::int64_t(kSlots) << quint64(1) << qint64(0) << forged;
+        QByteArray overlong = forged;
+        overlong[0] = static_cast<char>(200); // a name length beyond its 150 bytes
+        QTest::newRow("name length beyond its field") << std::int64_t(5) << quint64(0) << qint64(5 * kSlotSize)
+                                                      << overlong;
+        QByteArray stray = forged;
+        stray[151] = 'x'; // the byte between the name and the date, which no field covers
+        QTest::newRow("bytes where no field is") << std::int64_t(5) << quint64(0) << qint64(5 * kSlotSize) << stray;
+    }
+
+    void craftedEntryIsNotActedOn() {
+        QFETCH(std::int64_t, slot);
+        QFETCH(quint64, appends);
+        QFETCH(qint64, beforeAt);
+        QFETCH(QByteArray, after);
+        Book book;
+        const QByteArray old = OldBook();
+        WriteAll(book.base, old);
+        const QByteArray before = beforeAt >= 0 ? old.mid(beforeAt, kSlotSize) : QByteArray();
+        WriteAll(book.journal, CraftedEntry(slot, appends, before, after));
+        {
+            ContactFile next(book.base.toStdString());
+            next.Close();
+        }
+        QCOMPARE(ReadAll(book.base), old);
+    }
+
+    // A writer waiting for another writer to finish holds no slot: whoever else needs that slot
+    // (a reader, or an open finishing a killed writer's entry) is never kept waiting on it in turn.
+    void waitingWriterHoldsNoSlot() {
+        Book book;
+        WriteAll(book.base, OldBook());
+        int toFirst[2];
+        int fromFirst[2];
+        QCOMPARE(pipe(toFirst), 0);
+        QCOMPARE(pipe(fromFirst), 0);
+        const pid_t first = fork();
+        if (first == 0) { // a writer whose operation is still under way (its photo step, say)
+            ContactFile file(book.base.toStdString());
+            file.Seek(1);
+            file.Write(Person("first", 1));
+            char byte = 'w';
+            [[maybe_unused]] const ssize_t said = write(fromFirst[1], &byte, 1);
+            [[maybe_unused]] const ssize_t heard = read(toFirst[0], &byte, 1);
+            file.Close();
+            _exit(0);
+        }
+        char byte = 0;
+        QCOMPARE(read(fromFirst[0], &byte, 1), ssize_t(1));
+        const pid_t second = fork();
+        if (second == 0) {
+            contacts::SetLockPatience(std::chrono::seconds(20));
+            ContactFile file(book.base.toStdString());
+            file.Seek(5);
+            file.Write(Person("second", 5));
+            file.Close();
+            _exit(0);
+        }
+        QTest::qWait(400); // the second writer is waiting by now
+        const bool slotHeld = SlotLockProbe(book.base).HeldElsewhere(5);
+        QCOMPARE(write(toFirst[1], "x", 1), ssize_t(1));
+        int status = 0;
+        QCOMPARE(waitpid(first, &status, 0), first);
+        QCOMPARE(waitpid(second, &status, 0), second);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY2(!slotHeld, "the waiting writer holds the slot it is about to write");
+        QCOMPARE(ReadAll(book.base).mid(5 * kSlotSize, kSlotSize), Bytes(Person("second", 5)));
+    }
+
+    // Finishing a killed writer's entry needs its slot; when another program keeps that slot locked,
+    // the open gives up after the lock patience with the system's answer instead of waiting for ever.
+    void recoveryGivesUpOnALockedSlot() {
+        Book book;
+        WriteAll(book.base, OldBook());
+        WriteAndDie(book.base.toStdString(), 5, Person("new", 5));
+        const SlotLockProbe other(book.base);
+        QVERIFY(other.Hold(5));
+        const int code = ExitCodeWithin(
+            [&book] {
+                contacts::SetLockPatience(std::chrono::milliseconds(200));
+                try {
+                    ContactFile file(book.base.toStdString());
+                } catch (const contacts::IoError& error) {
+                    return error.errorNumber() == EAGAIN && std::strcmp(error.what(), std::strerror(EAGAIN)) == 0 ? 0
+                                                                                                                    : 2;
+                }
+                return 1;
+            },
+            15);
+        QCOMPARE(code, 0);
     }
 
     // A book closed after its write leaves no entry behind to finish.

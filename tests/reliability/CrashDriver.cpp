@@ -5,7 +5,10 @@
 //     unbuffered, so the parent knows exactly which operation a kill interrupted.
 //   CrashDriver rewrite <folder> <slot count> <seed>
 //     rewrites the live records of the first slots in turn with new versions, without pause.
-// Both print "R" once they are ready to start.
+//   CrashDriver add <folder> <count> <name prefix>
+//     once a line arrives on stdin, adds <count> contacts named <prefix><i> one operation each, as the
+//     main window's add does (open, new record, close), and ends with 0; with 5 on an error.
+// All print "R" once they are ready to start.
 
 #include "ContactTags.h"
 
@@ -143,6 +146,28 @@ private:
     }
 }
 
+// One copy of the address book saving new contacts, for the check that two copies lose none.
+[[noreturn]] void AddMany(const std::string& folder, int count, const std::string& prefix) {
+    Say("R");
+    char go = 0;
+    if (::read(STDIN_FILENO, &go, 1) != 1) {
+        std::_Exit(3);
+    }
+    try {
+        for (int i = 0; i < count; ++i) {
+            contacts::TZapis zapis;
+            zapis.FIO = prefix + std::to_string(i);
+            contacts::ContactFile file(contacts::BasePath(folder));
+            store::WriteNewRecord(file, zapis);
+            file.Close();
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::_Exit(5);
+    }
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -156,7 +181,11 @@ int main(int argc, char** argv) {
     if (mode == "rewrite" && argc == 5) {
         Rewrite(argv[2], std::stoi(argv[3]), static_cast<unsigned>(std::stoul(argv[4])));
     }
+    if (mode == "add" && argc == 5) {
+        AddMany(argv[2], std::stoi(argv[3]), argv[4]);
+    }
     std::fprintf(stderr, "usage: CrashDriver ops <folder> <seed> <first number> <slot limit>\n"
-                         "       CrashDriver rewrite <folder> <slot count> <seed>\n");
+                         "       CrashDriver rewrite <folder> <slot count> <seed>\n"
+                         "       CrashDriver add <folder> <count> <name prefix>\n");
     return 2;
 }

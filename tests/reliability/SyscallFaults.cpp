@@ -79,16 +79,30 @@ bool ShouldFail(Call call, const std::string& file) {
     return true;
 }
 
-// A disk that fills up mid-write: half the bytes go in, then the rest is refused.
-bool WritesPartially(int fd, std::size_t size, off_t offset) {
+// Whether writing `size` bytes at `offset` (-1: at the file position) makes the file longer.
+bool Extends(int fd, std::size_t size, off_t offset) {
     struct stat info {};
     using FstatFn = int (*)(int, struct stat*);
     static const auto realFstat = Real<FstatFn>("fstat");
-    if (!Current().plan.partialWrite || size < 2 || realFstat(fd, &info) != 0) {
+    if (realFstat(fd, &info) != 0) {
         return false;
     }
     const off_t at = offset >= 0 ? offset : lseek(fd, 0, SEEK_CUR);
     return at + static_cast<off_t>(size) > info.st_size;
+}
+
+// A disk that fills up mid-write: half the bytes go in, then the rest is refused.
+bool WritesPartially(int fd, std::size_t size, off_t offset) {
+    return Current().plan.partialWrite && size >= 2 && Extends(fd, size, offset);
+}
+
+// A disk with no room left: a write that needs more of it is refused whole; one within the file is not.
+bool RefusedForRoom(int fd, std::size_t size, off_t offset) {
+    if (!Current().plan.diskFull || !Extends(fd, size, offset)) {
+        return false;
+    }
+    errno = ENOSPC;
+    return true;
 }
 
 } // namespace
@@ -135,6 +149,10 @@ bool SilentByDesign(const std::vector<Call>& calls, const std::vector<std::strin
         }
     }
     return true;
+}
+
+bool OnJournal(const std::vector<std::string>& files, std::size_t index) {
+    return files.at(index).ends_with("-journal");
 }
 
 int OpenDescriptorCount() {
@@ -239,6 +257,9 @@ ssize_t write(int fd, const void* buffer, size_t size) {
         }
         return -1;
     }
+    if (Watched(fd) && faults::RefusedForRoom(fd, size, -1)) {
+        return -1;
+    }
     return real(fd, buffer, size);
 }
 
@@ -249,6 +270,9 @@ ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
             faults::Current().failNextWrite = true;
             return real(fd, buffer, size / 2, offset);
         }
+        return -1;
+    }
+    if (Watched(fd) && faults::RefusedForRoom(fd, size, offset)) {
         return -1;
     }
     return real(fd, buffer, size, offset);

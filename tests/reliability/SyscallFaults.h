@@ -16,6 +16,7 @@ struct Plan {
     int failAt = -1;           // index of the counted call that fails; -1 only counts
     int error = 5;             // errno of the failure (EIO)
     bool partialWrite = false; // a failing write that extends a file first writes half, then reports error
+    bool diskFull = false;     // besides: every write that would make a file longer fails with ENOSPC
 };
 
 // Starts counting calls (and failing the planned one) until Disarm. Only calls on paths under `folder`
@@ -32,6 +33,10 @@ bool Fired();
 // cannot be made, and the journal's clean-up after the last sync of the operation (the entry left behind
 // then describes what the files already hold).
 bool SilentByDesign(const std::vector<Call>& calls, const std::vector<std::string>& files, std::size_t index);
+
+// Whether call `index` of a run is on the write journal. The journal only adds safety: when one of its
+// calls fails, the operation goes on without it (the record written in place) and ends as a clean run.
+bool OnJournal(const std::vector<std::string>& files, std::size_t index);
 
 // Open file descriptors of this process.
 int OpenDescriptorCount();

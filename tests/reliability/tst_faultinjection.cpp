@@ -216,10 +216,14 @@ FolderSnapshot WholeSlots(FolderSnapshot snapshot) {
 }
 
 // Empty when the run ended as specified; otherwise what went wrong.
-QString Judge(const Run& run, bool silentByDesign, const Scenario& scenario, const FolderSnapshot& before,
-              const Run& clean) {
+QString Judge(const Run& run, bool silentByDesign, bool onJournal, const Scenario& scenario,
+              const FolderSnapshot& before, const Run& clean) {
     if (!run.otherError.isEmpty()) {
         return run.otherError;
+    }
+    if (onJournal && (run.raisedIoError || WholeSlots(run.after) != clean.after || run.result != clean.result)) {
+        return QStringLiteral("a journal failure changed the outcome: ") +
+               reliability::DescribeDifference(WholeSlots(run.after), clean.after);
     }
     // A write cut short by a full disk may leave part of a slot after the last one; no reader counts it
     // and the next append writes over it, so only whole slots are compared.
@@ -255,7 +259,8 @@ std::pair<int, QStringList> InjectEveryFault(const Scenario& scenario) {
             const Run run = RunOnce(scenario, plan, nullptr);
             ++injected;
             const bool silent = faults::SilentByDesign(clean.calls, clean.files, static_cast<std::size_t>(index));
-            const QString verdict = Judge(run, silent, scenario, before, clean);
+            const bool onJournal = faults::OnJournal(clean.files, static_cast<std::size_t>(index));
+            const QString verdict = Judge(run, silent, onJournal, scenario, before, clean);
             if (!verdict.isEmpty()) {
                 wrong << QStringLiteral("call %1 (%2, errno %3): %4")
                              .arg(index)

@@ -58,6 +58,7 @@ bool ErrorShown(const WindowFixture& f) {
 }
 
 struct Outcome {
+    QStringList list;
     std::vector<faults::Call> calls;
     std::vector<std::string> files;
     QString wrong;
@@ -82,11 +83,17 @@ Outcome RunCase(const Case& c, const faults::Plan& plan, const Outcome* clean = 
                         faults::SilentByDesign(clean->calls, clean->files, static_cast<std::size_t>(plan.failAt));
     QStringList list = f.Captions();
     list.sort();
+    outcome.list = list;
+    const bool onJournal =
+        fired && clean != nullptr && faults::OnJournal(clean->files, static_cast<std::size_t>(plan.failAt));
     const int openBefore = faults::OpenDescriptorCount();
     reliability::OpenAsTheNextProgramWould(f.Folder().toStdString());
     QStringList wrong;
-    if (fired && !silent && !ErrorShown(f)) {
+    if (fired && !silent && !onJournal && !ErrorShown(f)) {
         wrong << QStringLiteral("no error box");
+    }
+    if (onJournal && (ErrorShown(f) || list != clean->list)) {
+        wrong << QStringLiteral("a journal failure changed the outcome");
     }
     if (!fired && ErrorShown(f)) {
         wrong << QStringLiteral("error box without a fault");

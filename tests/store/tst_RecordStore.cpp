@@ -183,6 +183,76 @@ private slots:
         QCOMPARE(fixture::SlotRecord(base_, 2).FIO, fixture::Cp1251("В"));
     }
 
+    // An update or delete goes through only while the slot still holds the contact the list shows;
+    // what another copy of the program left there is kept, and the refusal is an error of its own.
+    void listedRecordChecked_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("otherCopy"); // what the other copy leaves in slot 1: a name, "" for free
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<bool>("done");
+        for (const bool deleting : {false, true}) {
+            const QByteArray op = deleting ? "delete, " : "update, ";
+            QTest::newRow(op + "slot as listed") << deleting << "Борисов" << "Борисов" << true;
+            QTest::newRow(op + "slot freed") << deleting << "" << "Борисов" << false;
+            QTest::newRow(op + "slot reused by another contact") << deleting << "Кузнецов" << "Борисов" << false;
+            QTest::newRow(op + "name differing in case only") << deleting << "борисов" << "Борисов" << false;
+            // A name longer than its field is listed whole after an add but stored cut to 150 bytes.
+            QTest::newRow(op + "name listed beyond its field")
+                << deleting << QString(150, QChar(u'Ж')) << QString(170, QChar(u'Ж')) << true;
+        }
+    }
+
+    void listedRecordChecked() {
+        QFETCH(bool, deleting);
+        QFETCH(QString, otherCopy);
+        QFETCH(QString, listed);
+        QFETCH(bool, done);
+        fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Борисов", 1), fixture::Live("В", 2)});
+        {
+            ContactFile other(base_.toStdString());
+            if (otherCopy.isEmpty()) {
+                store::FreeRecord(other, 1);
+            } else {
+                store::RewriteRecord(other, 1, fixture::Live(otherCopy, 1));
+            }
+            other.Close();
+        }
+        const QByteArray left = fixture::SlotBytes(base_, 1);
+        ContactFile file(base_.toStdString());
+        const store::ListedRecord record{contacts::ToCp1251(listed.toStdU16String()), 1};
+        bool refused = false;
+        try {
+            if (deleting) {
+                store::FreeListedRecord(file, record);
+            } else {
+                store::RewriteListedRecord(file, record, fixture::Live("Новое имя", 7));
+            }
+        } catch (const store::RecordChanged&) {
+            refused = true;
+        }
+        QCOMPARE(refused, !done);
+        if (!done) {
+            QCOMPARE(fixture::SlotBytes(base_, 1), left);
+        } else if (deleting) {
+            QCOMPARE(fixture::SlotRecord(base_, 1), contacts::FreeZapis());
+        } else {
+            QCOMPARE(fixture::SlotRecord(base_, 1).FIO, fixture::Cp1251("Новое имя"));
+            QCOMPARE(fixture::SlotRecord(base_, 1).Nomer, 1);
+        }
+        QCOMPARE(fixture::SlotRecord(base_, 0).FIO, fixture::Cp1251("А"));
+        QCOMPARE(fixture::SlotRecord(base_, 2).FIO, fixture::Cp1251("В"));
+    }
+
+    // A slot that no longer exists (the book was replaced by a shorter copy) holds nobody.
+    void listedRecordPastTheEndIsRefused() {
+        fixture::WriteBase(base_, {fixture::Live("А", 0)});
+        ContactFile file(base_.toStdString());
+        const store::ListedRecord record{fixture::Cp1251("Б"), 1};
+        QVERIFY_THROWS_EXCEPTION(store::RecordChanged, store::RewriteListedRecord(file, record, fixture::Live("Б", 1)));
+        QVERIFY_THROWS_EXCEPTION(store::RecordChanged, store::FreeListedRecord(file, record));
+        QCOMPARE(fixture::FileSize(base_), 728);
+    }
+
     void readingAMissingSlotFails() {
         fixture::WriteBase(base_, {fixture::Live("А", 0)});
         ContactFile file(base_.toStdString());

@@ -1,0 +1,139 @@
+#include "BaseFixture.h"
+#include "WindowFixture.h"
+
+#include "ContactFile.h"
+#include "Cp1251.h"
+#include "RecordStore.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+std::vector<contacts::TZapis> Book() {
+    return {fixture::Live(QStringLiteral("Иванов Иван"), 0), fixture::Live(QStringLiteral("Петров Пётр"), 1),
+            fixture::Live(QStringLiteral("Сидоров"), 2)};
+}
+
+// Every live name in the book with how many slots hold it.
+std::map<QString, int> LiveNames(const QString& base) {
+    std::map<QString, int> names;
+    for (int slot = 0; slot < fixture::FileSize(base) / 728; ++slot) {
+        const contacts::TZapis zapis = fixture::SlotRecord(base, slot);
+        if (zapis.Deleted == 0) {
+            ++names[QString::fromStdU16String(contacts::FromCp1251(zapis.FIO))];
+        }
+    }
+    return names;
+}
+
+QStringList SortedNames(const QString& base) {
+    QStringList names;
+    for (const auto& [name, count] : LiveNames(base)) {
+        for (int i = 0; i < count; ++i) {
+            names << name;
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+class TestTwoCopies : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Two copies saving new contacts at the same moment into a book without a free slot: every
+    // contact lands in a slot of its own.
+    void addsAtOnceLoseNothing() {
+        constexpr int kEach = 60;
+        WindowFixture f; // only for its folder
+        fixture::WriteBase(f.BasePath(), Book());
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (const char* prefix : {"a", "b"}) {
+            auto copy = std::make_unique<QProcess>();
+            copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            copy->start(QStringLiteral(CRASH_DRIVER),
+                        {QStringLiteral("add"), f.Folder(), QString::number(kEach), QString::fromLatin1(prefix)});
+            QVERIFY(copy->waitForStarted());
+            QVERIFY(copy->waitForReadyRead(10'000));
+            QCOMPARE(copy->readLine().trimmed(), QByteArray("R"));
+            copies.push_back(std::move(copy));
+        }
+        for (auto& copy : copies) {
+            copy->write("g");
+            copy->waitForBytesWritten();
+        }
+        for (auto& copy : copies) {
+            QVERIFY(copy->waitForFinished(120'000));
+            QCOMPARE(copy->exitCode(), 0);
+        }
+        const std::map<QString, int> names = LiveNames(f.BasePath());
+        QStringList wrong;
+        for (const char* prefix : {"a", "b"}) {
+            for (int i = 0; i < kEach; ++i) {
+                const QString name = QString::fromLatin1(prefix) + QString::number(i);
+                const auto it = names.find(name);
+                if (it == names.end() || it->second != 1) {
+                    wrong << name + QLatin1Char('=') + QString::number(it == names.end() ? 0 : it->second);
+                }
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("lost or doubled: ") + wrong.join(QLatin1Char(' '))));
+        QCOMPARE(fixture::FileSize(f.BasePath()), (3 + 2 * kEach) * 728);
+        QCOMPARE(names.at(QStringLiteral("Петров Пётр")), 1);
+    }
+
+    void outdatedListIsRefused_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("otherCopy"); // what the other copy leaves in Петров's slot; "" for free
+        QTest::newRow("rename, contact deleted by the other copy") << false << QString();
+        QTest::newRow("rename, slot reused by the other copy") << false << QStringLiteral("Кузнецов");
+        QTest::newRow("delete, contact deleted by the other copy") << true << QString();
+        QTest::newRow("delete, slot reused by the other copy") << true << QStringLiteral("Кузнецов");
+    }
+
+    // A copy whose list is out of date must not overwrite what the other copy put into the slot: it
+    // says so and shows the book as it now is.
+    void outdatedListIsRefused() {
+        QFETCH(bool, deleting);
+        QFETCH(QString, otherCopy);
+        WindowFixture f;
+        f.Start(Book());
+        {
+            contacts::ContactFile other(f.BasePath().toStdString());
+            store::FreeRecord(other, 1);
+            if (!otherCopy.isEmpty()) {
+                store::RewriteRecord(other, 1, fixture::Live(otherCopy, 1));
+            }
+            other.Close();
+        }
+        const QByteArray left = fixture::SlotBytes(f.BasePath(), 1);
+        f.SelectCaption(QStringLiteral("Петров Пётр"));
+        if (deleting) {
+            f.messages.QueueAnswer(platform::Answer::Yes);
+            QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+        } else {
+            f.WhenEditorShown([&f](editor::TFormNew&) {
+                f.EditorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
+                QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
+            });
+            QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+        }
+        QCOMPARE(fixture::SlotBytes(f.BasePath(), 1), left);
+        QCOMPARE(f.MessageTexts().filter(QStringLiteral("Запись изменена")),
+                 QStringList{QStringLiteral("Запись изменена или удалена другой копией программы. Список будет обновлён.")});
+        QCOMPARE(f.messages.shown.last().kind, platform::FakeMessageService::Kind::Information);
+        QStringList list = f.Captions();
+        list.sort();
+        QCOMPARE(list, SortedNames(f.BasePath()));
+    }
+};
+
+QTEST_MAIN(TestTwoCopies)
+#include "tst_twocopies.moc"
