@@ -2,7 +2,12 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 namespace reports {
+
+ReportNotWritten::ReportNotWritten(int errorNumber)
+    : SpreadsheetError(std::strerror(errorNumber)), errorNumber_(errorNumber) {}
 
 QString ValueText(const Value& value) {
     if (const auto* number = std::get_if<std::int32_t>(&value)) {

@@ -23,6 +23,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The finished report could not be written where the user's application would open it (no temporary
+// folder, no room, no right to write there). Carries the system's description of why; unlike the other
+// errors of a report it is told to the user, who would otherwise lose the report without a word.
+class ReportNotWritten : public SpreadsheetError {
+public:
+    explicit ReportNotWritten(int errorNumber);
+    int errorNumber() const { return errorNumber_; }
+
+private:
+    int errorNumber_;
+};
+
 // One object of the spreadsheet's object model, reached by member names as with late binding.
 // Dropping the pointer releases the object.
 class Automation {

@@ -3,6 +3,7 @@
 #include <ContactFile.h>
 #include <ProgramFolder.h>
 
+#include <exception>
 #include <optional>
 
 #include <QProgressBar>
@@ -34,14 +35,22 @@ void AbandonReport(Automation& excel, QProgressBar* bar) {
 void RunDataPhase(const std::string& programFolder, Automation& excel, QProgressBar* bar,
                   const std::function<void(contacts::ContactFile&)>& body) {
     std::optional<contacts::ContactFile> file;
+    std::exception_ptr notWritten;
     try {
         file.emplace(contacts::BasePath(programFolder));
         body(*file);
+    } catch (const ReportNotWritten&) {
+        // The report was made and then lost on its way to the user: that one is told.
+        notWritten = std::current_exception();
+        AbandonReport(excel, bar);
     } catch (...) {
         AbandonReport(excel, bar);
     }
     if (file) {
         file->Close();
+    }
+    if (notWritten) {
+        std::rethrow_exception(notWritten);
     }
 }
 

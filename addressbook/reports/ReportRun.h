@@ -25,7 +25,8 @@ void SetProgress(QProgressBar* bar, std::int32_t percent);
 void AbandonReport(Automation& excel, QProgressBar* bar);
 
 // The data phase of a report: opens "Base.dat" and runs `body` on it; any error abandons the report
-// silently. The file is closed when, and only when, it was opened.
+// silently, except ReportNotWritten, which abandons it and goes on to the error box. The file is
+// closed when, and only when, it was opened.
 void RunDataPhase(const std::string& programFolder, Automation& excel, QProgressBar* bar,
                   const std::function<void(contacts::ContactFile&)>& body);
 

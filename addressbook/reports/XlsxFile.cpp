@@ -9,6 +9,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -154,6 +155,11 @@ private:
     std::vector<std::int32_t> usedColumns_;
 };
 
+// The writer's own failures name no cause; the system's last error is the one that stopped it.
+[[noreturn]] void ThrowNotWritten() {
+    throw ReportNotWritten(errno != 0 ? errno : EIO);
+}
+
 } // namespace
 
 void WriteXlsxFile(const SheetModel& sheet, const QString& path, const QString& workDir) {
@@ -161,9 +167,10 @@ void WriteXlsxFile(const SheetModel& sheet, const QString& path, const QString& 
     const QByteArray tempDir = QFile::encodeName(workDir);
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(tempDir.constData());
+    errno = 0;
     lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);
     if (workbook == nullptr) {
-        throw SpreadsheetError("the report workbook could not be created");
+        ThrowNotWritten();
     }
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.toUtf8().constData());
     try {
@@ -175,7 +182,10 @@ void WriteXlsxFile(const SheetModel& sheet, const QString& path, const QString& 
         workbook_close(workbook); // frees the workbook; the half-written file is the caller's to remove
         throw;
     }
-    Check(workbook_close(workbook));
+    errno = 0;
+    if (workbook_close(workbook) != LXW_NO_ERROR) {
+        ThrowNotWritten();
+    }
 }
 
 } // namespace reports

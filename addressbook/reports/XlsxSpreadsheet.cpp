@@ -1,12 +1,13 @@
 #include "XlsxSpreadsheet.h"
 
+#include "ReportFolder.h"
 #include "XlsxApplication.h"
 #include "XlsxFile.h"
 
 #include <Launcher.h>
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cerrno>
@@ -16,8 +17,6 @@
 namespace reports {
 namespace {
 
-const QString kReportFileName = QStringLiteral("Отчёт.xlsx");
-
 // The file exists with owner-only rights before the writer fills it, so its content is never readable
 // by others, whatever the umask.
 void CreatePrivateFile(const QString& path) {
@@ -26,23 +25,42 @@ void CreatePrivateFile(const QString& path) {
         fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        throw SpreadsheetError("the report file could not be created");
+        throw ReportNotWritten(errno);
     }
     ::close(fd);
 }
 
-void ShowSheetFile(const SheetModel& sheet, platform::Launcher& opener, const QString& tempRoot) {
-    QTemporaryDir folder(tempRoot + QStringLiteral("/vellumar-report-XXXXXX")); // created with mode 0700
-    if (!folder.isValid()) {
-        throw SpreadsheetError("no private folder for the report: " + folder.errorString().toStdString());
+// A report folder that goes again, with whatever was written into it, unless the report was handed on.
+class FolderUntilShown {
+public:
+    explicit FolderUntilShown(QString path) : path_(std::move(path)) {}
+    ~FolderUntilShown() {
+        if (!kept_) {
+            QDir(path_).removeRecursively();
+        }
     }
-    const QString path = folder.filePath(kReportFileName);
+    FolderUntilShown(const FolderUntilShown&) = delete;
+    FolderUntilShown& operator=(const FolderUntilShown&) = delete;
+    const QString& path() const { return path_; }
+    void Keep() { kept_ = true; }
+
+private:
+    QString path_;
+    bool kept_ = false;
+};
+
+void ShowSheetFile(const SheetModel& sheet, platform::Launcher& opener, const QString& tempRoot) {
+    const QString root = tempRoot.isEmpty() ? TemporaryRoot() : tempRoot;
+    // First, so that a temporary folder filled by earlier reports has room for this one.
+    RemoveOldReportFolders(root);
+    FolderUntilShown folder(MakeReportFolder(root));
+    const QString path = folder.path() + QLatin1Char('/') + kReportFileName;
     CreatePrivateFile(path);
     WriteXlsxFile(sheet, path, folder.path());
     if (!opener.OpenUrl(QUrl::fromLocalFile(path))) {
         throw SpreadsheetError("no application opened the report");
     }
-    folder.setAutoRemove(false); // the spreadsheet application reads it after we are done
+    folder.Keep(); // the spreadsheet application reads it after we are done
 }
 
 } // namespace

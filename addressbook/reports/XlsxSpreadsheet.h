@@ -2,7 +2,6 @@
 
 #include "Automation.h"
 
-#include <QDir>
 #include <QString>
 
 namespace platform {
@@ -13,11 +12,13 @@ namespace reports {
 
 // The spreadsheet application on Linux: builds the workbook from the report calls and, when the report
 // makes it visible, writes it as Отчёт.xlsx into a new folder under `tempRoot` that only the user can
-// read, and opens it with the user's default application for .xlsx files through `opener`.
-// The file is left for that application; nothing is written for a report that quits.
+// read, and opens it with the user's default application for .xlsx files through `opener`. An empty
+// `tempRoot` is the system's temporary folder as named at the time of each report. The file is left
+// for that application, and folders earlier reports left are cleared away; nothing is written for a
+// report that quits. ReportNotWritten when the file cannot be written.
 class XlsxSpreadsheetFactory : public SpreadsheetFactory {
 public:
-    explicit XlsxSpreadsheetFactory(platform::Launcher& opener, QString tempRoot = QDir::tempPath());
+    explicit XlsxSpreadsheetFactory(platform::Launcher& opener, QString tempRoot = {});
     std::unique_ptr<Automation> CreateApplication(const QString& progId) override;
 
 private:
