@@ -1,18 +1,48 @@
-// Holds the single-instance marker for the tests in a process of its own, until its input closes or
-// it is killed. Prints "held" or "busy"; with "spawn" it first starts a long-lived child and prints
-// that child's process id after "held".
+// Holds a lock for the tests in a process of its own, until its input closes or it is killed.
+//   lock_holder <runtime folder> <name> [spawn]   the single-instance marker; prints "held" or "busy";
+//                                                 with "spawn" it first starts a long-lived child and
+//                                                 prints that child's process id after "held".
+//   lock_holder --book <file>                     another program's lock on the book: a classic POSIX
+//                                                 write lock over the whole file; prints "held" or "busy".
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <unistd.h>
+
+namespace {
+
+void WaitForInputToClose() {
+    for (std::string ignored; std::getline(std::cin, ignored);) {
+    }
+}
+
+int HoldBookLock(const char* path) {
+    const int fd = ::open(path, O_RDWR);
+    if (fd < 0) {
+        return 3;
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET; // from 0 with length 0: the whole file
+    std::cout << (fcntl(fd, F_SETLK, &lock) == 0 ? "held" : "busy") << std::endl;
+    WaitForInputToClose();
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
         return 2;
+    }
+    if (std::string(argv[1]) == "--book") {
+        return HoldBookLock(argv[2]);
     }
     platform::SingleInstance marker(argv[2], argv[1]);
     if (!marker.Held()) {
@@ -31,7 +61,6 @@ int main(int argc, char* argv[]) {
         line += std::to_string(child);
     }
     std::cout << line << std::endl;
-    for (std::string ignored; std::getline(std::cin, ignored);) {
-    }
+    WaitForInputToClose();
     return 0;
 }

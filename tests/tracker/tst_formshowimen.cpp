@@ -4,9 +4,11 @@
 #include "FakeMessageService.h"
 #include "Launcher.h"
 #include "TFormShowImen.h"
+#include "Watchdog.h"
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -39,6 +42,27 @@ public:
     }
     QWidget* owner = nullptr;
     bool timerRanDuringBox = false;
+};
+
+// Another program's write lock on the whole book, held until the object goes.
+class OtherProgramsLock {
+public:
+    explicit OtherProgramsLock(const QString& base) {
+        holder_.start(QStringLiteral(LOCK_HOLDER), {QStringLiteral("--book"), base});
+        held_ = holder_.waitForStarted() && holder_.waitForReadyRead(10000) && holder_.readLine().trimmed() == "held";
+    }
+    ~OtherProgramsLock() {
+        holder_.closeWriteChannel();
+        if (!holder_.waitForFinished(5000)) {
+            holder_.kill();
+            holder_.waitForFinished();
+        }
+    }
+    bool Held() const { return held_; }
+
+private:
+    QProcess holder_;
+    bool held_ = false;
 };
 
 } // namespace
@@ -186,6 +210,38 @@ private slots:
 
         QVERIFY(QFile::remove(Path("Base.dat")));
         QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Иванов Иван", Born(1980, 6, 15))}));
+        form_->Timer1Timer();
+        QCOMPARE(messages_->shown.size(), 2);
+        QVERIFY(!Timer1()->isActive());
+        QVERIFY(form_->isVisible());
+    }
+
+    // The scan waits for another program's lock only a while: the start-up step then reports it in the
+    // error box and tries again later, the nightly one stays silent, and the tray menu answers between.
+    void lockedBookIsReportedAndTheMenuStillAnswers() {
+        QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Иванов Иван", Born(1980, 6, 17))}));
+        auto other = std::make_unique<OtherProgramsLock>(Path("Base.dat"));
+        QVERIFY(other->Held());
+        {
+            const Watchdog watchdog(std::chrono::minutes(1), "the scan still waits for the lock");
+            form_->Timer1Timer();
+            NextDay();
+        }
+
+        QCOMPARE(messages_->shown.size(), 1);
+        QCOMPARE(messages_->shown[0].kind, Kind::Error);
+        QCOMPARE(messages_->shown[0].text, QString::fromLocal8Bit(std::strerror(EAGAIN)));
+        QVERIFY(Timer1()->isActive());
+        QVERIFY(Tray()->isVisible());
+        QVERIFY(Alarm()->IsEnabled());
+        QVERIFY(!form_->isVisible());
+
+        messages_->QueueAnswer(platform::Answer::No);
+        Child<QAction>("N2")->trigger();
+        QCOMPARE(messages_->shown.size(), 2);
+        QCOMPARE(messages_->shown[1].text, QString("Прекратить наблюдение?"));
+
+        other.reset();
         form_->Timer1Timer();
         QCOMPARE(messages_->shown.size(), 2);
         QVERIFY(!Timer1()->isActive());

@@ -7,6 +7,7 @@
 #include "Launcher.h"
 #include "TFormShowImen.h"
 #include "TZapis.h"
+#include "Watchdog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -17,40 +18,11 @@
 #include <QtTest>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <sys/resource.h>
-#include <thread>
 
 namespace {
 
 constexpr std::int64_t kDefaultSlots = 1'470'000;
-
-// A regression must fail the test, not hang it: past the limit the whole program stops with a message.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread_([this, limit] {
-              std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
-                  qFatal("the huge book was not through after %lld s", static_cast<long long>(limit.count()));
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            const std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        done_.notify_one();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread thread_;
-};
 
 std::int64_t SlotCount() {
     bool ok = false;
@@ -92,7 +64,7 @@ private slots:
         QVERIFY(area);
         const long peakBefore = PeakMegabytes();
 
-        const Watchdog watchdog(std::chrono::minutes(4));
+        const Watchdog watchdog(std::chrono::minutes(4), "the huge book was not through");
         QElapsedTimer elapsed;
         elapsed.start();
         form.Timer1Timer();
