@@ -12,10 +12,10 @@
 #include <QtTest>
 
 #include <csignal>
-#include <optional>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +30,8 @@ constexpr uid_t kNobody = 65534;
 // TMPDIR for one test, set back afterwards.
 class TemporaryRootVariable {
 public:
-    explicit TemporaryRootVariable(const QString& path) : before_(qgetenv("TMPDIR")), was_(qEnvironmentVariableIsSet("TMPDIR")) {
+    explicit TemporaryRootVariable(const QString& path)
+        : before_(qgetenv("TMPDIR")), was_(qEnvironmentVariableIsSet("TMPDIR")) {
         qputenv("TMPDIR", QFile::encodeName(path));
     }
     ~TemporaryRootVariable() {
@@ -85,7 +86,8 @@ private:
 };
 
 QStringList ReportFoldersIn(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("vellumar-report-*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral("vellumar-report-*")},
+                                  QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
 QStringList Entries(const QString& folder) {
@@ -134,7 +136,8 @@ private slots:
         QFETCH(bool, whole);
         QFETCH(int, error);
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {Person("Иванов", {1980, 3, 5}, {"a@x.ru"}, {"0123"}, "Дом")}));
+        QVERIFY(
+            fixture::WriteBase(window.folder.path(), {Person("Иванов", {1980, 3, 5}, {"a@x.ru"}, {"0123"}, "Дом")}));
         QTemporaryDir parent;
         const QString root = place == "full" ? parent.path() : parent.filePath(place);
         if (place == "read-only") {
@@ -191,19 +194,19 @@ private slots:
         const qint64 hours2 = 2 * 3600;
         const QStringList report{QStringLiteral("Отчёт.xlsx")};
         QTest::newRow("ours, two hours old") << "vellumar-report-a1B2c3" << hours2 << report << "folder" << true;
-        QTest::newRow("ours, empty, a day old") << "vellumar-report-ZZZZZZ" << 24 * 3600LL << QStringList() << "folder"
-                                                << true;
+        QTest::newRow("ours, empty, a day old")
+            << "vellumar-report-ZZZZZZ" << 24 * 3600LL << QStringList() << "folder" << true;
         QTest::newRow("ours, ten minutes old") << "vellumar-report-x9y8z7" << 600LL << report << "folder" << false;
         QTest::newRow("ours, still open in an application")
             << "vellumar-report-q1w2e3" << hours2 << QStringList{"Отчёт.xlsx", ".~lock.Отчёт.xlsx#"} << "folder"
             << false;
-        QTest::newRow("ours, another file saved beside") << "vellumar-report-r4t5y6" << hours2
-                                                         << QStringList{"Отчёт.xlsx", "Мой.xlsx"} << "folder" << false;
+        QTest::newRow("ours, another file saved beside")
+            << "vellumar-report-r4t5y6" << hours2 << QStringList{"Отчёт.xlsx", "Мой.xlsx"} << "folder" << false;
         QTest::newRow("another user's") << "vellumar-report-u7i8o9" << hours2 << report << "another user's" << false;
         QTest::newRow("similar name, shorter") << "vellumar-report-abc" << hours2 << report << "folder" << false;
         QTest::newRow("similar name, longer") << "vellumar-report-abcdef-old" << hours2 << report << "folder" << false;
-        QTest::newRow("similar name, other program") << "vellumar-reports-abcdef" << hours2 << report << "folder"
-                                                     << false;
+        QTest::newRow("similar name, other program")
+            << "vellumar-reports-abcdef" << hours2 << report << "folder" << false;
         QTest::newRow("a link by our name") << "vellumar-report-link01" << hours2 << report << "link" << false;
         QTest::newRow("a file by our name") << "vellumar-report-file01" << hours2 << QStringList() << "file" << false;
     }
