@@ -3,16 +3,18 @@
 #include "IoError.h"
 #include "ProgramFolder.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <string_view>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace contacts {
 namespace {
+
+constexpr std::string_view kTemporaryMark = ".vellumar-";
 
 void CreateEmptyFile(const std::string& path) {
     // No O_TRUNC: a file that appeared since the check keeps its content.
@@ -25,41 +27,63 @@ void CreateEmptyFile(const std::string& path) {
     }
 }
 
-// "17.jpg.Ab3xYz": the temporary name a photo is written under before it is renamed into place.
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool AllLettersOrDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
+
+// ".17.jpg.vellumar-Ab3xYz" exactly: no file of the user's is ever taken for one of ours.
 bool IsPhotoTemporary(std::string_view name) {
-    const std::size_t dot = name.find(".jpg.");
-    if (dot == 0 || dot == std::string_view::npos || name.size() != dot + 5 + 6) {
+    if (!name.starts_with('.')) {
         return false;
     }
-    for (std::size_t i = 0; i < dot; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) {
-            return false;
-        }
+    const std::size_t mark = name.find(".jpg" + std::string(kTemporaryMark));
+    if (mark == std::string_view::npos) {
+        return false;
     }
-    for (std::size_t i = dot + 5; i < name.size(); ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) {
-            return false;
-        }
-    }
-    return true;
+    const std::string_view digits = name.substr(1, mark - 1);
+    const std::string_view unique = name.substr(mark + 4 + kTemporaryMark.size());
+    return AllDigits(digits) && unique.size() == kPhotoTemporaryUniqueLength && AllLettersOrDigits(unique);
+}
+
+// Only a plain file of this user's counts: a folder or a link under such a name was not made by a photo write.
+bool IsOwnPlainFile(int folder, const char* name) {
+    struct stat info {};
+    return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == ::geteuid();
 }
 
 // A photo write that was cut off (a crash, a power loss) leaves its temporary file; nothing else ever
-// reads it, so each start clears them away.
+// reads it, so each start clears them away. A "Photos" that is a link leads to a folder of the user's
+// choosing: nothing is removed through it.
 void RemovePhotoTemporaries(const std::string& photos) {
-    DIR* folder = ::opendir(photos.c_str());
+    const int fd = ::open(photos.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    DIR* folder = ::fdopendir(fd);
     if (folder == nullptr) {
+        ::close(fd);
         return;
     }
     while (const dirent* entry = ::readdir(folder)) {
-        if (IsPhotoTemporary(entry->d_name)) {
-            ::unlink((photos + "/" + entry->d_name).c_str());
+        if (IsPhotoTemporary(entry->d_name) && IsOwnPlainFile(fd, entry->d_name)) {
+            ::unlinkat(fd, entry->d_name, 0);
         }
     }
     ::closedir(folder);
 }
 
 } // namespace
+
+std::string PhotoTemporaryName(const std::string& photoName, const std::string& unique) {
+    return "." + photoName + std::string(kTemporaryMark) + unique;
+}
 
 void CreateMissingFiles(const std::string& folder) {
     const std::string base = BasePath(folder);

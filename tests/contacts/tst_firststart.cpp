@@ -58,21 +58,60 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath("Setting.dat")));
     }
 
+    // Only the temporaries of our own photo writes go: a user's file that merely looks similar stays.
     void leftoversOfCutPhotoWritesAreRemoved() {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("Photos"));
-        const QStringList kept{"3.jpg", "3.jpg.bak", "notes.txt", "x.jpg.Ab3xYz", "12.jpg.Ab3xY"};
-        const QStringList removed{"3.jpg.Ab3xYz", "120.jpg.000000"};
+        const QStringList kept{"3.jpg",
+                               "3.jpg.bak",
+                               "notes.txt",
+                               "x.jpg.Ab3xYz",
+                               "12.jpg.Ab3xY",
+                               "3.jpg.Ab3xYz",
+                               "7.jpg.abcdef",
+                               "120.jpg.000000",
+                               ".3.jpg.Ab3xYz",
+                               ".x.jpg.vellumar-Ab3xYz",
+                               ".3.jpg.vellumar-Ab3xY",
+                               "3.jpg.vellumar-Ab3xYz"};
+        const QStringList removed{".3.jpg.vellumar-Ab3xYz", ".120.jpg.vellumar-000000",
+                                  QString::fromStdString(contacts::PhotoTemporaryName("5.jpg", "Zz09aB"))};
         for (const QString& name : kept + removed) {
             QFile file(dir.filePath("Photos/" + name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         contacts::CreateMissingFiles(dir.path().toStdString());
-        QStringList left = QDir(dir.filePath("Photos")).entryList(QDir::Files);
+        QStringList left = QDir(dir.filePath("Photos")).entryList(QDir::Files | QDir::Hidden);
         QStringList expected = kept;
         left.sort();
         expected.sort();
         QCOMPARE(left, expected);
+    }
+
+    // "Photos" may be a link to a folder of the user's; the clean-up never reaches through it, and a
+    // name of ours that is not a plain file (a folder, a link to elsewhere) is not removed either.
+    void cleanUpStaysInItsOwnFolder() {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QStringList theirs{"7.jpg.abcdef", ".7.jpg.vellumar-abcdef"};
+        for (const QString& name : theirs) {
+            QFile file(elsewhere.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(elsewhere.path(), dir.filePath("Photos")));
+        contacts::CreateMissingFiles(dir.path().toStdString());
+        QStringList left = QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, (QStringList{".7.jpg.vellumar-abcdef", "7.jpg.abcdef"}));
+
+        QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkdir("Photos"));
+        QVERIFY(QDir(other.path()).mkdir("Photos/.1.jpg.vellumar-folder"));
+        QVERIFY(QFile::link(elsewhere.filePath("7.jpg.abcdef"), other.filePath("Photos/.2.jpg.vellumar-linked")));
+        contacts::CreateMissingFiles(other.path().toStdString());
+        QVERIFY(QFileInfo(other.filePath("Photos/.1.jpg.vellumar-folder")).isDir());
+        QVERIFY(QFileInfo(other.filePath("Photos/.2.jpg.vellumar-linked")).isSymLink());
+        QVERIFY(QFileInfo::exists(elsewhere.filePath("7.jpg.abcdef")));
     }
 
     void paths() {

@@ -5,10 +5,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using picture::Picture;
 using picture::PictureKind;
 
 Q_DECLARE_METATYPE(PictureKind)
+Q_DECLARE_METATYPE(Picture)
 
 namespace {
 
@@ -26,6 +32,41 @@ QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Every name in the folder, hidden ones included: a temporary left behind must show.
+QStringList AllNames(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Files written by this process may grow to `bytes` only; beyond that a write fails with EFBIG (the
+// signal that would end the process is ignored meanwhile). Lifted again when the object goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// Sets the process umask for one test and gives the old one back.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    ~Umask() { ::umask(saved_); }
+
+private:
+    mode_t saved_;
+};
 
 } // namespace
 
@@ -94,6 +135,69 @@ private slots:
         const std::string path = dir.filePath("Photos/1.jpg").toStdString();
         QVERIFY_THROWS_EXCEPTION(contacts::IoError,
                                  picture::WritePhotoFile(Picture{PictureKind::Bitmap, Gradient(4, 4)}, path));
+    }
+
+    // Whatever step of a photo write fails, the old photo stays as it was, no temporary is left and the
+    // failure is raised as an IoError.
+    void failedWriteKeepsTheOldPhoto_data() {
+        QTest::addColumn<Picture>("photo");
+        QTest::addColumn<int>("sizeLimit");
+        QTest::addColumn<bool>("folderInTheWay");
+        QImage tooWide(70000, 1, QImage::Format_RGB888);
+        tooWide.fill(Qt::red);
+        QTest::newRow("jpeg encoder fails") << Picture{PictureKind::Jpeg, tooWide} << 0 << false;
+        QTest::newRow("bitmap encoder fails") << Picture{PictureKind::Bitmap, QImage()} << 0 << false;
+        QTest::newRow("disk takes only part") << Picture{PictureKind::Bitmap, Gradient(120, 90)} << 4096 << false;
+        QTest::newRow("rename refused") << Picture{PictureKind::Bitmap, Gradient(12, 9)} << 0 << true;
+    }
+    void failedWriteKeepsTheOldPhoto() {
+        QFETCH(Picture, photo);
+        QFETCH(int, sizeLimit);
+        QFETCH(bool, folderInTheWay);
+        QTemporaryDir dir;
+        const QString path = folderInTheWay ? dir.filePath("3.jpg/") : dir.filePath("3.jpg");
+        if (folderInTheWay) {
+            QVERIFY(QDir(dir.path()).mkpath("3.jpg/keep"));
+        } else {
+            picture::WritePhotoFile(Picture{PictureKind::Jpeg, Gradient(20, 20)}, path.toStdString());
+        }
+        const QByteArray before = Contents(path);
+        const QStringList namesBefore = AllNames(dir.path());
+        {
+            std::optional<FileSizeLimit> limit;
+            if (sizeLimit > 0) {
+                limit.emplace(static_cast<rlim_t>(sizeLimit));
+            }
+            QVERIFY_THROWS_EXCEPTION(contacts::IoError,
+                                     picture::WritePhotoFile(photo, dir.filePath("3.jpg").toStdString()));
+        }
+        QCOMPARE(Contents(path), before);
+        QCOMPARE(AllNames(dir.path()), namesBefore);
+        if (!folderInTheWay) {
+            QCOMPARE(picture::ReadPhotoFile(path.toStdString()).image.size(), QSize(20, 20));
+        }
+    }
+
+    // The user's umask decides who may read a photo, as it does for the book.
+    void modeFollowsTheUmask_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("077") << 0077 << 0600;
+        QTest::newRow("022") << 0022 << 0644;
+        QTest::newRow("002") << 0002 << 0664;
+    }
+    void modeFollowsTheUmask() {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("4.jpg").toStdString();
+        {
+            const Umask umask(static_cast<mode_t>(mask));
+            picture::WritePhotoFile(Picture{PictureKind::Bitmap, Gradient(8, 8)}, path);
+        }
+        struct stat info {};
+        QCOMPARE(::stat(path.c_str(), &info), 0);
+        QCOMPARE(static_cast<int>(info.st_mode & 07777), mode);
     }
 
     void removeIgnoresAMissingFile() {
