@@ -2,6 +2,7 @@
 
 #include "PhotoImporter.h"
 #include "PictureFormats.h"
+#include "RegularFileRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,24 +15,46 @@ namespace {
 // No photograph comes near this; a bigger file is refused before it is read into memory.
 constexpr qint64 kMaxFileBytes = 256LL << 20;
 
+// A pipe or a device under a picture's name is no picture file: it is refused before anything waits on it
+// or reads it without end.
 QByteArray ReadPictureFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw picture::CannotLoadPicture(file.errorString().toStdString());
-    }
-    if (file.size() > kMaxFileBytes) {
+    try {
+        return picture::ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxFileBytes);
+    } catch (const picture::FileTooLarge&) {
         throw std::runtime_error("Файл " + QFileInfo(path).fileName().toStdString() + " слишком велик для фотографии");
+    } catch (const std::exception& error) {
+        throw picture::CannotLoadPicture(error.what());
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw picture::CannotLoadPicture(file.errorString().toStdString());
+}
+
+// The decoder fills what a damaged file lacks (a cut-off JPEG, broken entropy data) with grey and only
+// warns: what comes out is not the user's picture. Other warnings, such as an unknown TIFF tag or an odd
+// colour profile, leave the picture whole.
+bool ReportsCorruptData(const Magick::Exception& warning) {
+    for (const Magick::Exception* reported = &warning; reported != nullptr; reported = reported->nested()) {
+        if (dynamic_cast<const Magick::WarningCorruptImage*>(reported) != nullptr) {
+            return true;
+        }
     }
-    return bytes;
+    return false;
+}
+
+void ReadBlob(Magick::Image& decoded, const QByteArray& bytes) {
+    try {
+        decoded.read(Magick::Blob(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const Magick::Warning& warning) {
+        if (ReportsCorruptData(warning)) {
+            throw picture::CannotLoadPicture(warning.what());
+        }
+    }
+    // Past the read, a warning of a later step (a colour conversion, the resize) says nothing about the file.
+    decoded.quiet(true);
 }
 
 Magick::Image Decode(const QByteArray& bytes, const char* coder, QSize previewSize) {
     Magick::Image decoded;
-    decoded.quiet(true);
+    // Warnings are raised, not swallowed: a damaged picture must be told from a sound one.
+    decoded.quiet(false);
     decoded.magick(coder);
     // The JPEG decoder then scales by 1/2 to 1/8 while decoding; other coders read the size option
     // differently, so they get none.
@@ -41,7 +64,7 @@ Magick::Image Decode(const QByteArray& bytes, const char* coder, QSize previewSi
     }
     decoded.subImage(0);
     decoded.subRange(1);
-    decoded.read(Magick::Blob(bytes.constData(), static_cast<size_t>(bytes.size())));
+    ReadBlob(decoded, bytes);
     return decoded;
 }
 

@@ -1,6 +1,7 @@
 #include "PicturePreview.h"
 
 #include "PhotoDecoder.h"
+#include "PreviewLoader.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,8 +39,13 @@ void AttachPicturePreview(QFileDialog& dialog) {
         // Beside the file list, which sits in the second row of the dialog's grid.
         grid->addWidget(preview, 1, grid->columnCount(), 1, 1, Qt::AlignTop);
     }
-    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
-        const QImage picture = PreviewPicture(path, preview->size());
+    auto* loader = new PreviewLoader(preview->size(), preview);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, loader, [preview, loader](const QString& path) {
+        // The picture of the file left behind must not stand beside the new one while it decodes.
+        preview->clear();
+        loader->Request(path);
+    });
+    QObject::connect(loader, &PreviewLoader::PictureReady, preview, [preview](const QImage& picture) {
         preview->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
     });
 }

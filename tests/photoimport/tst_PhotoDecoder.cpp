@@ -1,3 +1,4 @@
+#include "DamagedJpeg.h"
 #include "DecoderSetup.h"
 #include "FakePrograms.h"
 #include "PhotoDecoder.h"
@@ -67,6 +68,10 @@ private slots:
     void refusesMissingFile();
     void reportsBrokenPictures_data();
     void reportsBrokenPictures();
+    void refusesDamagedJpegs_data();
+    void refusesDamagedJpegs();
+    void refusesCutOffPictures_data();
+    void refusesCutOffPictures();
 };
 
 void TestPhotoDecoder::initTestCase() {
@@ -183,6 +188,47 @@ void TestPhotoDecoder::reportsBrokenPictures() {
         QVERIFY(!QByteArray(error.what()).isEmpty());
         QVERIFY2(QByteArray(error.what()).contains(reason), error.what());
     }
+}
+
+// The decoder fills what a damaged JPEG lacks with grey and only warns; the warning makes it unreadable.
+void TestPhotoDecoder::refusesDamagedJpegs_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("sound") << SoundJpeg() << true;
+    QTest::newRow("truncated") << TruncatedJpeg() << false;
+    QTest::newRow("corrupt entropy data") << JpegWithCorruptScan() << false;
+}
+
+void TestPhotoDecoder::refusesDamagedJpegs() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("photo.jpg"), content);
+    if (readable) {
+        QCOMPARE(Decode(path).size(), QSize(96, 64));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(picture::CannotLoadPicture, DecodeFirstPicture(path));
+    }
+}
+
+// A file cut off before its last pixels never comes out as a picture. Photoshop documents are not in
+// the list: their decoder reads a cut-off composite without a word, so the cut cannot be told there.
+void TestPhotoDecoder::refusesCutOffPictures_data() {
+    QTest::addColumn<QString>("file");
+    for (const char* file : {"quad.bmp", "quad.jpg", "quad.gif", "quad.tga", "quad.tif", "quad.pcx", "quad.png",
+                             "quad.dds", "quad.mng", "quad.jp2", "quad.j2k"}) {
+        QTest::newRow(file) << QString::fromLatin1(file);
+    }
+}
+
+void TestPhotoDecoder::refusesCutOffPictures() {
+    QFETCH(QString, file);
+    QFile sound(DataFile(file));
+    QVERIFY(sound.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sound.readAll();
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, file, bytes.left(bytes.size() * 7 / 10));
+    QVERIFY_THROWS_EXCEPTION(std::exception, DecodeFirstPicture(path));
 }
 
 QTEST_APPLESS_MAIN(TestPhotoDecoder)

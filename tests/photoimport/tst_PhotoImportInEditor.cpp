@@ -1,4 +1,6 @@
+#include "DamagedJpeg.h"
 #include "DecoderSetup.h"
+#include "GuardedChild.h"
 #include "MagickPhotoImporter.h"
 #include "PhotoFile.h"
 
@@ -10,11 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +56,12 @@ private:
     std::string photoPath_;
 };
 
+QImage GreenPhoto() {
+    QImage stored(30, 20, QImage::Format_RGB888);
+    stored.fill(Qt::green);
+    return stored;
+}
+
 QByteArray FirstBytes(const QString& path, int count) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
@@ -70,9 +80,12 @@ private slots:
     void importsTheFirstChosenFile();
     void keepsThePhotoWhenImportFails_data();
     void keepsThePhotoWhenImportFails();
+    void refusesFilesThatAreNoPictureFiles_data();
+    void refusesFilesThatAreNoPictureFiles();
 
 private:
     void Open(const QString& caption);
+    void KeepGreenPhotoAndImport(const QString& path);
     void ClickAddFoto();
     QString PhotoPath() const { return folder_->filePath(QStringLiteral("Photos/1.jpg")); }
 
@@ -159,6 +172,10 @@ void TestPhotoImportInEditor::keepsThePhotoWhenImportFails_data() {
                                         << true << "Невозможно загрузить файл scan.png!";
     QTest::newRow("broken png") << "broken.png" << QByteArray("\x89PNG\r\n\x1A\ngarbage") << false << QString();
     QTest::newRow("240x5 too thin") << "thin.png" << QByteArray() << false << "Bitmap must be at least 3x3";
+    // The decoder fills what is missing or broken with grey: such a picture is not the user's photo.
+    QTest::newRow("truncated jpeg") << "cut.jpg" << TruncatedJpeg() << true << "Невозможно загрузить файл cut.jpg!";
+    QTest::newRow("jpeg with corrupt entropy data")
+        << "noise.jpg" << JpegWithCorruptScan() << true << "Невозможно загрузить файл noise.jpg!";
 }
 
 void TestPhotoImportInEditor::keepsThePhotoWhenImportFails() {
@@ -176,12 +193,7 @@ void TestPhotoImportInEditor::keepsThePhotoWhenImportFails() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    Open(editor::EditCaption());
-    QImage stored(30, 20, QImage::Format_RGB888);
-    stored.fill(Qt::green);
-    form_->SetPicture(picture::Picture{picture::PictureKind::Jpeg, stored});
-    importer_.chosen = {path};
-    ClickAddFoto();
+    KeepGreenPhotoAndImport(path);
     QCOMPARE(messages_.shown.size(), 1);
     const auto kind =
         information ? platform::FakeMessageService::Kind::Information : platform::FakeMessageService::Kind::Error;
@@ -190,7 +202,48 @@ void TestPhotoImportInEditor::keepsThePhotoWhenImportFails() {
         QCOMPARE(messages_.shown.first().text, message);
     }
     QVERIFY(form_->Picture().has_value());
-    QCOMPARE(form_->Picture()->image, stored);
+    QCOMPARE(form_->Picture()->image, GreenPhoto());
+}
+
+// A pipe waits for a writer forever and a device never ends: neither is opened for reading or read.
+void TestPhotoImportInEditor::refusesFilesThatAreNoPictureFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("fifo") << "pipe.jpg" << QString();
+    QTest::newRow("link to /dev/zero") << "zero.jpg"
+                                       << "/dev/zero";
+    QTest::newRow("character device") << "urandom"
+                                      << "/dev/urandom";
+}
+
+void TestPhotoImportInEditor::refusesFilesThatAreNoPictureFiles() {
+    if (!InGuardedChild()) {
+        RunInGuardedChild();
+        return;
+    }
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    QString path = folder_->filePath(name);
+    if (target.isEmpty()) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (QFileInfo(target).fileName() == name) {
+        path = target;
+    } else {
+        QVERIFY(QFile::link(target, path));
+    }
+    KeepGreenPhotoAndImport(path);
+    QCOMPARE(messages_.shown.size(), 1);
+    QCOMPARE(messages_.shown.first().kind, platform::FakeMessageService::Kind::Information);
+    QCOMPARE(messages_.shown.first().text, "Невозможно загрузить файл " + name + "!");
+    QCOMPARE(form_->Picture()->image, GreenPhoto());
+}
+
+// The editor of a contact whose stored photo is in the box, then the add-photo button with `path` chosen.
+void TestPhotoImportInEditor::KeepGreenPhotoAndImport(const QString& path) {
+    Open(editor::EditCaption());
+    form_->SetPicture(picture::Picture{picture::PictureKind::Jpeg, GreenPhoto()});
+    importer_.chosen = {path};
+    ClickAddFoto();
 }
 
 QTEST_MAIN(TestPhotoImportInEditor)

@@ -55,6 +55,7 @@ private slots:
     void matchesNamesInAnyCase();
     void previewsTheCurrentFile_data();
     void previewsTheCurrentFile();
+    void previewIsDecodedAwayFromTheWindow();
 };
 
 void TestPictureOpenDialog::initTestCase() {
@@ -165,7 +166,28 @@ void TestPictureOpenDialog::previewsTheCurrentFile() {
     QVERIFY(preview != nullptr);
     preview->setPixmap(QPixmap(5, 5));
     emit dialog->currentChanged(path);
-    QCOMPARE(preview->pixmap().size(), shown.isValid() ? shown : QSize(0, 0));
+    QTRY_COMPARE(preview->pixmap().size(), shown.isValid() ? shown : QSize(0, 0));
+}
+
+// A big picture takes its time to decode: the window goes on meanwhile, shows no stale picture, and a
+// file chosen later wins over one whose decoding is still under way.
+void TestPictureOpenDialog::previewIsDecodedAwayFromTheWindow() {
+    QTemporaryDir dir;
+    QImage large(4000, 3000, QImage::Format_RGB888);
+    large.fill(Qt::darkCyan);
+    QVERIFY(large.save(dir.filePath(QStringLiteral("large.png"))));
+    const auto dialog = photoimport::CreatePictureOpenDialog(nullptr, dir.path());
+    auto* preview = dialog->findChild<QLabel*>(QStringLiteral("PicturePreview"));
+    QVERIFY(preview != nullptr);
+    preview->setPixmap(QPixmap(5, 5));
+    emit dialog->currentChanged(dir.filePath(QStringLiteral("large.png")));
+    QVERIFY(preview->pixmap().isNull());
+    emit dialog->currentChanged(DataFile(QStringLiteral("quad.psd")));
+    QVERIFY(preview->pixmap().isNull());
+    auto* loader = dialog->findChild<QObject*>(QStringLiteral("PicturePreviewLoader"));
+    QVERIFY(loader != nullptr);
+    QTRY_VERIFY(!loader->property("busy").toBool());
+    QCOMPARE(preview->pixmap().size(), QSize(16, 12));
 }
 
 QTEST_MAIN(TestPictureOpenDialog)
