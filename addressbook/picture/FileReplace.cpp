@@ -93,10 +93,14 @@ void SyncFolder(const std::string& folder) {
         contacts::ThrowIoError(errno);
     }
     const int synced = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (synced != 0 && error != EINVAL) {
-        contacts::ThrowIoError(error);
+    const int syncError = errno;
+    const int closed = ::close(fd);
+    const int closeError = errno;
+    if (synced != 0 && syncError != EINVAL) {
+        contacts::ThrowIoError(syncError);
+    }
+    if (closed != 0) {
+        contacts::ThrowIoError(closeError);
     }
 }
 
