@@ -39,9 +39,13 @@ QString CutToRoom(const QString& text, int room) {
     return text.left(count);
 }
 
+// Any key text but the control characters of editing keys (Backspace, Delete, Enter, Esc). Not only
+// printable characters: an emoji arrives as a surrogate pair, whose halves are no printable characters,
+// and a format character such as a zero-width space prints nothing; neither is in the code page.
 bool IsTypedText(const QKeyEvent* event) {
     const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
+    return !text.isEmpty() && text.at(0).category() != QChar::Other_Control &&
+           !(event->modifiers() & Qt::ControlModifier);
 }
 
 } // namespace

@@ -1,16 +1,100 @@
 #include "DateField.h"
 
+#include "EditorValues.h"
+
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 namespace editor {
+namespace {
+
+bool IsSeparator(const QKeyEvent* event) {
+    const QString text = event->text();
+    return text.size() == 1 && (text.at(0).isPunct() || text.at(0).isSpace());
+}
+
+bool IsDigit(const QKeyEvent* event) {
+    const QString text = event->text();
+    return text.size() == 1 && text.at(0).isDigit();
+}
+
+} // namespace
 
 DateField::DateField(QWidget* parent) : QDateEdit(parent) {
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     setCalendarPopup(true);
-    // The whole range a stored day number can hold, so no stored birth date is clamped on saving.
-    setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    // The lowest day the widget can hold stands for "no date"; real dates start the day after, and a
+    // stored date earlier than that is kept as stored instead of being clamped on saving.
+    setDateRange(FirstShownDate().addDays(-1), QDate(9999, 12, 31));
+    lineEdit()->installEventFilter(this);
+}
+
+void DateField::ShowNoDate(const QString& text) {
+    setSpecialValueText(text);
+    setDate(minimumDate());
+}
+
+bool DateField::HasDate() const {
+    return date() != minimumDate();
 }
 
 bool DateField::focusNextPrevChild(bool next) {
     return QWidget::focusNextPrevChild(next);
+}
+
+bool DateField::WholePartSelected() const {
+    const QLineEdit* edit = lineEdit();
+    return edit->hasSelectedText() && edit->selectedText() == sectionText(currentSection());
+}
+
+void DateField::StartDateForTyping() {
+    // The digits typed replace the parts one after the other; parts not typed keep today's.
+    setDate(QDate::currentDate());
+    setSelectedSection(QDateTimeEdit::DaySection);
+}
+
+void DateField::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) {
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    if (IsSeparator(event)) {
+        TypeSeparator();
+        event->accept();
+        return;
+    }
+    if (!HasDate() && IsDigit(event)) {
+        StartDateForTyping();
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void DateField::TypeSeparator() {
+    // After a part typed in full the field has moved on by itself, and the separator only confirms
+    // that; after a shorter part ("1" for the 1st) it moves on to the next part.
+    if (!HasDate() || WholePartSelected() || currentSectionIndex() + 1 >= sectionCount()) {
+        return;
+    }
+    setCurrentSectionIndex(currentSectionIndex() + 1);
+    setSelectedSection(currentSection());
+}
+
+void DateField::mousePressEvent(QMouseEvent* event) {
+    QDateEdit::mousePressEvent(event);
+    // Without a date the calendar would open at the field's lowest day, in the year 100.
+    if (!HasDate() && calendarWidget()->isVisible()) {
+        const QDate today = QDate::currentDate();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+}
+
+bool DateField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && !isReadOnly() && HasDate()) {
+        // The press has put the caret into a part; selecting it lets typed digits replace it.
+        setSelectedSection(currentSection());
+    }
+    return QDateEdit::eventFilter(watched, event);
 }
 
 } // namespace editor

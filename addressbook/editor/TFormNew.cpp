@@ -1,13 +1,15 @@
 #include "TFormNew.h"
 
+#include "WindowFont.h"
+
 #include "AddressMemo.h"
+#include "DateField.h"
 #include "FieldLook.h"
 #include "MailLink.h"
 #include "PhotoBox.h"
 
 #include <ProgramFolder.h>
 
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,6 +25,11 @@ QString ErrorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+// What the date field shows for a date it cannot hold: the date itself when there is one.
+QString NoDateText(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("не указана");
+}
+
 } // namespace
 
 TFormNew::TFormNew(const std::string& programFolder, platform::MessageService& messages,
@@ -35,10 +42,8 @@ TFormNew::TFormNew(const std::string& programFolder, platform::MessageService& m
                    Qt::WindowCloseButtonHint);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     setModal(true);
-    // The small 8-point face the fixed layout was drawn for; larger faces would not fit the 21-pixel fields.
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    // The small face the fixed layout was drawn for; larger faces would not fit the 21-pixel fields.
+    setFont(platform::WindowFont());
     BuildControls();
     setFixedSize(382, 328);
     ConnectControls();
@@ -61,9 +66,16 @@ void TFormNew::SetHost(EditorHost* host) {
 }
 
 EditorValues TFormNew::Values() const {
-    return EditorValues{RzEditFIO->text(),   RzEditTel1->text(),  RzEditTel2->text(),
+    EditorValues values{RzEditFIO->text(),   RzEditTel1->text(),  RzEditTel2->text(),
                         RzEdittel3->text(),  RzEditMail1->text(), RzEditMail2->text(),
-                        RzEditMail3->text(), RzMemoAdr->Lines(),  RzDateTimeEditDataRojd->date()};
+                        RzEditMail3->text(), RzMemoAdr->Lines(),  QDate()};
+    if (RzDateTimeEditDataRojd->HasDate()) {
+        values.dataRojd = RzDateTimeEditDataRojd->date();
+    } else {
+        values.dataRojd = hiddenDate_;
+        values.keptDataRojd = keptDate_;
+    }
+    return values;
 }
 
 void TFormNew::SetValues(const EditorValues& values) {
@@ -74,8 +86,23 @@ void TFormNew::SetValues(const EditorValues& values) {
     RzEditMail1->setText(values.mail1);
     RzEditMail2->setText(values.mail2);
     RzEditMail3->setText(values.mail3);
-    RzDateTimeEditDataRojd->setDate(values.dataRojd);
+    ShowDate(values);
     RzMemoAdr->SetLines(values.adrLines);
+}
+
+void TFormNew::ShowDate(const EditorValues& values) {
+    // A date the field cannot show must not leave the previous contact's date on screen, to be saved
+    // into this contact: the field shows no date and the stored one is kept.
+    if (values.dataRojd.isValid() && values.dataRojd >= FirstShownDate()) {
+        hiddenDate_ = QDate();
+        keptDate_.reset();
+        RzDateTimeEditDataRojd->setDate(values.dataRojd);
+        return;
+    }
+    hiddenDate_ = values.dataRojd;
+    keptDate_ = values.keptDataRojd;
+    const QDate shown = hiddenDate_.isValid() || !keptDate_ ? hiddenDate_ : keptDate_->calendarDate;
+    RzDateTimeEditDataRojd->ShowNoDate(NoDateText(shown));
 }
 
 std::optional<picture::Picture> TFormNew::Picture() const {
@@ -84,6 +111,12 @@ std::optional<picture::Picture> TFormNew::Picture() const {
 
 void TFormNew::SetPicture(std::optional<picture::Picture> picture) {
     Image1->SetPicture(std::move(picture));
+    photoChanged_ = true;
+}
+
+void TFormNew::SetStoredPicture(std::optional<picture::Picture> picture) {
+    Image1->SetPicture(std::move(picture));
+    photoChanged_ = false;
 }
 
 void TFormNew::SetDateTime(const QDateTime& now) {
@@ -133,6 +166,9 @@ void TFormNew::SetUpViewMode() {
     RzToolButtonDelFoto->hide();
     RzBitBtnSave->hide();
     PaintPhotoPanel(RzPanel2, true);
+    // Nothing to type into: the focus waits on "Закрыть", and the name shows no selection or caret.
+    RzEditFIO->deselect();
+    RzBitBtnClose->setFocus();
     QLineEdit* const mails[] = {RzEditMail1, RzEditMail2, RzEditMail3};
     for (int i = 0; i < 3; ++i) {
         QLineEdit* mail = mails[i];
@@ -175,6 +211,7 @@ void TFormNew::FormClose() {
     }
     RzMemoAdr->clear();
     Image1->SetPicture(std::nullopt);
+    photoChanged_ = false;
 }
 
 void TFormNew::keyPressEvent(QKeyEvent* event) {
@@ -256,6 +293,7 @@ void TFormNew::LoadFoto(const QString& path) {
         // A decoder that ends without a picture leaves the box as it was.
         if (!image.isNull()) {
             Image1->TakeImportedPixels(image);
+            photoChanged_ = true;
         }
     } catch (const picture::CannotLoadPicture&) {
         messages_.Information(QStringLiteral("Невозможно загрузить файл ") + QFileInfo(path).fileName() +
@@ -267,6 +305,7 @@ void TFormNew::LoadFoto(const QString& path) {
 
 void TFormNew::RzToolButtonDelFotoClick() {
     Image1->SetPicture(std::nullopt);
+    photoChanged_ = true;
 }
 
 // ---- starting a mail

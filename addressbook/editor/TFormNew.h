@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-class QDateEdit;
 class QFrame;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +23,7 @@ class QToolButton;
 namespace editor {
 
 class AddressMemo;
+class DateField;
 class PhotoBox;
 
 // The entry editor: one contact added, edited or viewed, the mode told by the window title.
@@ -39,7 +39,12 @@ public:
     EditorValues Values() const;
     void SetValues(const EditorValues& values);
     std::optional<picture::Picture> Picture() const;
+    // A new picture for the box, as a photo import puts it there: saving writes it.
     void SetPicture(std::optional<picture::Picture> picture);
+    // The contact's photo as read from its file: untouched until the user loads or removes a photo.
+    void SetStoredPicture(std::optional<picture::Picture> picture);
+    // True once a photo was loaded, set or removed since the stored one was shown or the editor closed.
+    bool PhotoChanged() const { return photoChanged_; }
     // Add mode starts the date field from the current moment; the field keeps only the date.
     void SetDateTime(const QDateTime& now);
 
@@ -68,6 +73,7 @@ private:
     void SetUpViewMode();
     void SetUpEditMode();
     void SetFieldsReadOnly(bool readOnly);
+    void ShowDate(const EditorValues& values);
     void MailClick(QLineEdit* field);
     bool SaveChecksPass();
     void SaveThroughHost();
@@ -78,6 +84,11 @@ private:
     platform::Launcher& launcher_;
     picture::PhotoImporter* importer_;
     EditorHost* host_ = nullptr;
+    // The date the date field was given but cannot show (null for none, or a day before its first)
+    // and the stored date it stands for; both go back unchanged while the field has no date.
+    QDate hiddenDate_;
+    std::optional<KeptDate> keptDate_;
+    bool photoChanged_ = false;
 
     QFrame* RzPanel1 = nullptr;
     QFrame* RzPanel2 = nullptr;
@@ -91,7 +102,7 @@ private:
     QLineEdit* RzEditMail2 = nullptr;
     QLineEdit* RzEditMail3 = nullptr;
     AddressMemo* RzMemoAdr = nullptr;
-    QDateEdit* RzDateTimeEditDataRojd = nullptr;
+    DateField* RzDateTimeEditDataRojd = nullptr;
     QPushButton* RzBitBtnSave = nullptr;
     QPushButton* RzBitBtnClose = nullptr;
     QToolButton* RzToolButtonAddFoto = nullptr;

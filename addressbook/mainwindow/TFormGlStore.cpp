@@ -111,7 +111,7 @@ void TFormGl::ReadZapis() {
     contacts::ContactFile file(BasePath());
     editor_->SetValues(store::ValuesFromZapis(store::ReadRecord(file, slot)));
     if (std::optional<picture::Picture> photo = store::LoadPhoto(programFolder_, slot)) {
-        editor_->SetPicture(std::move(photo));
+        editor_->SetStoredPicture(std::move(photo));
     }
     file.Close();
 }
@@ -136,7 +136,7 @@ void TFormGl::UpdateZapis() {
         ReloadChangedList(*this, messages_);
         return;
     }
-    store::StorePhoto(programFolder_, slot, photo);
+    store::StoreEditedPhoto(programFolder_, slot, photo, editor_->PhotoChanged());
     file.Close();
 }
 

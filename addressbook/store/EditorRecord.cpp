@@ -1,7 +1,6 @@
 #include "EditorRecord.h"
 
-#include "Cp1251.h"
-#include "DateNumber.h"
+#include "DateCoding.h"
 #include "TextRules.h"
 
 #include <vector>
@@ -9,19 +8,46 @@
 namespace store {
 namespace {
 
-double DateNumber(const QDate& date) {
-    if (!date.isValid()) {
-        return 0.0;
-    }
-    return contacts::DateNumberFromCivil({date.year(), date.month(), date.day()});
+// The captions of the editor's frames, which name the fields for the user.
+const QString kFioField = QStringLiteral("ФИО");
+const QString kPhonesField = QStringLiteral("Телефоны");
+const QString kMailsField = QStringLiteral("Адреса электронной почты");
+const QString kAddressField = QStringLiteral("Почтовый адрес");
+
+// The whole character at `position`, both halves of a surrogate pair included.
+QString CharacterAt(const QString& text, std::size_t position) {
+    const auto at = static_cast<qsizetype>(position);
+    const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
+    return text.mid(at, pair ? 2 : 1);
 }
 
-QDate DateFromNumber(double number) {
-    const std::optional<contacts::CivilDate> civil = contacts::CivilFromDateNumber(number);
-    return civil ? QDate(civil->year, civil->month, civil->day) : QDate();
+std::string FieldBytes(const QString& text, const QString& field) {
+    try {
+        return ToBytes(text);
+    } catch (const contacts::Cp1251Error& error) {
+        throw FieldCharacterError(error.position(), field, CharacterAt(text, error.position()));
+    }
+}
+
+std::string AddressBytes(const QStringList& lines) {
+    std::vector<std::string> encoded;
+    for (const QString& line : lines) {
+        encoded.push_back(FieldBytes(line, kAddressField));
+    }
+    return contacts::AddressFromLines(encoded);
 }
 
 } // namespace
+
+FieldCharacterError::FieldCharacterError(std::size_t position, const QString& field, const QString& character)
+    : contacts::Cp1251Error(position), field_(field),
+      message_(QStringLiteral("Поле \"%1\" содержит символ «%2», который нельзя сохранить!")
+                   .arg(field, character)
+                   .toStdString()) {}
+
+const char* FieldCharacterError::what() const noexcept {
+    return message_.c_str();
+}
 
 std::string ToBytes(const QString& text) {
     return contacts::ToCp1251(text.toStdU16String());
@@ -33,19 +59,15 @@ QString FromBytes(const std::string& bytes) {
 
 contacts::TZapis ZapisFromValues(const editor::EditorValues& values) {
     contacts::TZapis zapis;
-    zapis.FIO = ToBytes(values.fio);
-    zapis.DataRojd = DateNumber(values.dataRojd);
-    std::vector<std::string> lines;
-    for (const QString& line : values.adrLines) {
-        lines.push_back(ToBytes(line));
-    }
-    zapis.Adr = contacts::AddressFromLines(lines);
-    zapis.Mail1 = ToBytes(values.mail1);
-    zapis.Mail2 = ToBytes(values.mail2);
-    zapis.Mail3 = ToBytes(values.mail3);
-    zapis.Tel1 = ToBytes(values.tel1);
-    zapis.Tel2 = ToBytes(values.tel2);
-    zapis.Tel3 = ToBytes(values.tel3);
+    zapis.FIO = FieldBytes(values.fio, kFioField);
+    zapis.DataRojd = NumberFromFieldDate(values.dataRojd, values.keptDataRojd);
+    zapis.Adr = AddressBytes(values.adrLines);
+    zapis.Mail1 = FieldBytes(values.mail1, kMailsField);
+    zapis.Mail2 = FieldBytes(values.mail2, kMailsField);
+    zapis.Mail3 = FieldBytes(values.mail3, kMailsField);
+    zapis.Tel1 = FieldBytes(values.tel1, kPhonesField);
+    zapis.Tel2 = FieldBytes(values.tel2, kPhonesField);
+    zapis.Tel3 = FieldBytes(values.tel3, kPhonesField);
     return zapis;
 }
 
@@ -58,7 +80,9 @@ editor::EditorValues ValuesFromZapis(const contacts::TZapis& zapis) {
     values.mail1 = FromBytes(zapis.Mail1);
     values.mail2 = FromBytes(zapis.Mail2);
     values.mail3 = FromBytes(zapis.Mail3);
-    values.dataRojd = DateFromNumber(zapis.DataRojd);
+    const FieldDate date = FieldDateFromNumber(zapis.DataRojd);
+    values.dataRojd = date.date;
+    values.keptDataRojd = date.kept;
     for (const std::string& line : contacts::AddressLines(zapis.Adr)) {
         values.adrLines.append(FromBytes(line));
     }

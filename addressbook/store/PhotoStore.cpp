@@ -13,6 +13,13 @@ void StorePhoto(const std::string& folder, std::int32_t slot, const std::optiona
     }
 }
 
+void StoreEditedPhoto(const std::string& folder, std::int32_t slot, const std::optional<picture::Picture>& photo,
+                      bool changed) {
+    if (changed) {
+        StorePhoto(folder, slot, photo);
+    }
+}
+
 std::optional<picture::Picture> LoadPhoto(const std::string& folder, std::int32_t slot) {
     const std::string path = contacts::PhotoPath(folder, slot);
     if (!contacts::FileExists(path)) {

@@ -13,6 +13,12 @@ namespace store {
 // Raises contacts::IoError when the picture cannot be written.
 void StorePhoto(const std::string& folder, std::int32_t slot, const std::optional<picture::Picture>& photo);
 
+// The photo of an edited contact: written or removed as StorePhoto does only when the user changed it
+// in the editor. An untouched photo keeps its file, bytes and time alike: writing the decoded picture
+// back would encode a JPEG anew and lose a little quality at every save.
+void StoreEditedPhoto(const std::string& folder, std::int32_t slot, const std::optional<picture::Picture>& photo,
+                      bool changed);
+
 // The slot's photo when its file exists, read by content; nothing when there is no file.
 // Raises contacts::IoError or picture::PhotoFormatError when the file cannot be read as a picture.
 std::optional<picture::Picture> LoadPhoto(const std::string& folder, std::int32_t slot);

@@ -151,7 +151,8 @@ namespace editor {
 
 inline bool operator==(const EditorValues& a, const EditorValues& b) {
     return a.fio == b.fio && a.tel1 == b.tel1 && a.tel2 == b.tel2 && a.tel3 == b.tel3 && a.mail1 == b.mail1 &&
-           a.mail2 == b.mail2 && a.mail3 == b.mail3 && a.adrLines == b.adrLines && a.dataRojd == b.dataRojd;
+           a.mail2 == b.mail2 && a.mail3 == b.mail3 && a.adrLines == b.adrLines && a.dataRojd == b.dataRojd &&
+           a.keptDataRojd == b.keptDataRojd;
 }
 
 } // namespace editor

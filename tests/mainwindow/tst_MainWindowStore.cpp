@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(Head(f.PhotoPath(1)), QByteArray("\xFF\xD8\xFF"));
     }
 
-    // A photo read back is a JPEG picture: saving without touching it writes it back as a JPEG.
+    // Saving without touching the photo leaves its file as it was: the bitmap is not re-encoded.
     void photoKeptRemovedAndClosedWithoutSaving() {
         WindowFixture f;
         f.Start({});
@@ -358,7 +358,7 @@ private slots:
             ClickSave(f);
         });
         QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
-        QCOMPARE(Head(f.PhotoPath(0)), QByteArray("\xFF\xD8\xFF"));
+        QCOMPARE(Head(f.PhotoPath(0)).left(2), QByteArray("BM"));
 
         f.WhenEditorShown([&](editor::TFormNew& form) {
             QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonDelFoto"), Qt::LeftButton);

@@ -1,10 +1,26 @@
 #include "BaseFixture.h"
 #include "Cp1251.h"
+#include "DateCoding.h"
+#include "DateNumber.h"
 #include "EditorRecord.h"
 
 #include <QTest>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+namespace {
+
+double DayNumber(const QDate& date) {
+    return contacts::DateNumberFromCivil({date.year(), date.month(), date.day()});
+}
+
+std::uint64_t Bits(double number) {
+    return std::bit_cast<std::uint64_t>(number);
+}
+
+} // namespace
 
 class TestEditorRecord : public QObject {
     Q_OBJECT
@@ -64,6 +80,91 @@ private slots:
         editor::EditorValues values;
         values.fio = "Smile \U0001F600";
         QVERIFY_THROWS_EXCEPTION(contacts::Cp1251Error, store::ZapisFromValues(values));
+    }
+
+    // The refusal speaks Russian and names the field by the caption the user sees, and the character
+    // whole, instead of counting code units from 0.
+    void refusalNamesTheField_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("message");
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString tail = QStringLiteral("\" содержит символ «") + emoji + QStringLiteral("», который нельзя сохранить!");
+        QTest::newRow("name") << 0 << QStringLiteral("Поле \"ФИО") + tail;
+        QTest::newRow("second phone") << 1 << QStringLiteral("Поле \"Телефоны") + tail;
+        QTest::newRow("third mail") << 2 << QStringLiteral("Поле \"Адреса электронной почты") + tail;
+        QTest::newRow("address, second line") << 3 << QStringLiteral("Поле \"Почтовый адрес") + tail;
+    }
+    void refusalNamesTheField() {
+        QFETCH(int, field);
+        QFETCH(QString, message);
+        editor::EditorValues values;
+        const QString text = QStringLiteral("дом \U0001F600 1");
+        switch (field) {
+        case 0: values.fio = text; break;
+        case 1: values.tel2 = text; break;
+        case 2: values.mail3 = text; break;
+        default: values.adrLines = {QStringLiteral("Москва"), text}; break;
+        }
+        try {
+            store::ZapisFromValues(values);
+            QFAIL("the text was accepted");
+        } catch (const contacts::Cp1251Error& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), message);
+        }
+    }
+
+    // What the date field gets for a stored number: a date from its first shown day on, otherwise the
+    // number kept, with its calendar date when it has one.
+    void storedDateInTheField_data() {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QDate>("keptCalendarDate");
+        QTest::newRow("whole day") << 31213.0 << QDate(1985, 6, 15) << false << QDate();
+        QTest::newRow("time of day ignored") << 36526.75 << QDate(2000, 1, 1) << false << QDate();
+        QTest::newRow("first shown day") << DayNumber(QDate(100, 1, 2)) << QDate(100, 1, 2) << false << QDate();
+        QTest::newRow("last day") << DayNumber(QDate(9999, 12, 31)) << QDate(9999, 12, 31) << false << QDate();
+        QTest::newRow("the field's own lowest day") << DayNumber(QDate(100, 1, 1)) << QDate() << true << QDate(100, 1, 1);
+        QTest::newRow("year 50") << DayNumber(QDate(50, 6, 15)) << QDate() << true << QDate(50, 6, 15);
+        QTest::newRow("after 9999") << DayNumber(QDate(9999, 12, 31)) + 1 << QDate() << true << QDate();
+        QTest::newRow("NaN") << std::nan("") << QDate() << true << QDate();
+        QTest::newRow("-inf") << -HUGE_VAL << QDate() << true << QDate();
+    }
+    void storedDateInTheField() {
+        QFETCH(double, stored);
+        QFETCH(QDate, date);
+        QFETCH(bool, kept);
+        QFETCH(QDate, keptCalendarDate);
+        contacts::TZapis zapis;
+        zapis.DataRojd = stored;
+        const editor::EditorValues values = store::ValuesFromZapis(zapis);
+        QCOMPARE(values.dataRojd, date);
+        QCOMPARE(values.keptDataRojd.has_value(), kept);
+        if (kept) {
+            QCOMPARE(values.keptDataRojd->calendarDate, keptCalendarDate);
+        }
+        // Saved again untouched, the 8 bytes are the ones stored, unless a time of day was dropped.
+        const double saved = store::ZapisFromValues(values).DataRojd;
+        QCOMPARE(Bits(saved), Bits(kept ? stored : std::trunc(stored)));
+    }
+
+    // A date the user set replaces a kept one; a field without any date stores the no-date number,
+    // which reads back as no date.
+    void dateToStore() {
+        editor::EditorValues values;
+        values.keptDataRojd = editor::KeptDate{std::nan(""), QDate()};
+        values.dataRojd = QDate(1990, 7, 21);
+        QCOMPARE(store::ZapisFromValues(values).DataRojd, DayNumber(QDate(1990, 7, 21)));
+
+        editor::EditorValues none;
+        const double stored = store::ZapisFromValues(none).DataRojd;
+        QCOMPARE(Bits(stored), Bits(store::NoDateNumber()));
+        contacts::TZapis zapis;
+        zapis.DataRojd = stored;
+        const editor::EditorValues back = store::ValuesFromZapis(zapis);
+        QVERIFY(back.dataRojd.isNull());
+        QVERIFY(back.keptDataRojd.has_value());
+        QVERIFY(back.keptDataRojd->calendarDate.isNull());
     }
 
     void dateNumberThatIsNoDateGivesNullDate() {

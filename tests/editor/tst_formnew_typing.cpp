@@ -1,0 +1,160 @@
+// What the user types and pastes into the editor's fields, and where the typing starts.
+#include "EditorFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using editor::AddCaption;
+using editor::EditCaption;
+using editor::ViewCaption;
+using editortest::EditorFixture;
+
+namespace {
+
+const QString kEmoji = QStringLiteral("\U0001F600");
+
+QString FieldText(EditorFixture& f, const QString& field) {
+    QWidget* widget = f.Find(field.toLatin1().constData());
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+        return memo->toPlainText();
+    }
+    return static_cast<QLineEdit*>(widget)->text();
+}
+
+// The date field's inner line edit, where the clicks land.
+QLineEdit* DateLine(QDateEdit* date) {
+    return date->findChild<QLineEdit*>();
+}
+
+// Clicks into the date field's text just after the character at `index`.
+void ClickDateAt(QDateEdit* date, int index) {
+    QLineEdit* line = DateLine(date);
+    line->setCursorPosition(index);
+    const QPoint at = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    line->setCursorPosition(0);
+    QTest::mouseClick(line, Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class TestFormNewTyping : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { f = std::make_unique<EditorFixture>(); }
+    void cleanup() {
+        f.reset();
+        QApplication::clipboard()->clear();
+    }
+
+    // An emoji lies outside code page 1251 like any foreign letter: every field refuses it, however
+    // it arrives, and keeps the text around it.
+    void emojiIsRefusedEverywhere_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("way");
+        const char* const fields[] = {"RzMemoAdr", "RzEditFIO", "RzEditTel1"};
+        const char* const ways[] = {"one key", "two key halves", "paste"};
+        for (const char* field : fields) {
+            for (int way = 0; way < 3; ++way) {
+                QTest::addRow("%s, %s", field, ways[way]) << QString::fromLatin1(field) << way;
+            }
+        }
+    }
+    void emojiIsRefusedEverywhere() {
+        QFETCH(QString, field);
+        QFETCH(int, way);
+        f->Open(AddCaption());
+        QWidget* widget = f->Find(field.toLatin1().constData());
+        editortest::TypeText(widget, QStringLiteral("дом"));
+        if (way == 0) {
+            // A keyboard or input method hands over the whole character, both halves in one text.
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, kEmoji, Qt::NoModifier);
+        } else if (way == 1) {
+            editortest::TypeText(widget, kEmoji);
+        } else {
+            QApplication::clipboard()->setText(QStringLiteral("1") + kEmoji);
+            QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+        }
+        editortest::TypeText(widget, QStringLiteral("ик"));
+        QCOMPARE(FieldText(*f, field), QStringLiteral("домик"));
+    }
+
+    // Dates typed as people write them; the field starts from another date.
+    void typedDate_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("with dots") << "21.07.1990" << QDate(1990, 7, 21);
+        QTest::newRow("digits only") << "21071990" << QDate(1990, 7, 21);
+        QTest::newRow("single digits with dots") << "1.7.1990" << QDate(1990, 7, 1);
+        QTest::newRow("slashes") << "05/11/2003" << QDate(2003, 11, 5);
+        QTest::newRow("dashes") << "30-01-1975" << QDate(1975, 1, 30);
+        QTest::newRow("day only") << "09" << QDate(2026, 12, 9);
+    }
+    void typedDate() {
+        QFETCH(QString, keys);
+        QFETCH(QDate, date);
+        f->form->SetDateTime(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+        f->Open(AddCaption());
+        editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("Датов"));
+        auto* field = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
+        f->Find("RzMemoAdr")->setFocus();
+        QTest::keyClick(f->Find("RzMemoAdr"), Qt::Key_Tab); // into the date field, as the user gets there
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, keys);
+        QCOMPARE(field->date(), date);
+        f->Click("RzBitBtnSave");
+        QCOMPARE(f->host->storedValues.dataRojd, date);
+    }
+
+    // A click into one part of the date and the digits typed replace that part alone.
+    void clickIntoAPartAndType_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("day") << 1 << "07" << QDate(1980, 5, 7);
+        QTest::newRow("month") << 4 << "03" << QDate(1980, 3, 17);
+        QTest::newRow("year") << 8 << "1975" << QDate(1975, 5, 17);
+    }
+    void clickIntoAPartAndType() {
+        QFETCH(int, index);
+        QFETCH(QString, keys);
+        QFETCH(QDate, date);
+        f->form->SetValues(editortest::SampleValues()); // 17.05.1980
+        f->Open(EditCaption());
+        auto* field = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
+        ClickDateAt(field, index);
+        QTest::keyClicks(field, keys);
+        QCOMPARE(field->date(), date);
+    }
+
+    // Viewing offers nothing to type into: the name is neither selected nor holds the caret.
+    void viewModeSelectsNothing_data() {
+        QTest::addColumn<bool>("editedBefore");
+        QTest::newRow("first opening") << false;
+        QTest::newRow("after an edit") << true;
+    }
+    void viewModeSelectsNothing() {
+        QFETCH(bool, editedBefore);
+        if (editedBefore) {
+            f->form->SetValues(editortest::SampleValues());
+            f->Open(EditCaption());
+            f->form->close();
+        }
+        f->form->SetValues(editortest::SampleValues());
+        f->Open(ViewCaption());
+        auto* fio = f->Find<QLineEdit>("RzEditFIO");
+        QVERIFY(!fio->hasSelectedText());
+        // The window's focus widget is what a desktop focuses, as if tabbed into, when it activates the
+        // window: it must not be the name, which would then be selected whole.
+        QCOMPARE(f->form->focusWidget(), f->Find("RzBitBtnClose"));
+        QVERIFY(!fio->hasFocus());
+    }
+
+private:
+    std::unique_ptr<EditorFixture> f;
+};
+
+QTEST_MAIN(TestFormNewTyping)
+#include "tst_formnew_typing.moc"
