@@ -15,8 +15,8 @@ namespace editor {
 // The editor shows it without letting it pass for another date, and saving writes these very 8 bytes
 // back until the user sets a date.
 struct KeptDate {
-    double number = 0.0;  // DataRojd as stored, bit for bit
-    QDate calendarDate;   // its calendar date when it has one (a year below 100), else null
+    double number = 0.0; // DataRojd as stored, bit for bit
+    QDate calendarDate;  // its calendar date when it has one (a year below 100), else null
 
     bool operator==(const KeptDate& other) const {
         // By bits: a NaN is kept as the very NaN that was stored.

@@ -88,7 +88,8 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("message");
         const QString emoji = QStringLiteral("\U0001F600");
-        const QString tail = QStringLiteral("\" содержит символ «") + emoji + QStringLiteral("», который нельзя сохранить!");
+        const QString tail =
+            QStringLiteral("\" содержит символ «") + emoji + QStringLiteral("», который нельзя сохранить!");
         QTest::newRow("name") << 0 << QStringLiteral("Поле \"ФИО") + tail;
         QTest::newRow("second phone") << 1 << QStringLiteral("Поле \"Телефоны") + tail;
         QTest::newRow("third mail") << 2 << QStringLiteral("Поле \"Адреса электронной почты") + tail;
@@ -100,10 +101,18 @@ private slots:
         editor::EditorValues values;
         const QString text = QStringLiteral("дом \U0001F600 1");
         switch (field) {
-        case 0: values.fio = text; break;
-        case 1: values.tel2 = text; break;
-        case 2: values.mail3 = text; break;
-        default: values.adrLines = {QStringLiteral("Москва"), text}; break;
+        case 0:
+            values.fio = text;
+            break;
+        case 1:
+            values.tel2 = text;
+            break;
+        case 2:
+            values.mail3 = text;
+            break;
+        default:
+            values.adrLines = {QStringLiteral("Москва"), text};
+            break;
         }
         try {
             store::ZapisFromValues(values);
@@ -124,7 +133,8 @@ private slots:
         QTest::newRow("time of day ignored") << 36526.75 << QDate(2000, 1, 1) << false << QDate();
         QTest::newRow("first shown day") << DayNumber(QDate(100, 1, 2)) << QDate(100, 1, 2) << false << QDate();
         QTest::newRow("last day") << DayNumber(QDate(9999, 12, 31)) << QDate(9999, 12, 31) << false << QDate();
-        QTest::newRow("the field's own lowest day") << DayNumber(QDate(100, 1, 1)) << QDate() << true << QDate(100, 1, 1);
+        QTest::newRow("the field's own lowest day")
+            << DayNumber(QDate(100, 1, 1)) << QDate() << true << QDate(100, 1, 1);
         QTest::newRow("year 50") << DayNumber(QDate(50, 6, 15)) << QDate() << true << QDate(50, 6, 15);
         QTest::newRow("after 9999") << DayNumber(QDate(9999, 12, 31)) + 1 << QDate() << true << QDate();
         QTest::newRow("NaN") << std::nan("") << QDate() << true << QDate();
