@@ -90,13 +90,19 @@ void TFormNew::SetValues(const EditorValues& values) {
     RzMemoAdr->SetLines(values.adrLines);
 }
 
+void TFormNew::ShowDate(const QDate& date) {
+    // Nothing of an earlier contact's hidden date may come back should the user step down to "no date".
+    hiddenDate_ = QDate();
+    keptDate_.reset();
+    RzDateTimeEditDataRojd->setSpecialValueText(NoDateText(QDate()));
+    RzDateTimeEditDataRojd->setDate(date);
+}
+
 void TFormNew::ShowDate(const EditorValues& values) {
     // A date the field cannot show must not leave the previous contact's date on screen, to be saved
     // into this contact: the field shows no date and the stored one is kept.
     if (values.dataRojd.isValid() && values.dataRojd >= FirstShownDate()) {
-        hiddenDate_ = QDate();
-        keptDate_.reset();
-        RzDateTimeEditDataRojd->setDate(values.dataRojd);
+        ShowDate(values.dataRojd);
         return;
     }
     hiddenDate_ = values.dataRojd;
@@ -120,7 +126,7 @@ void TFormNew::SetStoredPicture(std::optional<picture::Picture> picture) {
 }
 
 void TFormNew::SetDateTime(const QDateTime& now) {
-    RzDateTimeEditDataRojd->setDate(now.date());
+    ShowDate(now.date());
 }
 
 // ---- showing and closing

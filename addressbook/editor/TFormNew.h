@@ -74,6 +74,7 @@ private:
     void SetUpEditMode();
     void SetFieldsReadOnly(bool readOnly);
     void ShowDate(const EditorValues& values);
+    void ShowDate(const QDate& date);
     void MailClick(QLineEdit* field);
     bool SaveChecksPass();
     void SaveThroughHost();

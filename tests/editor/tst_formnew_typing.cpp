@@ -129,6 +129,28 @@ private slots:
         QCOMPARE(field->date(), date);
     }
 
+    // A date the field could not show belongs to the contact it came with: a later contact whose date
+    // is stepped down to the field's "no date" gets no date, neither that one nor its text.
+    void hiddenDateStaysWithItsContact() {
+        editor::EditorValues early = editortest::SampleValues();
+        early.dataRojd = QDate();
+        early.keptDataRojd = editor::KeptDate{-657268.0, QDate(50, 6, 15)};
+        f->form->SetValues(early);
+        f->Open(EditCaption());
+        auto* field = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
+        QCOMPARE(field->text(), QStringLiteral("15.06.0050"));
+        QCOMPARE(f->form->Values().keptDataRojd, early.keptDataRojd);
+        f->form->close();
+
+        f->form->SetDateTime(QDateTime(QDate(100, 1, 2), QTime(9, 0)));
+        f->Open(AddCaption());
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(field->text(), QStringLiteral("не указана"));
+        QVERIFY(!f->form->Values().dataRojd.isValid());
+        QVERIFY(!f->form->Values().keptDataRojd.has_value());
+    }
+
     // Viewing offers nothing to type into: the name is neither selected nor holds the caret.
     void viewModeSelectsNothing_data() {
         QTest::addColumn<bool>("editedBefore");
