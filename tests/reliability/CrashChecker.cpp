@@ -68,7 +68,7 @@ std::optional<std::optional<ContactTag>> ReadSlotPhoto(const std::string& path) 
 int CountTemporaryFiles(const std::string& folder) {
     static const QRegularExpression photoName(QStringLiteral("^[0-9]+\\.jpg$"));
     int count = 0;
-    for (const QString& name : QDir(QString::fromStdString(contacts::PhotosPath(folder))).entryList(QDir::Files)) {
+    for (const QString& name : QDir(QString::fromStdString(contacts::PhotosPath(folder))).entryList(QDir::Files | QDir::Hidden)) {
         count += photoName.match(name).hasMatch() ? 0 : 1;
     }
     return count;
