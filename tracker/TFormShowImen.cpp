@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "ProgramFolder.h"
 #include "TrackerIcon.h"
+#include "WindowFont.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -34,9 +35,9 @@ QWidget* Panel(const char* name, const QRect& geometry, QWidget* parent) {
     return panel;
 }
 
+// The windows' face, large and bold.
 QFont ReminderFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    QFont font = platform::WindowFont();
     font.setPixelSize(21);
     font.setBold(true);
     return font;
@@ -73,10 +74,7 @@ TFormShowImen::TFormShowImen(TrackerServices services, QWidget* parent)
     setObjectName(QStringLiteral("TFormShowImen"));
     setWindowTitle(QStringLiteral("Информация о днях рождения"));
     setWindowIcon(TrackerIcon());
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(platform::WindowFont());
     setFixedSize(kClientWidth, kClientHeight);
     messages_ = services_.createMessages(this);
     BuildPanels();

@@ -132,6 +132,10 @@ private slots:
         const QFont font = Text()->font();
         QVERIFY(font.bold());
         QCOMPARE(font.pixelSize(), 21);
+        // The reminder and the button are drawn in the one face of every window of both programs.
+        QCOMPARE(QFontInfo(font).family(), QString("Liberation Sans"));
+        QCOMPARE(QFontInfo(form_->font()).family(), QString("Liberation Sans"));
+        QCOMPARE(QFontInfo(form_->font()).pixelSize(), 11);
         QCOMPARE(Text()->textColor(), QColor(255, 0, 0));
         QCOMPARE(Text()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(!Text()->isReadOnly());
