@@ -1,4 +1,5 @@
 #include "BaseFixture.h"
+#include "OtherProgramsLock.h"
 #include "WindowFixture.h"
 
 #include "BirthdayScan.h"
@@ -32,28 +33,6 @@ QByteArray FileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Another program's lock on the whole book, held until the object goes.
-class OtherProgramsLock {
-public:
-    OtherProgramsLock(const QString& base, const QString& kind) {
-        holder_.start(QStringLiteral(BOOK_LOCK_HOLDER), {base, kind});
-        held_ = holder_.waitForStarted() && holder_.waitForReadyRead(10'000) &&
-                holder_.readLine().trimmed() == "held";
-    }
-    ~OtherProgramsLock() {
-        holder_.closeWriteChannel();
-        if (!holder_.waitForFinished(5'000)) {
-            holder_.kill();
-            holder_.waitForFinished();
-        }
-    }
-    bool Held() const { return held_; }
-
-private:
-    QProcess holder_;
-    bool held_ = false;
-};
 
 // `readable`: the contact can be read, so the editor opens for viewing and renaming.
 void Act(WindowFixture& f, Action action, bool readable) {

@@ -2,18 +2,14 @@
 //   lock_holder <runtime folder> <name> [spawn]   the single-instance marker; prints "held" or "busy";
 //                                                 with "spawn" it first starts a long-lived child and
 //                                                 prints that child's process id after "held".
-//   lock_holder --book <file>                     another program's lock on the book: a classic POSIX
-//                                                 write lock over the whole file; prints "held" or "busy".
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -22,27 +18,11 @@ void WaitForInputToClose() {
     }
 }
 
-int HoldBookLock(const char* path) {
-    const int fd = ::open(path, O_RDWR);
-    if (fd < 0) {
-        return 3;
-    }
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET; // from 0 with length 0: the whole file
-    std::cout << (fcntl(fd, F_SETLK, &lock) == 0 ? "held" : "busy") << std::endl;
-    WaitForInputToClose();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
         return 2;
-    }
-    if (std::string(argv[1]) == "--book") {
-        return HoldBookLock(argv[2]);
     }
     platform::SingleInstance marker(argv[2], argv[1]);
     if (!marker.Held()) {

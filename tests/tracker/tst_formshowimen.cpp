@@ -3,6 +3,7 @@
 #include "DailyAlarm.h"
 #include "FakeMessageService.h"
 #include "Launcher.h"
+#include "OtherProgramsLock.h"
 #include "TFormShowImen.h"
 #include "Watchdog.h"
 
@@ -42,27 +43,6 @@ public:
     }
     QWidget* owner = nullptr;
     bool timerRanDuringBox = false;
-};
-
-// Another program's write lock on the whole book, held until the object goes.
-class OtherProgramsLock {
-public:
-    explicit OtherProgramsLock(const QString& base) {
-        holder_.start(QStringLiteral(LOCK_HOLDER), {QStringLiteral("--book"), base});
-        held_ = holder_.waitForStarted() && holder_.waitForReadyRead(10000) && holder_.readLine().trimmed() == "held";
-    }
-    ~OtherProgramsLock() {
-        holder_.closeWriteChannel();
-        if (!holder_.waitForFinished(5000)) {
-            holder_.kill();
-            holder_.waitForFinished();
-        }
-    }
-    bool Held() const { return held_; }
-
-private:
-    QProcess holder_;
-    bool held_ = false;
 };
 
 } // namespace
