@@ -3,6 +3,9 @@
 
 #include "BenchApp.h"
 #include "BookFolder.h"
+#include "FakeClock.h"
+#include "FakeLauncher.h"
+#include "FakeMessageService.h"
 #include "XlsxPeer.h"
 
 #include <Clock.h>

@@ -3,6 +3,9 @@
 #include "AbookFixture.h"
 #include "BenchApp.h"
 #include "BookFolder.h"
+#include "FakeClock.h"
+#include "FakeLauncher.h"
+#include "FakeMessageService.h"
 #include "Floors.h"
 #include "ProcessRun.h"
 

@@ -2,6 +2,9 @@
 
 #include "BenchApp.h"
 #include "BookFolder.h"
+#include "FakeClock.h"
+#include "FakeLauncher.h"
+#include "FakeMessageService.h"
 
 #include <BirthdayScan.h>
 #include <Clock.h>

@@ -2,6 +2,7 @@
 // load, the adding of a contact, the tracker's birthday scan and both reports. The first byte chooses
 // the report's selected slot; the rest is the file.
 
+#include "FakeClock.h"
 #include "FuzzSupport.h"
 
 #include "BirthdayScan.h"

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -27,27 +26,5 @@ std::unique_ptr<Autostart> CreateXdgAutostart();
 // "$XDG_CONFIG_HOME/autostart", or "~/.config/autostart" when the variable is unset, empty or relative;
 // asked afresh at every call.
 QString XdgAutostartFolder();
-
-// Keeps the entries in memory and records what the program asked for.
-class FakeAutostart : public Autostart {
-public:
-    bool Add(const std::string& name, const std::string& programPath) override {
-        ++calls;
-        if (succeed) {
-            entries[name] = programPath;
-        }
-        return succeed;
-    }
-    bool Remove(const std::string& name) override {
-        ++calls;
-        if (succeed) {
-            entries.erase(name);
-        }
-        return succeed;
-    }
-    std::map<std::string, std::string> entries;
-    int calls = 0;
-    bool succeed = true;
-};
 
 } // namespace platform

@@ -15,15 +15,4 @@ public:
 
 std::unique_ptr<Clock> CreateSystemClock();
 
-// A clock that stands where the test puts it.
-class FakeClock : public Clock {
-public:
-    explicit FakeClock(QDateTime now) : now_(std::move(now)) {}
-    QDateTime Now() const override { return now_; }
-    void Set(QDateTime now) { now_ = std::move(now); }
-
-private:
-    QDateTime now_;
-};
-
 } // namespace platform

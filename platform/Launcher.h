@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -19,20 +18,5 @@ public:
 };
 
 std::unique_ptr<Launcher> CreateDesktopLauncher();
-
-class FakeLauncher : public Launcher {
-public:
-    bool OpenUrl(const QUrl& url) override {
-        openedUrls.append(url);
-        return succeed;
-    }
-    bool StartProgram(const QString& programPath) override {
-        startedPrograms.append(programPath);
-        return succeed;
-    }
-    QList<QUrl> openedUrls;
-    QList<QString> startedPrograms;
-    bool succeed = true;
-};
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 #include <memory>
@@ -19,18 +18,5 @@ public:
 // Asks `xdgMimeProgram` (looked up in PATH unless it is a path) for the default application of the
 // .xlsx MIME type. A missing program, a failure or an empty answer all mean "not registered".
 std::unique_ptr<SpreadsheetAppCheck> CreateSpreadsheetAppCheck(const QString& xdgMimeProgram = "xdg-mime");
-
-class FakeSpreadsheetAppCheck : public SpreadsheetAppCheck {
-public:
-    explicit FakeSpreadsheetAppCheck(bool exists) : exists_(exists) {}
-    bool ProgIDExists(const QString& progId) override {
-        askedProgIds.append(progId);
-        return exists_;
-    }
-    QList<QString> askedProgIds;
-
-private:
-    bool exists_;
-};
 
 } // namespace platform

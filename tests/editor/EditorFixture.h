@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FakeLauncher.h"
+#include "FakeMessageService.h"
 #include <TFormNew.h>
 
 #include <FakeMessageService.h>
@@ -104,8 +106,7 @@ struct EditorFixture {
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    template <typename T = QWidget>
-    T* Find(const char* name) const {
+    template <typename T = QWidget> T* Find(const char* name) const {
         T* widget = form->findChild<T*>(QString::fromLatin1(name));
         if (!widget) {
             throw std::logic_error(std::string("no control ") + name);

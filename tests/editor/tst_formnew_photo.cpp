@@ -1,5 +1,6 @@
 // The photo box and its two tool buttons, with the picture dialog and the import stood in for.
 #include "EditorFixture.h"
+#include "FakeMessageService.h"
 
 using editor::AddCaption;
 using editor::EditCaption;

@@ -1,5 +1,6 @@
 // Saving and closing the entry editor, driven through its buttons and keys.
 #include "EditorFixture.h"
+#include "FakeMessageService.h"
 
 #include <QLineEdit>
 
@@ -24,9 +25,7 @@ picture::Picture JpegPicture() {
 class TestFormNewSave : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        f = std::make_unique<EditorFixture>();
-    }
+    void init() { f = std::make_unique<EditorFixture>(); }
     void cleanup() { f.reset(); }
 
     void checksRunInOrder_data() {

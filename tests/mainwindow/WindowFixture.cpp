@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "FakeMessageService.h"
 
 #include "BaseFixture.h"
 #include "ProgramFolder.h"

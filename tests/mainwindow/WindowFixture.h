@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Clock.h"
+#include "FakeClock.h"
+#include "FakeLauncher.h"
 #include "FakeMessageService.h"
 #include "Launcher.h"
 #include "TFormGl.h"

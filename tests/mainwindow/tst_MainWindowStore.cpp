@@ -1,4 +1,5 @@
 #include "BaseFixture.h"
+#include "FakeMessageService.h"
 #include "WindowFixture.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "BaseFixture.h"
 #include "ContactListView.h"
+#include "FakeMessageService.h"
 #include "WindowFixture.h"
 
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "DamagedJpeg.h"
 #include "DecoderSetup.h"
+#include "FakeLauncher.h"
+#include "FakeMessageService.h"
 #include "GuardedChild.h"
 #include "MagickPhotoImporter.h"
 #include "PhotoFile.h"

@@ -1,4 +1,5 @@
 #include "BaseFixture.h"
+#include "FakeMessageService.h"
 #include "GuardedChild.h"
 #include "PhotoFile.h"
 #include "WindowFixture.h"

@@ -1,3 +1,4 @@
+#include "FakeClock.h"
 #include "FakePrograms.h"
 
 #include "BirthdayScan.h"

@@ -1,3 +1,4 @@
+#include "FakeClock.h"
 #include "FolderSnapshot.h"
 #include "SyscallFaults.h"
 

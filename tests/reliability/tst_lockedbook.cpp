@@ -1,4 +1,6 @@
 #include "BaseFixture.h"
+#include "FakeClock.h"
+#include "FakeMessageService.h"
 #include "OtherProgramsLock.h"
 #include "WindowFixture.h"
 
@@ -96,10 +98,10 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<bool>("refused");
         const std::pair<const char*, Action> actions[] = {{"open the window", Action::OpenWindow},
-                                                         {"add", Action::Add},
-                                                         {"view", Action::View},
-                                                         {"rename", Action::Rename},
-                                                         {"delete", Action::Delete}};
+                                                          {"add", Action::Add},
+                                                          {"view", Action::View},
+                                                          {"rename", Action::Rename},
+                                                          {"delete", Action::Delete}};
         for (const auto& [name, action] : actions) {
             QTest::addRow("write lock, %s", name) << "write" << action << true;
             // Reading shares a read lock; only what writes is refused.

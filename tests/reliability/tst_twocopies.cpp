@@ -1,4 +1,5 @@
 #include "BaseFixture.h"
+#include "FakeMessageService.h"
 #include "WindowFixture.h"
 
 #include "ContactFile.h"
@@ -126,8 +127,9 @@ private slots:
             QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
         }
         QCOMPARE(fixture::SlotBytes(f.BasePath(), 1), left);
-        QCOMPARE(f.MessageTexts().filter(QStringLiteral("Запись изменена")),
-                 QStringList{QStringLiteral("Запись изменена или удалена другой копией программы. Список будет обновлён.")});
+        QCOMPARE(
+            f.MessageTexts().filter(QStringLiteral("Запись изменена")),
+            QStringList{QStringLiteral("Запись изменена или удалена другой копией программы. Список будет обновлён.")});
         QCOMPARE(f.messages.shown.last().kind, platform::FakeMessageService::Kind::Information);
         QStringList list = f.Captions();
         list.sort();

@@ -1,3 +1,4 @@
+#include "FakeMessageService.h"
 #include "FolderSnapshot.h"
 #include "SyscallFaults.h"
 

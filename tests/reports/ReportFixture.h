@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FakeClock.h"
+#include "FakeMessageService.h"
 #include <Cp1251.h>
 #include <DateNumber.h>
 #include <FakeMessageService.h>

@@ -1,3 +1,4 @@
+#include "FakeMessageService.h"
 #include "ReportFixture.h"
 
 #include <RecordingSpreadsheet.h>

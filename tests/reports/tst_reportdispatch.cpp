@@ -1,3 +1,5 @@
+#include "FakeMessageService.h"
+#include "FakeSpreadsheetAppCheck.h"
 #include "ReportFixture.h"
 
 #include <RecordingSpreadsheet.h>

@@ -1,5 +1,8 @@
 // Where a shown report is written: the temporary folder the system names, a private folder of its own
 // in it, the error box when it cannot be written there, and no pile of folders from earlier reports.
+#include "FakeLauncher.h"
+#include "FakeMessageService.h"
+#include "FakeSpreadsheetAppCheck.h"
 #include "ReportFixture.h"
 
 #include <Launcher.h>

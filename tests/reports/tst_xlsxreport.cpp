@@ -1,3 +1,4 @@
+#include "FakeLauncher.h"
 #include "ReportFixture.h"
 
 #include <Launcher.h>

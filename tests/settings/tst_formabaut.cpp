@@ -1,3 +1,4 @@
+#include "FakeLauncher.h"
 #include "Launcher.h"
 #include "MakerAddresses.h"
 #include "TFormAbaut.h"

@@ -1,5 +1,6 @@
 #include "Autostart.h"
 #include "DesktopEntryReader.h"
+#include "FakeAutostart.h"
 #include "FakeMessageService.h"
 #include "SettingsFixture.h"
 #include "TFormSetting.h"
@@ -270,8 +271,8 @@ private slots:
         QVERIFY(!fixture.form->isVisible());
         QCOMPARE(fixture.messages.shown.size(), 1);
         QCOMPARE(fixture.messages.shown[0].kind, platform::FakeMessageService::Kind::Error);
-        const QString reason = kind == "folder" ? QString::fromLocal8Bit(strerror(EISDIR))
-                                                : QString::fromLocal8Bit(strerror(EACCES));
+        const QString reason =
+            kind == "folder" ? QString::fromLocal8Bit(strerror(EISDIR)) : QString::fromLocal8Bit(strerror(EACCES));
         QCOMPARE(fixture.messages.shown[0].text, reason);
         QCOMPARE(fixture.Selected(), QString());
     }

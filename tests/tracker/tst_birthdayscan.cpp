@@ -1,6 +1,7 @@
 #include "BaseFixture.h"
 #include "BirthdayScan.h"
 #include "Clock.h"
+#include "FakeClock.h"
 #include "IoError.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "DailyAlarm.h"
+#include "FakeClock.h"
 
 #include <QSignalSpy>
 #include <QTimer>

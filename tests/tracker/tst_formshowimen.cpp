@@ -1,6 +1,8 @@
 #include "BaseFixture.h"
 #include "Clock.h"
 #include "DailyAlarm.h"
+#include "FakeClock.h"
+#include "FakeLauncher.h"
 #include "FakeMessageService.h"
 #include "Launcher.h"
 #include "OtherProgramsLock.h"

@@ -3,6 +3,8 @@
 // day the tracker must still show its reminder and settle, in bounded time and memory.
 #include "BirthdayScan.h"
 #include "Clock.h"
+#include "FakeClock.h"
+#include "FakeLauncher.h"
 #include "FakeMessageService.h"
 #include "Launcher.h"
 #include "TFormShowImen.h"

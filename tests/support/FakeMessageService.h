@@ -24,8 +24,7 @@ public:
     void QueueAnswer(Answer answer) { answers_.push_back(answer); }
 
     void Information(const QString& text) override { shown.append({Kind::Information, text, {}}); }
-    Answer Question(const QString& text, const QString& title, QuestionButtons buttons,
-                    Answer defaultButton) override {
+    Answer Question(const QString& text, const QString& title, QuestionButtons buttons, Answer defaultButton) override {
         shown.append({Kind::Question, text, title, buttons, defaultButton});
         if (answers_.empty()) {
             return buttons == QuestionButtons::YesNoCancel ? Answer::Cancel : Answer::No;
