@@ -20,7 +20,7 @@ struct PhotoFixture {
     PhotoFixture() { bench::WriteTestJpeg(jpeg, 4000, 3000); }
 };
 
-void LoadFoto(benchmark::State& state, PhotoFixture& fixture) {
+void loadPhoto(benchmark::State& state, PhotoFixture& fixture) {
     photoimport::InitializePhotoDecoder();
     const QString path = QString::fromStdString(fixture.jpeg);
     for (auto _ : state) {
@@ -60,7 +60,7 @@ void ConvertResize(benchmark::State& state, PhotoFixture& fixture) {
 int main(int argc, char** argv) {
     bench::BenchApp app(argc, argv);
     PhotoFixture fixture;
-    bench::Measure("LoadFoto/ours", LoadFoto, std::ref(fixture));
+    bench::Measure("LoadFoto/ours", loadPhoto, std::ref(fixture));
     bench::Measure("LoadFoto/convert", ConvertResize, std::ref(fixture));
     return app.Run();
 }

@@ -10,10 +10,10 @@
 #include "ProcessRun.h"
 
 #include <Clock.h>
+#include <ContactEditor.h>
 #include <FakeMessageService.h>
 #include <Launcher.h>
-#include <TFormGl.h>
-#include <TFormNew.h>
+#include <MainWindow.h>
 
 #include <benchmark/benchmark.h>
 #include <unicode/coll.h>
@@ -39,38 +39,38 @@ struct Services {
 struct ListFixture {
     bench::BookFolder folder{bench::BookShape{}};
     Services services;
-    mainwindow::TFormGl form{folder.Path(), services.messages, services.clock};
+    mainwindow::MainWindow form{folder.Path(), services.messages, services.clock};
     std::vector<std::string> names = bench::LiveNames(folder.BasePath());
-    ListFixture() { form.LoadZapisList(); }
+    ListFixture() { form.loadList(); }
 };
 
 // A book whose 100,000 slots are all taken, so an add reads every slot and then appends.
 struct FullBookFixture {
     bench::BookFolder folder{bench::BookShape{kContacts, false}};
     Services services;
-    mainwindow::TFormGl form{folder.Path(), services.messages, services.clock};
-    editor::TFormNew editor{folder.Path(), services.messages, services.launcher, nullptr};
+    mainwindow::MainWindow form{folder.Path(), services.messages, services.clock};
+    editor::ContactEditor editor{folder.Path(), services.messages, services.launcher, nullptr};
     FullBookFixture() {
-        form.LoadZapisList();
-        editor.SetHost(&form);
-        form.SetEditor(&editor);
-        editor::EditorValues values;
+        form.loadList();
+        editor.setHost(&form);
+        form.setEditor(&editor);
+        store::ContactValues values;
         values.fio = kNewName;
         values.tel1 = QStringLiteral("+7 (912) 345-67-89");
         values.mail1 = QStringLiteral("test@mail.ru");
         values.adrLines = {QStringLiteral("г. Москва"), QStringLiteral("ул. Ленина, д. 1")};
         values.dataRojd = QDate(1980, 3, 5);
-        editor.SetValues(values);
+        editor.setContactValues(values);
     }
 };
 
-void LoadZapisList(benchmark::State& state, ListFixture& fixture) {
+void loadList(benchmark::State& state, ListFixture& fixture) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<mainwindow::TFormGl>(fixture.folder.Path(), fixture.services.messages,
-                                                          fixture.services.clock);
+        auto form = std::make_unique<mainwindow::MainWindow>(fixture.folder.Path(), fixture.services.messages,
+                                                             fixture.services.clock);
         state.ResumeTiming();
-        form->LoadZapisList();
+        form->loadList();
         state.PauseTiming();
         form.reset();
         state.ResumeTiming();
@@ -109,11 +109,11 @@ void AbookConvert(benchmark::State& state, ListFixture& fixture) {
     }
 }
 
-void FindByPrefix(benchmark::State& state, ListFixture& fixture, const QString& text, bool found) {
+void findByPrefix(benchmark::State& state, ListFixture& fixture, const QString& text, bool found) {
     for (auto _ : state) {
-        fixture.form.FindByPrefix(text);
+        fixture.form.findByPrefix(text);
     }
-    if (found && !fixture.form.HasSelection()) {
+    if (found && !fixture.form.hasSelection()) {
         state.SkipWithError("the prefix selected nothing");
     }
 }
@@ -124,9 +124,9 @@ void ScanCaptions(benchmark::State& state, ListFixture& fixture) {
     }
 }
 
-void CheckDoubleFIO(benchmark::State& state, ListFixture& fixture) {
+void isDuplicateName(benchmark::State& state, ListFixture& fixture) {
     for (auto _ : state) {
-        if (fixture.form.CheckDoubleFIO(kNewName)) {
+        if (fixture.form.isDuplicateName(kNewName)) {
             state.SkipWithError("the new name is reported as listed");
             break;
         }
@@ -135,14 +135,14 @@ void CheckDoubleFIO(benchmark::State& state, ListFixture& fixture) {
 
 // Each add is undone outside the timing (the slot freed and the file cut back), so every add finds
 // the same full book.
-void AddZapis(benchmark::State& state, FullBookFixture& fixture) {
+void addContact(benchmark::State& state, FullBookFixture& fixture) {
     const std::string base = fixture.folder.BasePath();
     const off_t fullLength = static_cast<off_t>(kContacts) * 728;
     for (auto _ : state) {
-        fixture.form.AddZapis();
+        fixture.form.addContact();
         state.PauseTiming();
-        const bool appended = fixture.form.SelectedSlot() == kContacts;
-        fixture.form.DeleteZapis();
+        const bool appended = fixture.form.selectedSlot() == kContacts;
+        fixture.form.deleteContact();
         const bool restored = ::truncate(base.c_str(), fullLength) == 0;
         state.ResumeTiming();
         if (!appended || !restored) {
@@ -159,14 +159,14 @@ void ReadBaseOnce(benchmark::State& state, FullBookFixture& fixture) {
 }
 
 void Register(ListFixture& list, FullBookFixture& full) {
-    bench::Measure("LoadZapisList/ours", LoadZapisList, std::ref(list));
+    bench::Measure("LoadZapisList/ours", loadList, std::ref(list));
     bench::Measure("LoadZapisList/floor", SortedListFloor, std::ref(list));
     bench::Measure("LoadZapisList/abook", AbookConvert, std::ref(list));
-    bench::Measure("FindByPrefix/ours_near_end", FindByPrefix, std::ref(list), QStringLiteral("яковлева я"), true);
-    bench::Measure("FindByPrefix/ours_no_match", FindByPrefix, std::ref(list), QStringLiteral("Яя"), false);
+    bench::Measure("FindByPrefix/ours_near_end", findByPrefix, std::ref(list), QStringLiteral("яковлева я"), true);
+    bench::Measure("FindByPrefix/ours_no_match", findByPrefix, std::ref(list), QStringLiteral("Яя"), false);
     bench::Measure("FindByPrefix/floor", ScanCaptions, std::ref(list));
-    bench::Measure("CheckDoubleFIO/ours", CheckDoubleFIO, std::ref(list));
-    bench::Measure("AddZapis/ours", AddZapis, std::ref(full));
+    bench::Measure("CheckDoubleFIO/ours", isDuplicateName, std::ref(list));
+    bench::Measure("AddZapis/ours", addContact, std::ref(full));
     bench::Measure("AddZapis/floor", ReadBaseOnce, std::ref(full));
 }
 

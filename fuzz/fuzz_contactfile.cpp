@@ -8,10 +8,10 @@
 #include "BirthdayScan.h"
 #include "Clock.h"
 #include "ContactFile.h"
-#include "EditorRecord.h"
 #include "FakeMessageService.h"
 #include "ProgramFolder.h"
 #include "RecordStore.h"
+#include "RecordValues.h"
 #include "RecordingSpreadsheet.h"
 #include "Reports.h"
 
@@ -42,7 +42,7 @@ void CheckCoding(const std::uint8_t* data, std::size_t size) {
 void LoadAndAdd(const std::string& folder) {
     contacts::ContactFile file(contacts::BasePath(folder));
     std::int64_t listed = 0;
-    store::ReadLiveRecords(
+    store::readLiveRecords(
         file,
         [](int percent) {
             if (percent < 0 || percent > 100) {
@@ -53,17 +53,17 @@ void LoadAndAdd(const std::string& folder) {
             ++listed;
             contacts::TZapis listedZapis;
             listedZapis.FIO = std::move(record.fio);
-            (void)store::ValuesFromZapis(listedZapis);
+            (void)store::valuesFromRecord(listedZapis);
         });
     const std::int64_t slotCount = file.SlotCount();
-    const std::int64_t free = store::FindFreeSlot(file);
+    const std::int64_t free = store::findFreeSlot(file);
     if (listed > slotCount || free >= slotCount) {
         std::abort();
     }
     contacts::TZapis added;
     added.FIO = "\xc8\xe2\xe0\xed"; // Иван
-    const std::int32_t slot = store::WriteNewRecord(file, added);
-    if (slot != (free >= 0 ? free : slotCount) || store::ReadRecord(file, slot).Nomer != slot) {
+    const std::int32_t slot = store::writeNewRecord(file, added);
+    if (slot != (free >= 0 ? free : slotCount) || store::readRecord(file, slot).Nomer != slot) {
         std::abort();
     }
     file.Close();

@@ -10,15 +10,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzzing::WorkFolder() + "Setting.dat";
     fuzzing::WriteFile(path, data, size);
-    const auto read = settings::ReadSettingFile(path);
+    const auto read = settings::readSettingFile(path);
     if (read.has_value() != (size >= 2)) {
         std::abort();
     }
     const settings::TSetting written{size > 0 && (data[0] & 1) != 0, size > 0 && (data[0] & 2) != 0};
-    if (!settings::WriteSettingFile(path, written)) {
+    if (!settings::writeSettingFile(path, written)) {
         std::abort();
     }
-    const auto again = settings::ReadSettingFile(path);
+    const auto again = settings::readSettingFile(path);
     if (!again || again->Vkl != written.Vkl || again->No != written.No) {
         std::abort();
     }

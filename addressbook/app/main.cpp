@@ -1,8 +1,11 @@
-#include "TFormGl.h"
+#include "MainWindow.h"
 
+#include "AboutDialog.h"
 #include "Autostart.h"
 #include "Clock.h"
+#include "ContactEditor.h"
 #include "DecoderSetup.h"
+#include "ErrorText.h"
 #include "Launcher.h"
 #include "MagickPhotoImporter.h"
 #include "MessageService.h"
@@ -10,10 +13,8 @@
 #include "Reports.h"
 #include "RunningCopy.h"
 #include "RussianLocale.h"
+#include "SettingsDialog.h"
 #include "SpreadsheetApp.h"
-#include "TFormAbaut.h"
-#include "TFormNew.h"
-#include "TFormSetting.h"
 #include "TextRules.h"
 #include "WindowFont.h"
 #include "XlsxSpreadsheet.h"
@@ -40,7 +41,7 @@ std::unique_ptr<picture::PhotoImporter> CreateLockedDownImporter(platform::Messa
         photoimport::InitializePhotoDecoder();
         return photoimport::CreatePhotoImporter();
     } catch (const std::exception& error) {
-        messages.Error(QString::fromLocal8Bit(error.what()));
+        messages.Error(platform::errorText(error));
         return nullptr;
     }
 }
@@ -77,38 +78,43 @@ int main(int argc, char* argv[]) {
 
     // The four windows, once each; the main window's creation runs the first-start steps. The other
     // three are made on first use: the main window shows in less than half the time without them.
-    mainwindow::TFormGl formGl(folder, *services.messages, *services.clock);
-    std::unique_ptr<editor::TFormNew> formNew;
-    std::unique_ptr<settings::TFormSetting> formSetting;
-    std::unique_ptr<settings::TFormAbaut> formAbaut;
-    formGl.SetEditorFactory([&] {
-        formNew = std::make_unique<editor::TFormNew>(folder, *services.messages, *services.launcher,
-                                                     services.photoImporter.get(), &formGl);
-        formNew->SetHost(&formGl);
+    mainwindow::MainWindow formGl(folder, *services.messages, *services.clock);
+    std::unique_ptr<editor::ContactEditor> formNew;
+    std::unique_ptr<settings::SettingsDialog> formSetting;
+    std::unique_ptr<settings::AboutDialog> formAbaut;
+    formGl.setEditorFactory([&] {
+        formNew = std::make_unique<editor::ContactEditor>(folder, *services.messages, *services.launcher,
+                                                          services.photoImporter.get(), &formGl);
+        formNew->setHost(&formGl);
         return formNew.get();
     });
 
     reports::XlsxSpreadsheetFactory spreadsheets(*services.launcher);
     auto print = [&] {
-        const reports::ReportContext context{folder,          services.messages.get(), formGl.ProgressBar(),
-                                             services.clock.get(), formGl.HasSelection(), formGl.SelectedSlot()};
+        const reports::ReportContext context{folder,
+                                             services.messages.get(),
+                                             formGl.progressBar(),
+                                             services.clock.get(),
+                                             formGl.hasSelection(),
+                                             formGl.selectedSlot()};
         reports::RzBitBtnPrintClick(context, spreadsheets, *services.spreadsheetApp);
     };
     auto showSettings = [&] {
         if (!formSetting) {
-            formSetting = std::make_unique<settings::TFormSetting>(folder, *services.messages, *services.autostart, &formGl);
+            formSetting =
+                std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart, &formGl);
         }
-        if (formSetting->ReadSetting()) {
+        if (formSetting->readSetting()) {
             formSetting->exec();
         }
     };
     auto showAbout = [&] {
         if (!formAbaut) {
-            formAbaut = std::make_unique<settings::TFormAbaut>(*services.launcher, &formGl);
+            formAbaut = std::make_unique<settings::AboutDialog>(*services.launcher, &formGl);
         }
         formAbaut->exec();
     };
-    formGl.SetCommandHandlers(print, showSettings, showAbout);
+    formGl.setCommandHandlers(print, showSettings, showAbout);
 
     QObject::connect(&runningCopy, &mainwindow::RunningCopy::FrontRequested, &formGl,
                      [&formGl] { mainwindow::BringToFront(formGl); });

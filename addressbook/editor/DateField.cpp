@@ -1,6 +1,6 @@
 #include "DateField.h"
 
-#include "EditorValues.h"
+#include "ContactValues.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -26,7 +26,7 @@ DateField::DateField(QWidget* parent) : QDateEdit(parent) {
     setCalendarPopup(true);
     // The lowest day the widget can hold stands for "no date"; real dates start the day after, and a
     // stored date earlier than that is kept as stored instead of being clamped on saving.
-    setDateRange(FirstShownDate().addDays(-1), QDate(9999, 12, 31));
+    setDateRange(store::FirstShownDate().addDays(-1), QDate(9999, 12, 31));
     lineEdit()->installEventFilter(this);
 }
 

@@ -10,10 +10,10 @@ class EditorHost {
 public:
     virtual ~EditorHost() = default;
     // Runs the duplicate-name check (it shows its own message) and returns the duplicate flag.
-    virtual bool CheckDoubleFIO(const QString& fio) = 0;
+    virtual bool isDuplicateName(const QString& fio) = 0;
     // Store the editor's contact; both raise on a failed file operation.
-    virtual void AddZapis() = 0;
-    virtual void UpdateZapis() = 0;
+    virtual void addContact() = 0;
+    virtual void updateContact() = 0;
 };
 
 } // namespace editor

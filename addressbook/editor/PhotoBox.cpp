@@ -8,7 +8,7 @@ PhotoBox::PhotoBox(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
 }
 
-void PhotoBox::SetPicture(std::optional<picture::Picture> picture) {
+void PhotoBox::setPhoto(std::optional<picture::Picture> picture) {
     picture_ = std::move(picture);
     update();
 }

@@ -14,8 +14,8 @@ class PhotoBox : public QWidget {
 public:
     explicit PhotoBox(QWidget* parent = nullptr);
 
-    const std::optional<picture::Picture>& Picture() const { return picture_; }
-    void SetPicture(std::optional<picture::Picture> picture);
+    const std::optional<picture::Picture>& photo() const { return picture_; }
+    void setPhoto(std::optional<picture::Picture> picture);
     // The import's rule: an empty box takes a new plain bitmap, a filled one keeps its picture's kind
     // and takes the new pixels.
     void TakeImportedPixels(const QImage& image);

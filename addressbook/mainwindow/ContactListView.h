@@ -10,7 +10,7 @@ namespace mainwindow {
 // whether or not the list has the focus.
 QColor RowColour(int row, bool selected);
 
-// Paints each row itself (RzListView1CustomDrawItem): the stripe or selection colour under the caption,
+// Paints each row itself: the stripe or selection colour under the caption,
 // drawn at the top left in the list's font and text colour.
 class ContactRowDelegate : public QStyledItemDelegate {
     Q_OBJECT

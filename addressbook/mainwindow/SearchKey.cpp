@@ -1,14 +1,11 @@
 #include "SearchKey.h"
 
+#include "TextRules.h"
+
 namespace mainwindow {
 namespace {
 
 constexpr std::size_t kHeadBytes = 8;
-
-// The characters a duplicate-name check skips; the same set NormalizeFIO removes.
-bool IsIgnoredInName(char c) {
-    return c == '.' || c == '-' || c == '_' || c == ' ' || c == '/' || c == ',';
-}
 
 } // namespace
 
@@ -32,7 +29,7 @@ bool HeadMayMatch(std::uint64_t keyHead, std::uint64_t prefixHead, std::size_t p
 std::uint32_t NormalizedSize(std::string_view searchKey) {
     std::uint32_t size = 0;
     for (char c : searchKey) {
-        size += IsIgnoredInName(c) ? 0u : 1u;
+        size += contacts::IsIgnoredInName(c) ? 0u : 1u;
     }
     return size;
 }
@@ -40,7 +37,7 @@ std::uint32_t NormalizedSize(std::string_view searchKey) {
 bool NormalizesTo(std::string_view searchKey, std::string_view normalized) {
     std::size_t at = 0;
     for (char c : searchKey) {
-        if (IsIgnoredInName(c)) {
+        if (contacts::IsIgnoredInName(c)) {
             continue;
         }
         if (at == normalized.size() || normalized[at] != c) {

@@ -52,7 +52,7 @@ off_t RecordCount(int fd) {
     return info.st_size / kRecordBytes;
 }
 
-void ReadRecord(int fd, unsigned char (&record)[kRecordBytes]) {
+void readRecord(int fd, unsigned char (&record)[kRecordBytes]) {
     ssize_t done = 0;
     while (done < kRecordBytes) {
         const ssize_t got = ::pread(fd, record + done, kRecordBytes - done, done);
@@ -88,18 +88,18 @@ void WriteRecord(int fd, const unsigned char (&record)[kRecordBytes]) {
 
 } // namespace
 
-std::optional<TSetting> ReadSettingFile(const std::string& path) {
+std::optional<TSetting> readSettingFile(const std::string& path) {
     OpenSetting file(path);
     if (!file.Exists() || RecordCount(file.Fd()) == 0) {
         return std::nullopt;
     }
     unsigned char record[kRecordBytes];
-    ReadRecord(file.Fd(), record);
+    readRecord(file.Fd(), record);
     file.Close();
     return TSetting{record[0] != 0, record[1] != 0};
 }
 
-bool WriteSettingFile(const std::string& path, const TSetting& setting) {
+bool writeSettingFile(const std::string& path, const TSetting& setting) {
     OpenSetting file(path);
     if (!file.Exists()) {
         return false;

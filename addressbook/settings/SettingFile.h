@@ -13,10 +13,10 @@ struct TSetting {
 
 // The first record of the file at `path`. Nothing when the file is missing or holds no whole record
 // (never saved). Raises contacts::IoError when the file is there but cannot be opened or read.
-std::optional<TSetting> ReadSettingFile(const std::string& path);
+std::optional<TSetting> readSettingFile(const std::string& path);
 
 // Overwrites the first record of the existing file at `path`; later bytes stay. False when the file is
 // missing: it is not created. Raises contacts::IoError when the file cannot be opened or written.
-bool WriteSettingFile(const std::string& path, const TSetting& setting);
+bool writeSettingFile(const std::string& path, const TSetting& setting);
 
 } // namespace settings

@@ -6,24 +6,24 @@
 
 namespace store {
 
-double NoDateNumber() {
+double noDateNumber() {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-FieldDate FieldDateFromNumber(double number) {
+FieldDate fieldDateFromNumber(double number) {
     const std::optional<contacts::CivilDate> civil = contacts::CivilFromDateNumber(number);
     const QDate date = civil ? QDate(civil->year, civil->month, civil->day) : QDate();
-    if (date.isValid() && date >= editor::FirstShownDate()) {
+    if (date.isValid() && date >= store::FirstShownDate()) {
         return FieldDate{date, std::nullopt};
     }
-    return FieldDate{QDate(), editor::KeptDate{number, date}};
+    return FieldDate{QDate(), store::KeptDate{number, date}};
 }
 
-double NumberFromFieldDate(const QDate& date, const std::optional<editor::KeptDate>& kept) {
+double numberFromFieldDate(const QDate& date, const std::optional<store::KeptDate>& kept) {
     if (date.isValid()) {
         return contacts::DateNumberFromCivil({date.year(), date.month(), date.day()});
     }
-    return kept ? kept->number : NoDateNumber();
+    return kept ? kept->number : noDateNumber();
 }
 
 } // namespace store

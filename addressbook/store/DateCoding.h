@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorValues.h"
+#include "ContactValues.h"
 
 #include <QDate>
 
@@ -14,17 +14,17 @@ namespace store {
 
 // The number stored for a contact without a birth date: a quiet NaN, which every reader of the file
 // takes for no date (the list, the reports and the birthday scan look only at calendar dates).
-double NoDateNumber();
+double noDateNumber();
 
 struct FieldDate {
     QDate date; // what the field shows; null when `kept` holds the date
-    std::optional<editor::KeptDate> kept;
+    std::optional<store::KeptDate> kept;
 };
 
 // A whole calendar date from the field's first shown day on is a date; anything else is kept.
-FieldDate FieldDateFromNumber(double number);
+FieldDate fieldDateFromNumber(double number);
 
 // The number to store: the date's day number, else the kept number, else no date.
-double NumberFromFieldDate(const QDate& date, const std::optional<editor::KeptDate>& kept);
+double numberFromFieldDate(const QDate& date, const std::optional<store::KeptDate>& kept);
 
 } // namespace store

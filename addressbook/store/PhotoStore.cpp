@@ -5,22 +5,22 @@
 
 namespace store {
 
-void StorePhoto(const std::string& folder, std::int32_t slot, const std::optional<picture::Picture>& photo) {
+void storePhoto(const std::string& folder, std::int32_t slot, const std::optional<picture::Picture>& photo) {
     if (photo) {
         picture::WritePhotoFile(*photo, contacts::PhotoPath(folder, slot));
     } else {
-        RemovePhoto(folder, slot);
+        removePhoto(folder, slot);
     }
 }
 
-void StoreEditedPhoto(const std::string& folder, std::int32_t slot, const std::optional<picture::Picture>& photo,
+void storeEditedPhoto(const std::string& folder, std::int32_t slot, const std::optional<picture::Picture>& photo,
                       bool changed) {
     if (changed) {
-        StorePhoto(folder, slot, photo);
+        storePhoto(folder, slot, photo);
     }
 }
 
-std::optional<picture::Picture> LoadPhoto(const std::string& folder, std::int32_t slot) {
+std::optional<picture::Picture> loadPhoto(const std::string& folder, std::int32_t slot) {
     const std::string path = contacts::PhotoPath(folder, slot);
     if (!contacts::FileExists(path)) {
         return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<picture::Picture> LoadPhoto(const std::string& folder, std::int32_
     return picture::ReadPhotoFile(path);
 }
 
-void RemovePhoto(const std::string& folder, std::int32_t slot) {
+void removePhoto(const std::string& folder, std::int32_t slot) {
     picture::RemovePhotoFile(contacts::PhotoPath(folder, slot));
 }
 

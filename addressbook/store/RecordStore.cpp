@@ -16,7 +16,8 @@ int Percent(std::int64_t done, std::int64_t slots) {
 // A name longer than its field is listed whole after an add or an update but stored cut.
 contacts::ContactFile::SlotCheck StillHolds(const ListedRecord& listed) {
     return [fio = listed.fio.substr(0, contacts::kFioCapacity)](const contacts::ZapisBytes* present) {
-        return present != nullptr && (*present)[contacts::kDeletedOffset] == 0 && contacts::DecodeZapisFIO(*present) == fio;
+        return present != nullptr && (*present)[contacts::kDeletedOffset] == 0 &&
+               contacts::DecodeZapisFIO(*present) == fio;
     };
 }
 
@@ -31,7 +32,7 @@ void WriteListed(contacts::ContactFile& file, const ListedRecord& listed, const 
 
 RecordChanged::RecordChanged() : std::runtime_error("Запись изменена или удалена другой копией программы.") {}
 
-void ReadLiveRecords(contacts::ContactFile& file, const std::function<void(int percent)>& progress,
+void readLiveRecords(contacts::ContactFile& file, const std::function<void(int percent)>& progress,
                      const std::function<void(ListedRecord record)>& live) {
     // The list needs only the name and the Deleted byte, so the other fields are never decoded.
     std::vector<std::uint8_t> buffer;
@@ -53,7 +54,7 @@ void ReadLiveRecords(contacts::ContactFile& file, const std::function<void(int p
     }
 }
 
-std::int64_t FindFreeSlot(contacts::ContactFile& file) {
+std::int64_t findFreeSlot(contacts::ContactFile& file) {
     // Only the Deleted byte of each slot matters here, so the slots are looked at undecoded.
     file.Seek(0);
     std::vector<std::uint8_t> buffer;
@@ -69,40 +70,40 @@ std::int64_t FindFreeSlot(contacts::ContactFile& file) {
     return -1;
 }
 
-std::int32_t WriteNewRecord(contacts::ContactFile& file, contacts::TZapis zapis) {
+std::int32_t writeNewRecord(contacts::ContactFile& file, contacts::TZapis zapis) {
     file.BeginWriting();
-    std::int64_t slot = FindFreeSlot(file);
+    std::int64_t slot = findFreeSlot(file);
     if (slot < 0) {
         slot = file.SlotCount();
     }
-    RewriteRecord(file, static_cast<std::int32_t>(slot), std::move(zapis));
+    rewriteRecord(file, static_cast<std::int32_t>(slot), std::move(zapis));
     return static_cast<std::int32_t>(slot);
 }
 
-contacts::TZapis ReadRecord(contacts::ContactFile& file, std::int32_t slot) {
+contacts::TZapis readRecord(contacts::ContactFile& file, std::int32_t slot) {
     file.Seek(slot);
     return file.Read();
 }
 
-void RewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZapis zapis) {
+void rewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZapis zapis) {
     zapis.Nomer = slot;
     zapis.Deleted = 0;
     file.Seek(slot);
     file.Write(zapis);
 }
 
-void FreeRecord(contacts::ContactFile& file, std::int32_t slot) {
+void freeRecord(contacts::ContactFile& file, std::int32_t slot) {
     file.Seek(slot);
     file.Write(contacts::FreeZapis());
 }
 
-void RewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::TZapis zapis) {
+void rewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::TZapis zapis) {
     zapis.Nomer = listed.slot;
     zapis.Deleted = 0;
     WriteListed(file, listed, zapis);
 }
 
-void FreeListedRecord(contacts::ContactFile& file, const ListedRecord& listed) {
+void freeListedRecord(contacts::ContactFile& file, const ListedRecord& listed) {
     WriteListed(file, listed, contacts::FreeZapis());
 }
 

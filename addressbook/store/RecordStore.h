@@ -28,29 +28,29 @@ public:
 // Reads every slot from the file's position to its end with large sequential reads. After each record
 // read, `progress` gets k * 100 / slot count (k records read so far); each record whose Deleted byte is
 // 0 goes to `live`, in file order.
-void ReadLiveRecords(contacts::ContactFile& file, const std::function<void(int percent)>& progress,
+void readLiveRecords(contacts::ContactFile& file, const std::function<void(int percent)>& progress,
                      const std::function<void(ListedRecord record)>& live);
 
 // The lowest slot whose Deleted byte is exactly 1, or -1 when no slot is free.
-std::int64_t FindFreeSlot(contacts::ContactFile& file);
+std::int64_t findFreeSlot(contacts::ContactFile& file);
 
 // Writes a new contact into the lowest free slot, or appends it; Nomer and Deleted are set here.
 // The search and the write are one step: the file is the book's writer from before the search on, so
 // another copy of the program cannot take the same slot meanwhile. Returns the slot written.
-std::int32_t WriteNewRecord(contacts::ContactFile& file, contacts::TZapis zapis);
+std::int32_t writeNewRecord(contacts::ContactFile& file, contacts::TZapis zapis);
 
-contacts::TZapis ReadRecord(contacts::ContactFile& file, std::int32_t slot);
+contacts::TZapis readRecord(contacts::ContactFile& file, std::int32_t slot);
 
 // Rewrites a live contact in its own slot; Nomer becomes the slot and Deleted 0.
-void RewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZapis zapis);
+void rewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZapis zapis);
 
 // Overwrites the slot with the free record.
-void FreeRecord(contacts::ContactFile& file, std::int32_t slot);
+void freeRecord(contacts::ContactFile& file, std::int32_t slot);
 
-// RewriteRecord and FreeRecord for a contact as the list shows it: done only when its slot still holds
+// rewriteRecord and freeRecord for a contact as the list shows it: done only when its slot still holds
 // it (live, with the listed name as stored), looked at in the same step as the write; RecordChanged
 // otherwise.
-void RewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::TZapis zapis);
-void FreeListedRecord(contacts::ContactFile& file, const ListedRecord& listed);
+void rewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::TZapis zapis);
+void freeListedRecord(contacts::ContactFile& file, const ListedRecord& listed);
 
 } // namespace store

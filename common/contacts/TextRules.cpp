@@ -13,22 +13,38 @@ unsigned char LowerByte(unsigned char c) {
         return static_cast<unsigned char>(c + 0x20);
     }
     switch (c) {
-    case 0x80: return 0x90;
-    case 0x81: return 0x83;
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8D: return 0x9D;
-    case 0x8E: return 0x9E;
-    case 0x8F: return 0x9F;
-    case 0xA1: return 0xA2;
-    case 0xA3: return 0xBC;
-    case 0xA5: return 0xB4;
-    case 0xA8: return 0xB8;
-    case 0xAA: return 0xBA;
-    case 0xAF: return 0xBF;
-    case 0xB2: return 0xB3;
-    case 0xBD: return 0xBE;
-    default: return c;
+    case 0x80:
+        return 0x90;
+    case 0x81:
+        return 0x83;
+    case 0x8A:
+        return 0x9A;
+    case 0x8C:
+        return 0x9C;
+    case 0x8D:
+        return 0x9D;
+    case 0x8E:
+        return 0x9E;
+    case 0x8F:
+        return 0x9F;
+    case 0xA1:
+        return 0xA2;
+    case 0xA3:
+        return 0xBC;
+    case 0xA5:
+        return 0xB4;
+    case 0xA8:
+        return 0xB8;
+    case 0xAA:
+        return 0xBA;
+    case 0xAF:
+        return 0xBF;
+    case 0xB2:
+        return 0xB3;
+    case 0xBD:
+        return 0xBE;
+    default:
+        return c;
     }
 }
 
@@ -36,11 +52,11 @@ bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
 }
 
+} // namespace
+
 bool IsIgnoredInName(char c) {
     return c == '.' || c == '-' || c == '_' || c == ' ' || c == '/' || c == ',';
 }
-
-} // namespace
 
 std::string Trim1251(std::string_view text) {
     std::size_t first = 0;

@@ -17,7 +17,10 @@ std::string Lower1251(std::string_view text);
 // Trim1251 and then Lower1251 done on the string itself, without a copy.
 void TrimLower1251InPlace(std::string& text);
 
-// Trim, lower-case, then remove every ".", "-", "_", " ", "/" and ",".
+// The characters two names may differ by and still be the same name: ".", "-", "_", " ", "/" and ",".
+bool IsIgnoredInName(char c);
+
+// Trim, lower-case, then remove every character IsIgnoredInName.
 std::string NormalizeFIO(std::string_view text);
 
 // The address as stored: each line followed by CR LF, the whole trimmed, cut to 255 bytes.

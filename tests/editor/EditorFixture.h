@@ -2,7 +2,7 @@
 
 #include "FakeLauncher.h"
 #include "FakeMessageService.h"
-#include <TFormNew.h>
+#include <ContactEditor.h>
 
 #include <FakeMessageService.h>
 #include <Launcher.h>
@@ -23,31 +23,31 @@ namespace editortest {
 // Stands in for the main window: records what the save handler asked for and what the editor held then.
 class FakeHost : public editor::EditorHost {
 public:
-    explicit FakeHost(const editor::TFormNew& form) : form_(form) {}
+    explicit FakeHost(const editor::ContactEditor& form) : form_(form) {}
 
-    bool CheckDoubleFIO(const QString& fio) override {
+    bool isDuplicateName(const QString& fio) override {
         calls.append(QStringLiteral("CheckDoubleFIO:") + fio);
         return duplicate;
     }
-    void AddZapis() override { Store(QStringLiteral("AddZapis")); }
-    void UpdateZapis() override { Store(QStringLiteral("UpdateZapis")); }
+    void addContact() override { Store(QStringLiteral("AddZapis")); }
+    void updateContact() override { Store(QStringLiteral("UpdateZapis")); }
 
     QStringList calls;
     bool duplicate = false;
-    QString failure; // when set, AddZapis and UpdateZapis raise it
-    editor::EditorValues storedValues;
+    QString failure; // when set, addContact and updateContact raise it
+    store::ContactValues storedValues;
     std::optional<picture::Picture> storedPicture;
 
 private:
     void Store(const QString& name) {
         calls.append(name);
-        storedValues = form_.Values();
-        storedPicture = form_.Picture();
+        storedValues = form_.contactValues();
+        storedPicture = form_.photo();
         if (!failure.isEmpty()) {
             throw std::runtime_error(failure.toStdString());
         }
     }
-    const editor::TFormNew& form_;
+    const editor::ContactEditor& form_;
 };
 
 // The picture dialog and the import pipeline, answered by the test.
@@ -93,9 +93,9 @@ struct EditorFixture {
         QFile base(QString::fromStdString(contacts::BasePath(Folder())));
         base.open(QIODevice::WriteOnly);
         QDir(dir.path()).mkdir(QStringLiteral("Photos"));
-        form = std::make_unique<editor::TFormNew>(Folder(), messages, launcher, &importer);
+        form = std::make_unique<editor::ContactEditor>(Folder(), messages, launcher, &importer);
         host = std::make_unique<FakeHost>(*form);
-        form->SetHost(host.get());
+        form->setHost(host.get());
     }
 
     std::string Folder() const { return dir.path().toStdString() + "/"; }
@@ -128,12 +128,12 @@ struct EditorFixture {
     platform::FakeMessageService messages;
     platform::FakeLauncher launcher;
     FakeImporter importer;
-    std::unique_ptr<editor::TFormNew> form;
+    std::unique_ptr<editor::ContactEditor> form;
     std::unique_ptr<FakeHost> host;
 };
 
-inline editor::EditorValues SampleValues() {
-    editor::EditorValues values;
+inline store::ContactValues SampleValues() {
+    store::ContactValues values;
     values.fio = QStringLiteral("Иванов Иван");
     values.tel1 = QStringLiteral("111");
     values.tel2 = QStringLiteral("222");
@@ -148,12 +148,12 @@ inline editor::EditorValues SampleValues() {
 
 } // namespace editortest
 
-namespace editor {
+namespace store {
 
-inline bool operator==(const EditorValues& a, const EditorValues& b) {
+inline bool operator==(const ContactValues& a, const ContactValues& b) {
     return a.fio == b.fio && a.tel1 == b.tel1 && a.tel2 == b.tel2 && a.tel3 == b.tel3 && a.mail1 == b.mail1 &&
            a.mail2 == b.mail2 && a.mail3 == b.mail3 && a.adrLines == b.adrLines && a.dataRojd == b.dataRojd &&
            a.keptDataRojd == b.keptDataRojd;
 }
 
-} // namespace editor
+} // namespace store

@@ -51,15 +51,15 @@ QByteArray FileBytes(const QString& path) {
 struct Book {
     explicit Book(const std::vector<contacts::TZapis>& records) {
         window.Create(records);
-        window.editor = std::make_unique<editor::TFormNew>(window.Folder().toStdString(), window.messages,
-                                                           window.launcher, &importer, window.window.get());
-        window.editor->SetHost(window.window.get());
-        window.window->SetEditor(window.editor.get());
+        window.editor = std::make_unique<editor::ContactEditor>(window.Folder().toStdString(), window.messages,
+                                                                window.launcher, &importer, window.window.get());
+        window.editor->setHost(window.window.get());
+        window.window->setEditor(window.editor.get());
         window.Show();
     }
 
     // Opens the contact with the button of that mode and runs `step` in the editor.
-    void Open(const QString& fio, const char* button, const std::function<void(editor::TFormNew&)>& step) {
+    void Open(const QString& fio, const char* button, const std::function<void(editor::ContactEditor&)>& step) {
         window.SelectCaption(fio);
         window.WhenEditorShown(step);
         QTest::mouseClick(window.Button(button), Qt::LeftButton);
@@ -104,11 +104,11 @@ private slots:
         const QByteArray before = DateBytes(book.window.BasePath(), 1);
 
         QString dateOfFirst;
-        book.Open("Аверин", "RzBitBtnView", [&](editor::TFormNew&) { dateOfFirst = book.DateField()->text(); });
+        book.Open("Аверин", "RzBitBtnView", [&](editor::ContactEditor&) { dateOfFirst = book.DateField()->text(); });
         QCOMPARE(dateOfFirst, QStringLiteral("21.07.1990"));
 
         QString dateShown;
-        book.Open("Борисов", "RzBitBtnChange", [&](editor::TFormNew&) {
+        book.Open("Борисов", "RzBitBtnChange", [&](editor::ContactEditor&) {
             dateShown = book.DateField()->text();
             TypeText(book.window.EditorField("RzEditTel2"), "555");
             book.ClickSave();
@@ -120,8 +120,8 @@ private slots:
         QCOMPARE(DateBytes(book.window.BasePath(), 1).toHex(), before.toHex());
 
         // Viewing it again shows the same, not the date of the contact viewed in between.
-        book.Open("Аверин", "RzBitBtnView", [](editor::TFormNew&) {});
-        book.Open("Борисов", "RzBitBtnView", [&](editor::TFormNew&) { dateShown = book.DateField()->text(); });
+        book.Open("Аверин", "RzBitBtnView", [](editor::ContactEditor&) {});
+        book.Open("Борисов", "RzBitBtnView", [&](editor::ContactEditor&) { dateShown = book.DateField()->text(); });
         QCOMPARE(dateShown, shown);
     }
 
@@ -134,7 +134,7 @@ private slots:
     void dateTypedOverADamagedOneIsStored() {
         QFETCH(double, stored);
         Book book({Contact("Борисов", 0, stored)});
-        book.Open("Борисов", "RzBitBtnChange", [&](editor::TFormNew&) {
+        book.Open("Борисов", "RzBitBtnChange", [&](editor::ContactEditor&) {
             book.DateField()->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(book.DateField(), "03.02.1985");
             book.ClickSave();
@@ -166,8 +166,8 @@ private slots:
         book.importer.chosen = {photoPath};
         book.importer.result = editortest::FilledImage(40, 30, QColor(10, 200, 90));
 
-        book.Open("Фотов", "RzBitBtnChange", [&](editor::TFormNew& form) {
-            QVERIFY(form.Picture().has_value());
+        book.Open("Фотов", "RzBitBtnChange", [&](editor::ContactEditor& form) {
+            QVERIFY(form.photo().has_value());
             TypeText(book.window.EditorField("RzEditTel1"), "7");
             if (action.startsWith("remove")) {
                 QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonDelFoto"), Qt::LeftButton);
@@ -194,7 +194,7 @@ private slots:
     // What the address field refused never reaches the save, which would fail on it.
     void emojiTypedIntoTheAddressIsNotSaved() {
         Book book({Contact("Адресов", 0, DayNumber(QDate(1980, 1, 2)))});
-        book.Open("Адресов", "RzBitBtnChange", [&](editor::TFormNew& form) {
+        book.Open("Адресов", "RzBitBtnChange", [&](editor::ContactEditor& form) {
             auto* memo = form.findChild<QWidget*>("RzMemoAdr");
             TypeText(memo, "ул. Мира");
             QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QStringLiteral("\U0001F600"), Qt::NoModifier);
@@ -211,10 +211,10 @@ private slots:
         const QString photoPath = book.window.PhotoPath(0);
         QVERIFY(editortest::FilledImage(40, 30, Qt::blue).save(photoPath, "BMP"));
         const QByteArray before = FileBytes(photoPath);
-        book.Open("Фотов", "RzBitBtnChange", [&](editor::TFormNew& form) {
+        book.Open("Фотов", "RzBitBtnChange", [&](editor::ContactEditor& form) {
             QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonDelFoto"), Qt::LeftButton);
         });
-        book.Open("Фотов", "RzBitBtnChange", [&](editor::TFormNew&) { book.ClickSave(); });
+        book.Open("Фотов", "RzBitBtnChange", [&](editor::ContactEditor&) { book.ClickSave(); });
         QVERIFY(FileBytes(photoPath) == before);
     }
 };

@@ -55,10 +55,11 @@ void WindowFixture::Create(const std::vector<contacts::TZapis>& records, bool wi
     if (withBase) {
         fixture::WriteBase(BasePath(), records);
     }
-    window = std::make_unique<mainwindow::TFormGl>(dir_.path().toStdString(), messages, clock);
-    editor = std::make_unique<editor::TFormNew>(dir_.path().toStdString(), messages, launcher, nullptr, window.get());
-    editor->SetHost(window.get());
-    window->SetEditor(editor.get());
+    window = std::make_unique<mainwindow::MainWindow>(dir_.path().toStdString(), messages, clock);
+    editor =
+        std::make_unique<editor::ContactEditor>(dir_.path().toStdString(), messages, launcher, nullptr, window.get());
+    editor->setHost(window.get());
+    window->setEditor(editor.get());
     showCounter_ = std::make_unique<ShowCounter>(editorShowings);
     editor->installEventFilter(showCounter_.get());
 }
@@ -69,10 +70,10 @@ void WindowFixture::Show() {
         qWarning("main window not exposed");
     }
     // The list loads right after the first paint.
-    for (int i = 0; i < 200 && window->FormShowPending(); ++i) {
+    for (int i = 0; i < 200 && window->loadPending(); ++i) {
         QTest::qWait(5);
     }
-    if (window->FormShowPending()) {
+    if (window->loadPending()) {
         qWarning("the contact list did not load");
     }
 }
@@ -135,7 +136,7 @@ QStringList WindowFixture::MessageTexts() const {
     return texts;
 }
 
-void WindowFixture::WhenEditorShown(std::function<void(editor::TFormNew&)> step) {
+void WindowFixture::WhenEditorShown(std::function<void(editor::ContactEditor&)> step) {
     auto* timer = new QTimer(window.get());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, window.get(), [this, timer, step] {
@@ -154,10 +155,10 @@ void WindowFixture::WhenEditorShown(std::function<void(editor::TFormNew&)> step)
 }
 
 void WindowFixture::AddThroughEditor(const QString& fio, const std::optional<picture::Picture>& photo) {
-    WhenEditorShown([this, fio, photo](editor::TFormNew& form) {
+    WhenEditorShown([this, fio, photo](editor::ContactEditor& form) {
         TypeText(EditorField("RzEditFIO"), fio);
         if (photo) {
-            form.SetPicture(photo);
+            form.setPhoto(photo);
         }
         QTest::mouseClick(Button("RzBitBtnSave"), Qt::LeftButton);
     });

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Clock.h"
+#include "ContactEditor.h"
 #include "FakeClock.h"
 #include "FakeLauncher.h"
 #include "FakeMessageService.h"
 #include "Launcher.h"
-#include "TFormGl.h"
-#include "TFormNew.h"
+#include "MainWindow.h"
 #include "TZapis.h"
 
 #include <QTemporaryDir>
@@ -51,7 +51,7 @@ public:
     QStringList MessageTexts() const;
 
     // Runs `step` once the modal editor is on screen; if the step leaves it open, it is closed after.
-    void WhenEditorShown(std::function<void(editor::TFormNew&)> step);
+    void WhenEditorShown(std::function<void(editor::ContactEditor&)> step);
     // Clicks "Добавить", types the name into the editor and saves.
     void AddThroughEditor(const QString& fio, const std::optional<picture::Picture>& photo = std::nullopt);
     void SelectCaption(const QString& caption);
@@ -61,8 +61,8 @@ public:
     platform::FakeMessageService messages;
     platform::FakeLauncher launcher;
     platform::FakeClock clock;
-    std::unique_ptr<mainwindow::TFormGl> window;
-    std::unique_ptr<editor::TFormNew> editor;
+    std::unique_ptr<mainwindow::MainWindow> window;
+    std::unique_ptr<editor::ContactEditor> editor;
 
 private:
     QTemporaryDir dir_;

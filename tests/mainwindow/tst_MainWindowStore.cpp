@@ -71,10 +71,10 @@ private slots:
     void fiveSlotsWithTwoFree() {
         WindowFixture f;
         f.Create(Records({"Сидоров", "", "Антонов", "", "Петров"}));
-        QSignalSpy progress(f.window->ProgressBar(), &QProgressBar::valueChanged);
+        QSignalSpy progress(f.window->progressBar(), &QProgressBar::valueChanged);
         bool barShownListHidden = true;
-        QObject::connect(f.window->ProgressBar(), &QProgressBar::valueChanged, f.window.get(), [&] {
-            barShownListHidden = barShownListHidden && f.window->ProgressBar()->isVisible() && !f.List()->isVisible();
+        QObject::connect(f.window->progressBar(), &QProgressBar::valueChanged, f.window.get(), [&] {
+            barShownListHidden = barShownListHidden && f.window->progressBar()->isVisible() && !f.List()->isVisible();
         });
         f.Show();
         QVERIFY(barShownListHidden);
@@ -84,7 +84,7 @@ private slots:
             percents.append(call.first().toInt());
         }
         QCOMPARE(percents, (QList<int>{20, 40, 60, 80, 100}));
-        QVERIFY(f.window->ProgressBar()->isHidden());
+        QVERIFY(f.window->progressBar()->isHidden());
         QVERIFY(f.List()->isVisible());
         QCOMPARE(f.Captions(), (QStringList{"Антонов", "Петров", "Сидоров"}));
         QCOMPARE(f.SelectedCaption(), QString("Антонов"));
@@ -95,7 +95,7 @@ private slots:
             QCOMPARE(fixture::SlotRecord(f.BasePath(), slot).FIO, fixture::Cp1251(name));
             QCOMPARE(fixture::SlotRecord(f.BasePath(), slot).Nomer, slot);
             QCOMPARE(f.SelectedCaption(), name);
-            QCOMPARE(f.window->SelectedSlot(), slot);
+            QCOMPARE(f.window->selectedSlot(), slot);
         }
         QCOMPARE(fixture::FileSize(f.BasePath()), 6 * 728);
     }
@@ -115,14 +115,14 @@ private slots:
         f.AddThroughEditor("   ");
         QCOMPARE(f.Captions(), QStringList{"   "});
         QCOMPARE(fixture::SlotRecord(f.BasePath(), 0).FIO, std::string("   "));
-        QVERIFY(!f.window->HasSelection());
+        QVERIFY(!f.window->hasSelection());
         QCOMPARE(f.RecordButtonsEnabled(), (QList<bool>{true, true, true, true}));
     }
 
     void threePhonesComeBackInTheirOwnBoxes() {
         WindowFixture f;
         f.Start({});
-        f.WhenEditorShown([&](editor::TFormNew&) {
+        f.WhenEditorShown([&](editor::ContactEditor&) {
             TypeText(f.EditorField("RzEditFIO"), "Орлов");
             TypeText(f.EditorField("RzEditTel1"), "111");
             TypeText(f.EditorField("RzEditTel2"), "222");
@@ -131,7 +131,7 @@ private slots:
         });
         QTest::mouseClick(f.Button("RzBitBtnAdd"), Qt::LeftButton);
         QStringList phones;
-        f.WhenEditorShown([&](editor::TFormNew& form) {
+        f.WhenEditorShown([&](editor::ContactEditor& form) {
             QCOMPARE(form.windowTitle(), QString("Редактирование текущей записи"));
             for (const char* name : {"RzEditFIO", "RzEditTel1", "RzEditTel2", "RzEdittel3"}) {
                 phones.append(f.EditorField(name)->text());
@@ -144,7 +144,7 @@ private slots:
     void renameMovesTheItemAndKeepsItsSlot() {
         WindowFixture f;
         f.Start(Records({"Антонов", "Борисов", "Волков"}));
-        f.WhenEditorShown([&](editor::TFormNew&) {
+        f.WhenEditorShown([&](editor::ContactEditor&) {
             Retype(f.EditorField("RzEditFIO"), "Яковлев");
             ClickSave(f);
         });
@@ -162,25 +162,25 @@ private slots:
     void searchAndDuplicateCheckFollowRenameAndDelete() {
         WindowFixture f;
         f.Start(Records({"Антонов", "Борисов", "Волков"}));
-        f.WhenEditorShown([&](editor::TFormNew&) {
+        f.WhenEditorShown([&](editor::ContactEditor&) {
             Retype(f.EditorField("RzEditFIO"), "Яковлев");
             ClickSave(f);
         });
         QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
-        QVERIFY(!f.window->CheckDoubleFIO("Антонов"));
-        QVERIFY(f.window->CheckDoubleFIO("яковлев"));
-        f.window->FindByPrefix("бор");
+        QVERIFY(!f.window->isDuplicateName("Антонов"));
+        QVERIFY(f.window->isDuplicateName("яковлев"));
+        f.window->findByPrefix("бор");
         QCOMPARE(f.SelectedCaption(), QString("Борисов"));
-        f.window->FindByPrefix("антон");
+        f.window->findByPrefix("антон");
         QCOMPARE(f.SelectedCaption(), QString("Борисов"));
-        f.window->FindByPrefix("яков");
+        f.window->findByPrefix("яков");
         QCOMPARE(f.SelectedCaption(), QString("Яковлев"));
 
         f.messages.QueueAnswer(platform::Answer::Yes);
         QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
-        QVERIFY(!f.window->CheckDoubleFIO("яковлев"));
-        f.window->FindByPrefix("бор");
-        f.window->FindByPrefix("яков");
+        QVERIFY(!f.window->isDuplicateName("яковлев"));
+        f.window->findByPrefix("бор");
+        f.window->findByPrefix("яков");
         QCOMPARE(f.SelectedCaption(), QString("Борисов"));
     }
 
@@ -191,7 +191,7 @@ private slots:
         records[1].Nomer = 0;
         f.Start(records);
         f.SelectCaption("Борисов");
-        f.WhenEditorShown([&](editor::TFormNew&) {
+        f.WhenEditorShown([&](editor::ContactEditor&) {
             Retype(f.EditorField("RzEditFIO"), "Борисов Борис");
             ClickSave(f);
         });
@@ -224,7 +224,7 @@ private slots:
         WindowFixture f;
         f.Start(Records(names));
         f.SelectCaption(deleted);
-        const int slot = f.window->SelectedSlot();
+        const int slot = f.window->selectedSlot();
         f.messages.QueueAnswer(platform::Answer::Yes);
         QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
         const platform::FakeMessageService::Shown question = f.messages.shown.value(0);
@@ -255,7 +255,7 @@ private slots:
         WindowFixture f;
         f.Start(Records({"А", "Б"}));
         QTest::mouseClick(f.List()->viewport(), Qt::LeftButton, {}, QPoint(20, f.List()->viewport()->height() - 5));
-        QVERIFY(!f.window->HasSelection());
+        QVERIFY(!f.window->hasSelection());
         QTest::mouseDClick(f.List()->viewport(), Qt::LeftButton, {}, QPoint(20, f.List()->viewport()->height() - 5));
         QCOMPARE(f.editorShowings, 0);
         QVERIFY(f.messages.shown.isEmpty());
@@ -275,7 +275,7 @@ private slots:
         QString caption;
         bool readOnly = false;
         bool saveHidden = false;
-        f.WhenEditorShown([&](editor::TFormNew& form) {
+        f.WhenEditorShown([&](editor::ContactEditor& form) {
             caption = form.windowTitle();
             readOnly = f.EditorField("RzEditFIO")->isReadOnly();
             saveHidden = f.Button("RzBitBtnSave")->isHidden();
@@ -323,7 +323,7 @@ private slots:
             QVERIFY(folder.rmdir(removed));
         }
         QString fieldAfter;
-        f.WhenEditorShown([&](editor::TFormNew&) {
+        f.WhenEditorShown([&](editor::ContactEditor&) {
             TypeText(f.EditorField("RzEditFIO"), fio);
             ClickSave(f);
             fieldAfter = f.EditorField("RzEditFIO")->text();
@@ -353,22 +353,22 @@ private slots:
         WindowFixture f;
         f.Start({});
         f.AddThroughEditor("Фото", Photo(picture::PictureKind::Bitmap));
-        f.WhenEditorShown([&](editor::TFormNew& form) {
-            QVERIFY(form.Picture().has_value());
-            QCOMPARE(form.Picture()->image.size(), QSize(30, 20));
+        f.WhenEditorShown([&](editor::ContactEditor& form) {
+            QVERIFY(form.photo().has_value());
+            QCOMPARE(form.photo()->image.size(), QSize(30, 20));
             ClickSave(f);
         });
         QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
         QCOMPARE(Head(f.PhotoPath(0)).left(2), QByteArray("BM"));
 
-        f.WhenEditorShown([&](editor::TFormNew& form) {
+        f.WhenEditorShown([&](editor::ContactEditor& form) {
             QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonDelFoto"), Qt::LeftButton);
             QTest::mouseClick(f.Button("RzBitBtnClose"), Qt::LeftButton);
         });
         QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
         QVERIFY(QFile::exists(f.PhotoPath(0)));
 
-        f.WhenEditorShown([&](editor::TFormNew& form) {
+        f.WhenEditorShown([&](editor::ContactEditor& form) {
             QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonDelFoto"), Qt::LeftButton);
             ClickSave(f);
         });
@@ -420,7 +420,7 @@ private slots:
         f.Start(Records({"Кто-то"}));
         QVERIFY(QFile::remove(f.BasePath()));
         QString fio = "not shown";
-        f.WhenEditorShown([&](editor::TFormNew&) { fio = f.EditorField("RzEditFIO")->text(); });
+        f.WhenEditorShown([&](editor::ContactEditor&) { fio = f.EditorField("RzEditFIO")->text(); });
         QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
         QCOMPARE(fio, QString());
         QVERIFY(f.messages.shown.isEmpty());
@@ -446,9 +446,9 @@ private slots:
         f.Start(Records({"Первый"}));
         QVERIFY(QDir(f.Folder()).mkpath("Photos/1.jpg/blocked"));
         QStringList afterFirstSave;
-        f.WhenEditorShown([&](editor::TFormNew& form) {
+        f.WhenEditorShown([&](editor::ContactEditor& form) {
             TypeText(f.EditorField("RzEditFIO"), "Второй");
-            form.SetPicture(Photo(picture::PictureKind::Jpeg));
+            form.setPhoto(Photo(picture::PictureKind::Jpeg));
             ClickSave(f);
             afterFirstSave = f.MessageTexts();
             ClickSave(f);

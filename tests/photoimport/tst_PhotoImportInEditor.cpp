@@ -6,11 +6,11 @@
 #include "MagickPhotoImporter.h"
 #include "PhotoFile.h"
 
+#include <ContactEditor.h>
 #include <EditorCaptions.h>
 #include <FakeMessageService.h>
 #include <Launcher.h>
 #include <ProgramFolder.h>
-#include <TFormNew.h>
 
 #include <QDir>
 #include <QFile>
@@ -43,18 +43,19 @@ private:
 // Stands in for the main window's save: the photo of the editor goes into one photo file.
 class PhotoHost : public editor::EditorHost {
 public:
-    PhotoHost(const editor::TFormNew& form, std::string photoPath) : form_(form), photoPath_(std::move(photoPath)) {}
-    bool CheckDoubleFIO(const QString&) override { return false; }
-    void AddZapis() override { Store(); }
-    void UpdateZapis() override { Store(); }
+    PhotoHost(const editor::ContactEditor& form, std::string photoPath)
+        : form_(form), photoPath_(std::move(photoPath)) {}
+    bool isDuplicateName(const QString&) override { return false; }
+    void addContact() override { Store(); }
+    void updateContact() override { Store(); }
 
 private:
     void Store() {
-        if (const auto picture = form_.Picture()) {
+        if (const auto picture = form_.photo()) {
             picture::WritePhotoFile(*picture, photoPath_);
         }
     }
-    const editor::TFormNew& form_;
+    const editor::ContactEditor& form_;
     std::string photoPath_;
 };
 
@@ -95,7 +96,7 @@ private:
     platform::FakeMessageService messages_;
     platform::FakeLauncher launcher_;
     ChosenFilesImporter importer_;
-    std::unique_ptr<editor::TFormNew> form_;
+    std::unique_ptr<editor::ContactEditor> form_;
     std::unique_ptr<PhotoHost> host_;
 };
 
@@ -110,9 +111,9 @@ void TestPhotoImportInEditor::init() {
     QVERIFY(base.open(QIODevice::WriteOnly));
     QVERIFY(QDir(folder_->path()).mkdir(QStringLiteral("Photos")));
     messages_.shown.clear();
-    form_ = std::make_unique<editor::TFormNew>(folder, messages_, launcher_, &importer_);
+    form_ = std::make_unique<editor::ContactEditor>(folder, messages_, launcher_, &importer_);
     host_ = std::make_unique<PhotoHost>(*form_, PhotoPath().toStdString());
-    form_->SetHost(host_.get());
+    form_->setHost(host_.get());
 }
 
 void TestPhotoImportInEditor::cleanup() {
@@ -123,10 +124,10 @@ void TestPhotoImportInEditor::cleanup() {
 
 void TestPhotoImportInEditor::Open(const QString& caption) {
     form_->setWindowTitle(caption);
-    editor::EditorValues values;
+    store::ContactValues values;
     values.fio = QStringLiteral("Петров Пётр");
     values.dataRojd = QDate(1990, 1, 2);
-    form_->SetValues(values);
+    form_->setContactValues(values);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
@@ -146,7 +147,7 @@ void TestPhotoImportInEditor::storesNewImportsAsBitmapAndReimportsAsJpeg() {
     QCOMPARE(picture::ReadPhotoFile(PhotoPath().toStdString()).image.size(), QSize(120, 90));
 
     Open(editor::EditCaption());
-    form_->SetPicture(picture::ReadPhotoFile(PhotoPath().toStdString()));
+    form_->setPhoto(picture::ReadPhotoFile(PhotoPath().toStdString()));
     importer_.chosen = {DataFile(QStringLiteral("animated.gif"))};
     ClickAddFoto();
     QTest::mouseClick(form_->findChild<QWidget*>(QStringLiteral("RzBitBtnSave")), Qt::LeftButton);
@@ -159,8 +160,8 @@ void TestPhotoImportInEditor::importsTheFirstChosenFile() {
     Open(editor::AddCaption());
     importer_.chosen = {DataFile(QStringLiteral("animated.gif")), DataFile(QStringLiteral("quad.png"))};
     ClickAddFoto();
-    QVERIFY(form_->Picture().has_value());
-    QCOMPARE(form_->Picture()->image.size(), QSize(120, 80));
+    QVERIFY(form_->photo().has_value());
+    QCOMPARE(form_->photo()->image.size(), QSize(120, 80));
 }
 
 void TestPhotoImportInEditor::keepsThePhotoWhenImportFails_data() {
@@ -203,8 +204,8 @@ void TestPhotoImportInEditor::keepsThePhotoWhenImportFails() {
     if (!message.isEmpty()) {
         QCOMPARE(messages_.shown.first().text, message);
     }
-    QVERIFY(form_->Picture().has_value());
-    QCOMPARE(form_->Picture()->image, GreenPhoto());
+    QVERIFY(form_->photo().has_value());
+    QCOMPARE(form_->photo()->image, GreenPhoto());
 }
 
 // A pipe waits for a writer forever and a device never ends: neither is opened for reading or read.
@@ -237,13 +238,13 @@ void TestPhotoImportInEditor::refusesFilesThatAreNoPictureFiles() {
     QCOMPARE(messages_.shown.size(), 1);
     QCOMPARE(messages_.shown.first().kind, platform::FakeMessageService::Kind::Information);
     QCOMPARE(messages_.shown.first().text, "Невозможно загрузить файл " + name + "!");
-    QCOMPARE(form_->Picture()->image, GreenPhoto());
+    QCOMPARE(form_->photo()->image, GreenPhoto());
 }
 
 // The editor of a contact whose stored photo is in the box, then the add-photo button with `path` chosen.
 void TestPhotoImportInEditor::KeepGreenPhotoAndImport(const QString& path) {
     Open(editor::EditCaption());
-    form_->SetPicture(picture::Picture{picture::PictureKind::Jpeg, GreenPhoto()});
+    form_->setPhoto(picture::Picture{picture::PictureKind::Jpeg, GreenPhoto()});
     importer_.chosen = {path};
     ClickAddFoto();
 }

@@ -86,8 +86,8 @@ void TestPhotoFilesInWindow::failedPhotoSaveKeepsTheOldPhoto() {
     f.Start({fixture::Live("Старое Фото", 0)});
     picture::WritePhotoFile({picture::PictureKind::Jpeg, Filled({30, 20}, Qt::green)}, f.PhotoPath(0).toStdString());
     const QByteArray before = Contents(f.PhotoPath(0));
-    f.WhenEditorShown([&](editor::TFormNew& form) {
-        form.SetPicture(unwritable);
+    f.WhenEditorShown([&](editor::ContactEditor& form) {
+        form.setPhoto(unwritable);
         QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
     });
     QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
@@ -99,7 +99,7 @@ void TestPhotoFilesInWindow::failedPhotoSaveKeepsTheOldPhoto() {
     f.messages.shown.clear();
     QSize reopened;
     f.WhenEditorShown(
-        [&](editor::TFormNew& form) { reopened = form.Picture() ? form.Picture()->image.size() : QSize(); });
+        [&](editor::ContactEditor& form) { reopened = form.photo() ? form.photo()->image.size() : QSize(); });
     QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
     QVERIFY(f.messages.shown.isEmpty());
     QCOMPARE(reopened, QSize(30, 20));

@@ -1,4 +1,4 @@
-// Drives the store the way the main window does, as fast as it can, until it is killed.
+// Drives the store through the operations the main window calls, as fast as it can, until it is killed.
 //   CrashDriver ops <folder> <seed> <first number> <slot limit>
 //     random adds, updates (with and without photos) and deletes; before each operation it prints
 //     "B <op> <slot> <contact> <version> <photo>" and after the file is closed "A", on stdout,
@@ -6,14 +6,14 @@
 //   CrashDriver rewrite <folder> <slot count> <seed>
 //     rewrites the live records of the first slots in turn with new versions, without pause.
 //   CrashDriver add <folder> <count> <name prefix>
-//     once a line arrives on stdin, adds <count> contacts named <prefix><i> one operation each, as the
-//     main window's add does (open, new record, close), and ends with 0; with 5 on an error.
+//     once a line arrives on stdin, adds <count> contacts named <prefix><i> one add operation each, and ends with 0;
+//     with 5 on an error.
 // All print "R" once they are ready to start.
 
 #include "ContactTags.h"
 
 #include "ContactFile.h"
-#include "PhotoStore.h"
+#include "ContactStore.h"
 #include "ProgramFolder.h"
 #include "RecordStore.h"
 
@@ -63,7 +63,7 @@ private:
         for (std::int32_t slot = 0; !file.AtEnd(); ++slot) {
             const contacts::TZapis zapis = file.Read();
             if (zapis.Deleted == 0) {
-                live_[slot] = reliability::TagOfRecord(zapis).value_or(ContactTag{}).contact;
+                live_[slot] = reliability::TagOfRecord(zapis).value_or(ContactTag{});
             }
         }
         file.Close();
@@ -88,40 +88,53 @@ private:
         return it->first;
     }
 
+    // The slot an add will take: this driver is the book's only writer, so it is the one the store finds.
+    std::int32_t NextAddSlot() {
+        contacts::ContactFile file(contacts::BasePath(folder_));
+        const std::int64_t free = store::findFreeSlot(file);
+        const auto slot = static_cast<std::int32_t>(free >= 0 ? free : file.SlotCount());
+        file.Close();
+        return slot;
+    }
+
+    // The contact in `slot` as the main window lists it: its name as stored.
+    store::ListedRecord Shown(std::int32_t slot) {
+        return store::ListedRecord{reliability::TaggedRecord(live_[slot], slot).FIO, slot};
+    }
+
     void Add() {
         const ContactTag tag{next_, next_ + 1};
         next_ += 2;
         const bool photo = Chance(60);
-        contacts::ContactFile file(contacts::BasePath(folder_));
-        const std::int64_t free = store::FindFreeSlot(file);
-        const auto slot = static_cast<std::int32_t>(free >= 0 ? free : file.SlotCount());
+        const std::int32_t slot = NextAddSlot();
         Say(Begin("add", slot, tag, photo));
-        if (store::WriteNewRecord(file, reliability::TaggedRecord(tag, slot)) != slot) {
-            std::_Exit(4);
-        }
-        store::StorePhoto(folder_, slot, PhotoOf(tag, photo));
-        file.Close();
-        live_[slot] = tag.contact;
+        store::addContact(folder_, reliability::TaggedRecord(tag, slot), PhotoOf(tag, photo),
+                          [slot](std::int32_t written) {
+                              if (written != slot) {
+                                  std::_Exit(4);
+                              }
+                          });
+        live_[slot] = tag;
         Say("A");
     }
 
     void Update(std::int32_t slot) {
-        const ContactTag tag{live_[slot], next_++};
+        const ContactTag tag{live_[slot].contact, next_++};
         const bool photo = Chance(60);
         Say(Begin("upd", slot, tag, photo));
-        contacts::ContactFile file(contacts::BasePath(folder_));
-        store::RewriteRecord(file, slot, reliability::TaggedRecord(tag, slot));
-        store::StorePhoto(folder_, slot, PhotoOf(tag, photo));
-        file.Close();
+        if (!store::updateContact(folder_, Shown(slot), reliability::TaggedRecord(tag, slot), PhotoOf(tag, photo), true,
+                                  [] {})) {
+            std::_Exit(4);
+        }
+        live_[slot] = tag;
         Say("A");
     }
 
     void Delete(std::int32_t slot) {
         Say(Begin("del", slot, ContactTag{}, false));
-        contacts::ContactFile file(contacts::BasePath(folder_));
-        store::FreeRecord(file, slot);
-        store::RemovePhoto(folder_, slot);
-        file.Close();
+        if (!store::deleteContact(folder_, Shown(slot), [] {})) {
+            std::_Exit(4);
+        }
         live_.erase(slot);
         Say("A");
     }
@@ -130,7 +143,7 @@ private:
     std::mt19937 random_;
     std::uint32_t next_;
     std::int32_t slotLimit_;
-    std::map<std::int32_t, std::uint32_t> live_; // slot -> contact
+    std::map<std::int32_t, ContactTag> live_; // slot -> contact and version as stored
 };
 
 // The writer half of the concurrent-use check: record versions follow one another in each slot.
@@ -141,7 +154,7 @@ private:
     for (;;) {
         for (std::int32_t slot = 0; slot < slotCount; ++slot) {
             const ContactTag tag{static_cast<std::uint32_t>(slot), ++version};
-            store::RewriteRecord(file, slot, reliability::TaggedRecord(tag, slot));
+            store::rewriteRecord(file, slot, reliability::TaggedRecord(tag, slot));
         }
     }
 }
@@ -157,9 +170,7 @@ private:
         for (int i = 0; i < count; ++i) {
             contacts::TZapis zapis;
             zapis.FIO = prefix + std::to_string(i);
-            contacts::ContactFile file(contacts::BasePath(folder));
-            store::WriteNewRecord(file, zapis);
-            file.Close();
+            store::addContact(folder, zapis, std::nullopt, [](std::int32_t) {});
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

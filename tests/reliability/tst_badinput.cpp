@@ -7,7 +7,6 @@
 #include "Cp1251.h"
 #include "DateNumber.h"
 #include "DecoderSetup.h"
-#include "EditorRecord.h"
 #include "FirstStart.h"
 #include "IoError.h"
 #include "PhotoImporter.h"
@@ -15,6 +14,7 @@
 #include "PhotoStore.h"
 #include "ProgramFolder.h"
 #include "RecordStore.h"
+#include "RecordValues.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,7 +61,7 @@ QByteArray FileBytes(const std::string& path) {
 QStringList LoadList(const std::string& folder) {
     QStringList list;
     contacts::ContactFile file(contacts::BasePath(folder));
-    store::ReadLiveRecords(
+    store::readLiveRecords(
         file, [](int) {},
         [&list](store::ListedRecord record) {
             list << QString::fromLatin1(record.fio) + QLatin1Char('@') + QString::number(record.slot);
@@ -179,7 +179,7 @@ void TestBadInput::truncatedFileAppendsOverItsTail() {
     WriteFile(contacts::BasePath(folder), Bytes({Named("A", 0), Named("B", 1)}) + QByteArray(4, '\x7f'));
     QCOMPARE(LoadList(folder), (QStringList{"A@0", "B@1"}));
     contacts::ContactFile file(contacts::BasePath(folder));
-    QCOMPARE(store::WriteNewRecord(file, Named("C", 0)), 2);
+    QCOMPARE(store::writeNewRecord(file, Named("C", 0)), 2);
     file.Close();
     QCOMPARE(QFileInfo(QString::fromStdString(contacts::BasePath(folder))).size(), 3 * 728);
     QCOMPARE(LoadList(folder), (QStringList{"A@0", "B@1", "C@2"}));
@@ -196,7 +196,7 @@ void TestBadInput::oversizedFileLoadsEveryWholeSlot() {
     QCOMPARE(LoadList(folder).size(), 20000);
     QCOMPARE(ScanText(folder), QString());
     contacts::ContactFile file(base);
-    QCOMPARE(store::WriteNewRecord(file, Named("Last", 0)), 20000);
+    QCOMPARE(store::writeNewRecord(file, Named("Last", 0)), 20000);
 }
 
 // Root may write anything, so where the tests run as root the open is made as user nobody.
@@ -238,13 +238,13 @@ void TestBadInput::textOutsideTheCodePage_data() {
 void TestBadInput::textOutsideTheCodePage() {
     QFETCH(QString, fio);
     QFETCH(bool, refused);
-    editor::EditorValues values;
+    store::ContactValues values;
     values.fio = fio;
     values.dataRojd = QDate(1980, 1, 1);
     if (refused) {
-        QVERIFY_THROWS_EXCEPTION(contacts::Cp1251Error, store::ZapisFromValues(values));
+        QVERIFY_THROWS_EXCEPTION(contacts::Cp1251Error, store::recordFromValues(values));
     } else {
-        QCOMPARE(store::ValuesFromZapis(store::ZapisFromValues(values)).fio, fio);
+        QCOMPARE(store::valuesFromRecord(store::recordFromValues(values)).fio, fio);
     }
 }
 
@@ -258,14 +258,14 @@ void TestBadInput::photosThatIsAFile() {
     QVERIFY(contacts::FileExists(contacts::BasePath(folder)));
     QVERIFY(contacts::FileExists(contacts::SettingPath(folder)));
     contacts::ContactFile file(contacts::BasePath(folder));
-    QCOMPARE(store::WriteNewRecord(file, Named("A", 0)), 0);
+    QCOMPARE(store::writeNewRecord(file, Named("A", 0)), 0);
     QImage image(4, 4, QImage::Format_RGB888);
     image.fill(Qt::red);
     QVERIFY_THROWS_EXCEPTION(contacts::IoError,
-                             store::StorePhoto(folder, 0, picture::Picture{picture::PictureKind::Jpeg, image}));
+                             store::storePhoto(folder, 0, picture::Picture{picture::PictureKind::Jpeg, image}));
     file.Close();
-    QCOMPARE(store::LoadPhoto(folder, 0).has_value(), false);
-    store::RemovePhoto(folder, 0);
+    QCOMPARE(store::loadPhoto(folder, 0).has_value(), false);
+    store::removePhoto(folder, 0);
     QCOMPARE(LoadList(folder), QStringList{"A@0"});
     QFile photos(QString::fromStdString(contacts::PhotosPath(folder)));
     QVERIFY(photos.open(QIODevice::ReadOnly));

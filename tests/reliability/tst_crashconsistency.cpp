@@ -69,16 +69,16 @@ QString Describe(const std::vector<JournalEntry>& journal) {
 void Apply(const std::string& folder, const JournalEntry& entry) {
     contacts::ContactFile file(contacts::BasePath(folder));
     if (entry.op == "del") {
-        store::FreeRecord(file, entry.slot);
-        store::RemovePhoto(folder, entry.slot);
+        store::freeRecord(file, entry.slot);
+        store::removePhoto(folder, entry.slot);
         return;
     }
     if (entry.op == "add") {
-        store::WriteNewRecord(file, TaggedRecord(entry.tag, entry.slot));
+        store::writeNewRecord(file, TaggedRecord(entry.tag, entry.slot));
     } else {
-        store::RewriteRecord(file, entry.slot, TaggedRecord(entry.tag, entry.slot));
+        store::rewriteRecord(file, entry.slot, TaggedRecord(entry.tag, entry.slot));
     }
-    store::StorePhoto(folder, entry.slot, entry.photo ? std::optional(TaggedPhoto(entry.tag)) : std::nullopt);
+    store::storePhoto(folder, entry.slot, entry.photo ? std::optional(TaggedPhoto(entry.tag)) : std::nullopt);
 }
 
 QByteArray ReadAll(const std::string& path) {
@@ -121,7 +121,7 @@ void DoDamage(const std::string& folder, Damage damage) {
     }
     case Damage::OrphanPhoto: {
         contacts::ContactFile file(base);
-        store::FreeRecord(file, 0);
+        store::freeRecord(file, 0);
         return;
     }
     case Damage::ForeignPhoto:

@@ -66,31 +66,31 @@ QString MakeBook(const std::string& folder, bool withFreeSlot) {
     file.Write(Contact(u"Петров Пётр", 2, QDate(1970, 3, 10)));
     file.Write(Contact(u"Сидоров", 3, QDate(2001, 7, 30)));
     file.Close();
-    store::StorePhoto(folder, 0, Photo(qRgb(200, 30, 30)));
-    settings::WriteSettingFile(contacts::SettingPath(folder), settings::TSetting{true, false});
+    store::storePhoto(folder, 0, Photo(qRgb(200, 30, 30)));
+    settings::writeSettingFile(contacts::SettingPath(folder), settings::TSetting{true, false});
     return {};
 }
 
 QString AddContact(const std::string& folder, bool withPhoto) {
     contacts::ContactFile file(contacts::BasePath(folder));
-    const std::int32_t slot = store::WriteNewRecord(file, Contact(u"Новиков", 0, QDate(1999, 3, 11)));
-    store::StorePhoto(folder, slot, withPhoto ? std::optional(Photo(qRgb(10, 200, 10))) : std::nullopt);
+    const std::int32_t slot = store::writeNewRecord(file, Contact(u"Новиков", 0, QDate(1999, 3, 11)));
+    store::storePhoto(folder, slot, withPhoto ? std::optional(Photo(qRgb(10, 200, 10))) : std::nullopt);
     file.Close();
     return QString::number(slot);
 }
 
 QString UpdateContact(const std::string& folder, bool withPhoto) {
     contacts::ContactFile file(contacts::BasePath(folder));
-    store::RewriteRecord(file, 0, Contact(u"Иванов Иван Иванович", 0, QDate(1985, 3, 13)));
-    store::StorePhoto(folder, 0, withPhoto ? std::optional(Photo(qRgb(10, 10, 200))) : std::nullopt);
+    store::rewriteRecord(file, 0, Contact(u"Иванов Иван Иванович", 0, QDate(1985, 3, 13)));
+    store::storePhoto(folder, 0, withPhoto ? std::optional(Photo(qRgb(10, 10, 200))) : std::nullopt);
     file.Close();
     return {};
 }
 
 QString DeleteContact(const std::string& folder) {
     contacts::ContactFile file(contacts::BasePath(folder));
-    store::FreeRecord(file, 0);
-    store::RemovePhoto(folder, 0);
+    store::freeRecord(file, 0);
+    store::removePhoto(folder, 0);
     file.Close();
     return {};
 }
@@ -98,7 +98,7 @@ QString DeleteContact(const std::string& folder) {
 QString LoadList(const std::string& folder) {
     QStringList list;
     contacts::ContactFile file(contacts::BasePath(folder));
-    store::ReadLiveRecords(
+    store::readLiveRecords(
         file, [](int) {},
         [&list](store::ListedRecord record) {
             list << QString::fromStdU16String(contacts::FromCp1251(record.fio)) + QLatin1Char('@') +
@@ -110,8 +110,8 @@ QString LoadList(const std::string& folder) {
 
 QString ReadContact(const std::string& folder) {
     contacts::ContactFile file(contacts::BasePath(folder));
-    const contacts::TZapis zapis = store::ReadRecord(file, 0);
-    const auto photo = store::LoadPhoto(folder, 0);
+    const contacts::TZapis zapis = store::readRecord(file, 0);
+    const auto photo = store::loadPhoto(folder, 0);
     file.Close();
     return QString::fromStdU16String(contacts::FromCp1251(zapis.FIO)) +
            QStringLiteral(" photo %1x%2").arg(photo ? photo->image.width() : 0).arg(photo ? photo->image.height() : 0);
@@ -138,13 +138,13 @@ QString ScanText(const std::string& folder) {
     return area.toPlainText();
 }
 
-QString ReadSetting(const std::string& folder) {
-    const auto setting = settings::ReadSettingFile(contacts::SettingPath(folder));
+QString readSetting(const std::string& folder) {
+    const auto setting = settings::readSettingFile(contacts::SettingPath(folder));
     return setting ? QStringLiteral("%1 %2").arg(setting->Vkl).arg(setting->No) : QStringLiteral("none");
 }
 
-QString WriteSetting(const std::string& folder) {
-    return settings::WriteSettingFile(contacts::SettingPath(folder), settings::TSetting{false, true})
+QString writeSetting(const std::string& folder) {
+    return settings::writeSettingFile(contacts::SettingPath(folder), settings::TSetting{false, true})
                ? QStringLiteral("written")
                : QStringLiteral("missing");
 }
@@ -317,8 +317,8 @@ void TestFaultInjection::faultsEndAsSpecified_data() {
     QTest::newRow("update, photo removed")
         << Scenario{book, [](auto& f) { return UpdateContact(f, false); }, W::ContactFileThenPhoto};
     QTest::newRow("delete") << Scenario{book, DeleteContact, W::ContactFileThenPhoto};
-    QTest::newRow("read Setting.dat") << Scenario{book, ReadSetting, W::Nothing};
-    QTest::newRow("write Setting.dat") << Scenario{book, WriteSetting, W::SettingFile};
+    QTest::newRow("read Setting.dat") << Scenario{book, readSetting, W::Nothing};
+    QTest::newRow("write Setting.dat") << Scenario{book, writeSetting, W::SettingFile};
     QTest::newRow("tracker scan") << Scenario{book, ScanText, W::Nothing};
 }
 
@@ -362,7 +362,7 @@ void TestFaultInjection::mishandlingIsCaught_data() {
                                     << "file left open";
     QTest::newRow("photo written before the record") << Scenario{book,
                                                                  [](const std::string& folder) {
-                                                                     store::StorePhoto(folder, 1, Photo(qRgb(1, 2, 3)));
+                                                                     store::storePhoto(folder, 1, Photo(qRgb(1, 2, 3)));
                                                                      return AddContact(folder, false);
                                                                  },
                                                                  Writes::ContactFileThenPhoto}

@@ -21,7 +21,15 @@
 namespace {
 
 // What stands under the journal's name, or what keeps it from being made or grown.
-enum class Journal { LinkToFile, DanglingLink, Folder, OtherUsers, ReadOnlyFolder, DiskFullNoJournal, DiskFullMadeBefore };
+enum class Journal {
+    LinkToFile,
+    DanglingLink,
+    Folder,
+    OtherUsers,
+    ReadOnlyFolder,
+    DiskFullNoJournal,
+    DiskFullMadeBefore
+};
 
 constexpr uid_t kNobody = 65534;
 
@@ -29,29 +37,29 @@ constexpr uid_t kNobody = 65534;
 QStringList LoadList(const std::string& base) {
     QStringList names;
     contacts::ContactFile file(base);
-    store::ReadLiveRecords(file, [](int) {}, [&names](store::ListedRecord record) {
-        names << QString::fromStdU16String(contacts::FromCp1251(record.fio));
-    });
+    store::readLiveRecords(
+        file, [](int) {},
+        [&names](store::ListedRecord record) { names << QString::fromStdU16String(contacts::FromCp1251(record.fio)); });
     file.Close();
     return names;
 }
 
 std::int32_t Add(const std::string& base, const QString& fio) {
     contacts::ContactFile file(base);
-    const std::int32_t slot = store::WriteNewRecord(file, fixture::Live(fio, 0));
+    const std::int32_t slot = store::writeNewRecord(file, fixture::Live(fio, 0));
     file.Close();
     return slot;
 }
 
 void Update(const std::string& base, const QString& listed, std::int32_t slot, const QString& fio) {
     contacts::ContactFile file(base);
-    store::RewriteListedRecord(file, {fixture::Cp1251(listed), slot}, fixture::Live(fio, slot));
+    store::rewriteListedRecord(file, {fixture::Cp1251(listed), slot}, fixture::Live(fio, slot));
     file.Close();
 }
 
 void Delete(const std::string& base, const QString& listed, std::int32_t slot) {
     contacts::ContactFile file(base);
-    store::FreeListedRecord(file, {fixture::Cp1251(listed), slot});
+    store::freeListedRecord(file, {fixture::Cp1251(listed), slot});
     file.Close();
 }
 
@@ -150,8 +158,8 @@ private slots:
             const auto writable = P::WriteOwner | P::WriteGroup | P::WriteOther;
             const auto enter = P::ExeOwner | P::ExeGroup | P::ExeOther;
             QVERIFY(QFile::setPermissions(basePath, all | writable));
-            QVERIFY(QFile::setPermissions(folder, journal == Journal::ReadOnlyFolder ? all | enter
-                                                                                     : all | enter | writable));
+            QVERIFY(QFile::setPermissions(folder,
+                                          journal == Journal::ReadOnlyFolder ? all | enter : all | enter | writable));
         }
         const bool diskFull = journal == Journal::DiskFullNoJournal || journal == Journal::DiskFullMadeBefore;
         faults::Plan full;
@@ -172,7 +180,8 @@ private slots:
             }
             faults::Disarm();
         }
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QCOMPARE(error, QString());
         QCOMPARE(listed, (QStringList{"Андреев", "Борисов", "Васильев"}));
         QCOMPARE(added, 1);
@@ -213,7 +222,7 @@ private slots:
         full.diskFull = true;
         faults::Arm(full, dir.path().toStdString());
         contacts::ContactFile file(base);
-        store::RewriteRecord(file, 1, fixture::Live("Борисов Борис", 1));
+        store::rewriteRecord(file, 1, fixture::Live("Борисов Борис", 1));
         file.Close();
         faults::Disarm();
         // Closing clears only the entry's mark; the new record stays in the journal after it.

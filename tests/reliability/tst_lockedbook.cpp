@@ -48,14 +48,14 @@ void Act(WindowFixture& f, Action action, bool readable) {
     case Action::View:
         f.SelectCaption(QStringLiteral("Петров Пётр"));
         if (readable) {
-            f.WhenEditorShown([](editor::TFormNew&) {});
+            f.WhenEditorShown([](editor::ContactEditor&) {});
         }
         QTest::mouseClick(f.Button("RzBitBtnView"), Qt::LeftButton);
         break;
     case Action::Rename:
         f.SelectCaption(QStringLiteral("Петров Пётр"));
         if (readable) {
-            f.WhenEditorShown([&f](editor::TFormNew&) {
+            f.WhenEditorShown([&f](editor::ContactEditor&) {
                 f.EditorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
                 QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
             });
@@ -128,7 +128,7 @@ private slots:
             QVERIFY(other.Held());
             Act(f, action, lock != QStringLiteral("write"));
             if (action == Action::OpenWindow) {
-                QVERIFY(!f.window->FormShowPending());
+                QVERIFY(!f.window->loadPending());
             }
         }
         const QStringList errors = ErrorTexts(f);

@@ -108,9 +108,9 @@ private slots:
         f.Start(Book());
         {
             contacts::ContactFile other(f.BasePath().toStdString());
-            store::FreeRecord(other, 1);
+            store::freeRecord(other, 1);
             if (!otherCopy.isEmpty()) {
-                store::RewriteRecord(other, 1, fixture::Live(otherCopy, 1));
+                store::rewriteRecord(other, 1, fixture::Live(otherCopy, 1));
             }
             other.Close();
         }
@@ -120,7 +120,7 @@ private slots:
             f.messages.QueueAnswer(platform::Answer::Yes);
             QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
         } else {
-            f.WhenEditorShown([&f](editor::TFormNew&) {
+            f.WhenEditorShown([&f](editor::ContactEditor&) {
                 f.EditorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
                 QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
             });

@@ -143,7 +143,7 @@ void TestWindowFaults::listAndFileAgree_data() {
     // until the next start, as the store operation's order has it.
     QTest::newRow("rename") << Case{[](WindowFixture& f) { f.SelectCaption(QStringLiteral("Иванов Иван")); },
                                     [](WindowFixture& f) {
-                                        f.WhenEditorShown([&f](editor::TFormNew&) {
+                                        f.WhenEditorShown([&f](editor::ContactEditor&) {
                                             f.EditorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
                                             QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
                                         });

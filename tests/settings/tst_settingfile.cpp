@@ -35,7 +35,7 @@ private slots:
         const QString path = dir.filePath("Setting.dat");
         QVERIFY(WriteBytes(path, content));
 
-        const auto setting = settings::ReadSettingFile(path.toStdString());
+        const auto setting = settings::readSettingFile(path.toStdString());
 
         QCOMPARE(setting.has_value(), hasRecord);
         if (setting) {
@@ -63,7 +63,7 @@ private slots:
         const QString path = dir.filePath("Setting.dat");
         QVERIFY(WriteBytes(path, before));
 
-        QVERIFY(settings::WriteSettingFile(path.toStdString(), settings::TSetting{vkl, !vkl}));
+        QVERIFY(settings::writeSettingFile(path.toStdString(), settings::TSetting{vkl, !vkl}));
 
         QCOMPARE(ReadBytes(path), after);
     }
@@ -72,8 +72,8 @@ private slots:
     void missingFileIsNotCreated() {
         QTemporaryDir dir;
         const std::string path = dir.filePath("Setting.dat").toStdString();
-        QVERIFY(!settings::ReadSettingFile(path).has_value());
-        QVERIFY(!settings::WriteSettingFile(path, settings::TSetting{true, false}));
+        QVERIFY(!settings::readSettingFile(path).has_value());
+        QVERIFY(!settings::writeSettingFile(path, settings::TSetting{true, false}));
         QVERIFY(!QFileInfo::exists(dir.filePath("Setting.dat")));
     }
 
@@ -101,11 +101,11 @@ private slots:
         const std::string file = path.toStdString();
         const settings_test::OrdinaryUser user(dir.path(), kind == "read-only");
         if (readRaises) {
-            QVERIFY_THROWS_EXCEPTION(contacts::IoError, settings::ReadSettingFile(file));
+            QVERIFY_THROWS_EXCEPTION(contacts::IoError, settings::readSettingFile(file));
         } else {
-            QVERIFY(!settings::ReadSettingFile(file).has_value());
+            QVERIFY(!settings::readSettingFile(file).has_value());
         }
-        QVERIFY_THROWS_EXCEPTION(contacts::IoError, settings::WriteSettingFile(file, settings::TSetting{true, false}));
+        QVERIFY_THROWS_EXCEPTION(contacts::IoError, settings::writeSettingFile(file, settings::TSetting{true, false}));
     }
 };
 

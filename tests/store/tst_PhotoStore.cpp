@@ -39,7 +39,7 @@ private slots:
     }
 
     void bitmapIsWrittenAs24BitUncompressed() {
-        store::StorePhoto(folder_, 3, picture::Picture{picture::PictureKind::Bitmap, Sample()});
+        store::storePhoto(folder_, 3, picture::Picture{picture::PictureKind::Bitmap, Sample()});
         const QByteArray bytes = FileBytes(PhotoPath(3));
         QVERIFY(bytes.startsWith("BM"));
         QCOMPARE(Le16(bytes, 28), quint16(24));
@@ -47,7 +47,7 @@ private slots:
     }
 
     void jpegIsWrittenAsBaselineJpeg() {
-        store::StorePhoto(folder_, 4, picture::Picture{picture::PictureKind::Jpeg, Sample()});
+        store::storePhoto(folder_, 4, picture::Picture{picture::PictureKind::Jpeg, Sample()});
         const QByteArray bytes = FileBytes(PhotoPath(4));
         QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
         QVERIFY(bytes.contains("\xFF\xC0"));
@@ -60,15 +60,15 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("old");
         stale.close();
-        store::StorePhoto(folder_, 1, std::nullopt);
+        store::storePhoto(folder_, 1, std::nullopt);
         QVERIFY(!QFile::exists(PhotoPath(1)));
     }
 
     // A bitmap under the ".jpg" name is read by its content, and comes back as a JPEG picture.
     void loadsByContent() {
-        QVERIFY(!store::LoadPhoto(folder_, 2).has_value());
-        store::StorePhoto(folder_, 2, picture::Picture{picture::PictureKind::Bitmap, Sample()});
-        const std::optional<picture::Picture> loaded = store::LoadPhoto(folder_, 2);
+        QVERIFY(!store::loadPhoto(folder_, 2).has_value());
+        store::storePhoto(folder_, 2, picture::Picture{picture::PictureKind::Bitmap, Sample()});
+        const std::optional<picture::Picture> loaded = store::loadPhoto(folder_, 2);
         QVERIFY(loaded.has_value());
         QCOMPARE(loaded->kind, picture::PictureKind::Jpeg);
         QCOMPARE(loaded->image.size(), QSize(12, 8));
@@ -80,18 +80,18 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture at all");
         bad.close();
-        QVERIFY_THROWS_EXCEPTION(picture::PhotoFormatError, store::LoadPhoto(folder_, 5));
+        QVERIFY_THROWS_EXCEPTION(picture::PhotoFormatError, store::loadPhoto(folder_, 5));
     }
 
     void writeFailureRaisesAndLeavesNoTemporaryFile() {
         QVERIFY(QDir(dir_->path()).mkpath("Photos/6.jpg/inside"));
         QVERIFY_THROWS_EXCEPTION(contacts::IoError,
-                                 store::StorePhoto(folder_, 6, picture::Picture{picture::PictureKind::Jpeg, Sample()}));
+                                 store::storePhoto(folder_, 6, picture::Picture{picture::PictureKind::Jpeg, Sample()}));
         QCOMPARE(QDir(dir_->filePath("Photos")).entryList(QDir::Files).size(), 0);
     }
 
     void removeIgnoresAMissingFile() {
-        store::RemovePhoto(folder_, 9);
+        store::removePhoto(folder_, 9);
         QVERIFY(!QFile::exists(PhotoPath(9)));
     }
 

@@ -30,7 +30,7 @@ struct Loaded {
 Loaded Load(const QString& path) {
     Loaded loaded;
     ContactFile file(path.toStdString());
-    store::ReadLiveRecords(
+    store::readLiveRecords(
         file, [&](int percent) { loaded.percents.append(percent); },
         [&](store::ListedRecord record) {
             loaded.slotNumbers.append(record.slot);
@@ -101,10 +101,10 @@ private slots:
         ContactFile file(base_.toStdString());
         TZapis zapis = fixture::Live("Новый", 99);
         zapis.Deleted = 1;
-        QCOMPARE(store::WriteNewRecord(file, zapis), 1);
+        QCOMPARE(store::writeNewRecord(file, zapis), 1);
         QCOMPARE(fixture::FileSize(base_), 5 * 728);
-        QCOMPARE(store::WriteNewRecord(file, zapis), 3);
-        QCOMPARE(store::WriteNewRecord(file, zapis), 5);
+        QCOMPARE(store::writeNewRecord(file, zapis), 3);
+        QCOMPARE(store::writeNewRecord(file, zapis), 5);
         QCOMPARE(fixture::FileSize(base_), 6 * 728);
         for (int slot : {1, 3, 5}) {
             const TZapis stored = fixture::SlotRecord(base_, slot);
@@ -137,7 +137,7 @@ private slots:
         }
         fixture::WriteBase(base_, records, tail);
         ContactFile file(base_.toStdString());
-        QCOMPARE(store::WriteNewRecord(file, fixture::Live("Новый", 0)), slot);
+        QCOMPARE(store::writeNewRecord(file, fixture::Live("Новый", 0)), slot);
         QCOMPARE(fixture::FileSize(base_), sizeAfter);
         QCOMPARE(fixture::SlotRecord(base_, slot).Nomer, slot);
     }
@@ -152,21 +152,21 @@ private slots:
         }
         fixture::WriteBase(base_, records);
         ContactFile file(base_.toStdString());
-        QCOMPARE(store::FindFreeSlot(file), std::int64_t{2049});
-        QCOMPARE(store::WriteNewRecord(file, fixture::Live("Новый", 0)), 2049);
-        QCOMPARE(store::WriteNewRecord(file, fixture::Live("Новый", 0)), 2500);
-        QCOMPARE(store::WriteNewRecord(file, fixture::Live("Новый", 0)), 2600);
-        QCOMPARE(store::FindFreeSlot(file), std::int64_t{-1});
+        QCOMPARE(store::findFreeSlot(file), std::int64_t{2049});
+        QCOMPARE(store::writeNewRecord(file, fixture::Live("Новый", 0)), 2049);
+        QCOMPARE(store::writeNewRecord(file, fixture::Live("Новый", 0)), 2500);
+        QCOMPARE(store::writeNewRecord(file, fixture::Live("Новый", 0)), 2600);
+        QCOMPARE(store::findFreeSlot(file), std::int64_t{-1});
     }
 
     // A rewrite lands in the slot it is told, whatever Nomer the record it was read from carried.
     void rewriteKeepsTheSlot() {
         fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Б", 0), fixture::Live("В", 2)});
         ContactFile file(base_.toStdString());
-        TZapis zapis = store::ReadRecord(file, 1);
+        TZapis zapis = store::readRecord(file, 1);
         QCOMPARE(zapis.FIO, fixture::Cp1251("Б"));
         zapis.FIO = fixture::Cp1251("Борисов");
-        store::RewriteRecord(file, 1, zapis);
+        store::rewriteRecord(file, 1, zapis);
         QCOMPARE(fixture::SlotRecord(base_, 0).FIO, fixture::Cp1251("А"));
         QCOMPARE(fixture::SlotRecord(base_, 1).FIO, fixture::Cp1251("Борисов"));
         QCOMPARE(fixture::SlotRecord(base_, 1).Nomer, 1);
@@ -176,7 +176,7 @@ private slots:
     void freeLeavesZerosAndTheDeletedByte() {
         fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Б", 1), fixture::Live("В", 2)});
         ContactFile file(base_.toStdString());
-        store::FreeRecord(file, 1);
+        store::freeRecord(file, 1);
         QByteArray expected(728, '\0');
         expected[722] = 1;
         QCOMPARE(fixture::SlotBytes(base_, 1), expected);
@@ -192,10 +192,14 @@ private slots:
         QTest::addColumn<bool>("done");
         for (const bool deleting : {false, true}) {
             const QByteArray op = deleting ? "delete, " : "update, ";
-            QTest::newRow(op + "slot as listed") << deleting << "Борисов" << "Борисов" << true;
-            QTest::newRow(op + "slot freed") << deleting << "" << "Борисов" << false;
-            QTest::newRow(op + "slot reused by another contact") << deleting << "Кузнецов" << "Борисов" << false;
-            QTest::newRow(op + "name differing in case only") << deleting << "борисов" << "Борисов" << false;
+            QTest::newRow(op + "slot as listed") << deleting << "Борисов"
+                                                 << "Борисов" << true;
+            QTest::newRow(op + "slot freed") << deleting << ""
+                                             << "Борисов" << false;
+            QTest::newRow(op + "slot reused by another contact") << deleting << "Кузнецов"
+                                                                 << "Борисов" << false;
+            QTest::newRow(op + "name differing in case only") << deleting << "борисов"
+                                                              << "Борисов" << false;
             // A name longer than its field is listed whole after an add but stored cut to 150 bytes.
             QTest::newRow(op + "name listed beyond its field")
                 << deleting << QString(150, QChar(u'Ж')) << QString(170, QChar(u'Ж')) << true;
@@ -211,9 +215,9 @@ private slots:
         {
             ContactFile other(base_.toStdString());
             if (otherCopy.isEmpty()) {
-                store::FreeRecord(other, 1);
+                store::freeRecord(other, 1);
             } else {
-                store::RewriteRecord(other, 1, fixture::Live(otherCopy, 1));
+                store::rewriteRecord(other, 1, fixture::Live(otherCopy, 1));
             }
             other.Close();
         }
@@ -223,9 +227,9 @@ private slots:
         bool refused = false;
         try {
             if (deleting) {
-                store::FreeListedRecord(file, record);
+                store::freeListedRecord(file, record);
             } else {
-                store::RewriteListedRecord(file, record, fixture::Live("Новое имя", 7));
+                store::rewriteListedRecord(file, record, fixture::Live("Новое имя", 7));
             }
         } catch (const store::RecordChanged&) {
             refused = true;
@@ -248,15 +252,15 @@ private slots:
         fixture::WriteBase(base_, {fixture::Live("А", 0)});
         ContactFile file(base_.toStdString());
         const store::ListedRecord record{fixture::Cp1251("Б"), 1};
-        QVERIFY_THROWS_EXCEPTION(store::RecordChanged, store::RewriteListedRecord(file, record, fixture::Live("Б", 1)));
-        QVERIFY_THROWS_EXCEPTION(store::RecordChanged, store::FreeListedRecord(file, record));
+        QVERIFY_THROWS_EXCEPTION(store::RecordChanged, store::rewriteListedRecord(file, record, fixture::Live("Б", 1)));
+        QVERIFY_THROWS_EXCEPTION(store::RecordChanged, store::freeListedRecord(file, record));
         QCOMPARE(fixture::FileSize(base_), 728);
     }
 
     void readingAMissingSlotFails() {
         fixture::WriteBase(base_, {fixture::Live("А", 0)});
         ContactFile file(base_.toStdString());
-        QVERIFY_THROWS_EXCEPTION(contacts::IoError, store::ReadRecord(file, 1));
+        QVERIFY_THROWS_EXCEPTION(contacts::IoError, store::readRecord(file, 1));
     }
 
 private:

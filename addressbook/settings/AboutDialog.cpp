@@ -1,4 +1,4 @@
-#include "TFormAbaut.h"
+#include "AboutDialog.h"
 
 #include "DialogLook.h"
 #include "LinkLabel.h"
@@ -38,8 +38,7 @@ QString NoticeHtml() {
         .arg(lines.join(QStringLiteral("<br>")));
 }
 
-template <typename Label>
-Label* Place(Label* label, const char* name, const QRect& place) {
+template <typename Label> Label* Place(Label* label, const char* name, const QRect& place) {
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
     return label;
@@ -54,58 +53,61 @@ void FitText(QLabel& label, int right) {
 
 } // namespace
 
-TFormAbaut::TFormAbaut(platform::Launcher& launcher, QWidget* parent) : QDialog(parent), launcher_(launcher) {
+AboutDialog::AboutDialog(platform::Launcher& launcher, QWidget* parent) : QDialog(parent), launcher_(launcher) {
     setObjectName(QStringLiteral("TFormAbaut"));
     setWindowTitle(QStringLiteral("О программе"));
-    MakeFixedDialog(*this, 238, 241);
+    platform::makeFixedDialog(*this, 238, 241);
 
-    RzPanel1 = new QFrame(this);
-    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    RzPanel1->setFrameStyle(QFrame::Box | QFrame::Sunken); // the grooved frame
-    RzPanel1->setGeometry(0, 0, 238, 241);
-    MakeLabels();
+    contentPanel_ = new QFrame(this);
+    contentPanel_->setObjectName(QStringLiteral("RzPanel1"));
+    contentPanel_->setFrameStyle(QFrame::Box | QFrame::Sunken); // the grooved frame
+    contentPanel_->setGeometry(0, 0, 238, 241);
+    makeLabels();
 
-    FlatButtonClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
-                                      QStringLiteral("Закрыть"), RzPanel1);
-    Place(FlatButtonClose, "FlatButtonClose", QRect(144, 208, 81, 25));
-    FlatButtonClose->setFlat(true);
-    FlatButtonClose->setAutoDefault(false);
+    closeButton_ =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Закрыть"), contentPanel_);
+    Place(closeButton_, "FlatButtonClose", QRect(144, 208, 81, 25));
+    closeButton_->setFlat(true);
+    closeButton_->setAutoDefault(false);
 
-    connect(RzLabel5, &LinkLabel::clicked, this, &TFormAbaut::RzLabel5Click);
-    connect(RzLabel6, &LinkLabel::clicked, this, &TFormAbaut::RzLabel6Click);
-    connect(FlatButtonClose, &QPushButton::clicked, this, &TFormAbaut::FlatButtonCloseClick);
+    connect(webLink_, &LinkLabel::clicked, this, &AboutDialog::webAddressClicked);
+    connect(mailLink_, &LinkLabel::clicked, this, &AboutDialog::mailAddressClicked);
+    connect(closeButton_, &QPushButton::clicked, this, &AboutDialog::closeClicked);
 }
 
-void TFormAbaut::MakeLabels() {
-    RzLabel3 = Place(new QLabel(QStringLiteral("Сайт программы:"), RzPanel1), "RzLabel3", QRect(16, 24, 89, 13));
-    RzLabel5 = Place(new LinkLabel(QString::fromLatin1(kMakerWebText), RzPanel1), "RzLabel5", QRect(112, 24, 118, 13));
-    RzLabel4 = Place(new QLabel(QStringLiteral("E-Mail:"), RzPanel1), "RzLabel4", QRect(16, 40, 32, 13));
-    RzLabel6 =
-        Place(new LinkLabel(QString::fromLatin1(kMakerMailAddress), RzPanel1), "RzLabel6", QRect(56, 40, 95, 13));
-    RzLabel2 = Place(new QLabel(NoticeHtml(), RzPanel1), "RzLabel2", QRect(8, 72, 221, 117));
-    RzLabel2->setTextFormat(Qt::RichText);
-    RzLabel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (QLabel* label : {RzLabel3, static_cast<QLabel*>(RzLabel5), RzLabel4, static_cast<QLabel*>(RzLabel6)}) {
-        FitText(*label, RzPanel1->width() - 4);
+void AboutDialog::makeLabels() {
+    holderLabel_ =
+        Place(new QLabel(QStringLiteral("Сайт программы:"), contentPanel_), "RzLabel3", QRect(16, 24, 89, 13));
+    webLink_ =
+        Place(new LinkLabel(QString::fromLatin1(kMakerWebText), contentPanel_), "RzLabel5", QRect(112, 24, 118, 13));
+    mailCaption_ = Place(new QLabel(QStringLiteral("E-Mail:"), contentPanel_), "RzLabel4", QRect(16, 40, 32, 13));
+    mailLink_ =
+        Place(new LinkLabel(QString::fromLatin1(kMakerMailAddress), contentPanel_), "RzLabel6", QRect(56, 40, 95, 13));
+    noticeLabel_ = Place(new QLabel(NoticeHtml(), contentPanel_), "RzLabel2", QRect(8, 72, 221, 117));
+    noticeLabel_->setTextFormat(Qt::RichText);
+    noticeLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLabel* label :
+         {holderLabel_, static_cast<QLabel*>(webLink_), mailCaption_, static_cast<QLabel*>(mailLink_)}) {
+        FitText(*label, contentPanel_->width() - 4);
     }
 }
 
-void TFormAbaut::showEvent(QShowEvent* event) {
+void AboutDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CenterOverOwner(*this);
+    platform::centreOverOwner(*this);
 }
 
 // The addresses are the program's own constants, never the labels' texts; the outcome is not examined.
-void TFormAbaut::RzLabel5Click() {
+void AboutDialog::webAddressClicked() {
     launcher_.OpenUrl(QUrl(QString::fromLatin1(kMakerWebAddress)));
 }
 
-void TFormAbaut::RzLabel6Click() {
+void AboutDialog::mailAddressClicked() {
     launcher_.OpenUrl(QUrl(QStringLiteral("mailto:%1?subject=%2")
                                .arg(QString::fromLatin1(kMakerMailAddress), QString::fromLatin1(kMakerMailSubject))));
 }
 
-void TFormAbaut::FlatButtonCloseClick() {
+void AboutDialog::closeClicked() {
     reject();
 }
 

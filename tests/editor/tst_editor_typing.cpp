@@ -40,7 +40,7 @@ void ClickDateAt(QDateEdit* date, int index) {
 
 } // namespace
 
-class TestFormNewTyping : public QObject {
+class TestEditorTyping : public QObject {
     Q_OBJECT
 private slots:
     void init() { f = std::make_unique<EditorFixture>(); }
@@ -95,7 +95,7 @@ private slots:
     void typedDate() {
         QFETCH(QString, keys);
         QFETCH(QDate, date);
-        f->form->SetDateTime(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+        f->form->setDateTime(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
         f->Open(AddCaption());
         editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("Датов"));
         auto* field = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
@@ -121,7 +121,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, keys);
         QFETCH(QDate, date);
-        f->form->SetValues(editortest::SampleValues()); // 17.05.1980
+        f->form->setContactValues(editortest::SampleValues()); // 17.05.1980
         f->Open(EditCaption());
         auto* field = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
         ClickDateAt(field, index);
@@ -132,23 +132,23 @@ private slots:
     // A date the field could not show belongs to the contact it came with: a later contact whose date
     // is stepped down to the field's "no date" gets no date, neither that one nor its text.
     void hiddenDateStaysWithItsContact() {
-        editor::EditorValues early = editortest::SampleValues();
+        store::ContactValues early = editortest::SampleValues();
         early.dataRojd = QDate();
-        early.keptDataRojd = editor::KeptDate{-657268.0, QDate(50, 6, 15)};
-        f->form->SetValues(early);
+        early.keptDataRojd = store::KeptDate{-657268.0, QDate(50, 6, 15)};
+        f->form->setContactValues(early);
         f->Open(EditCaption());
         auto* field = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
         QCOMPARE(field->text(), QStringLiteral("15.06.0050"));
-        QCOMPARE(f->form->Values().keptDataRojd, early.keptDataRojd);
+        QCOMPARE(f->form->contactValues().keptDataRojd, early.keptDataRojd);
         f->form->close();
 
-        f->form->SetDateTime(QDateTime(QDate(100, 1, 2), QTime(9, 0)));
+        f->form->setDateTime(QDateTime(QDate(100, 1, 2), QTime(9, 0)));
         f->Open(AddCaption());
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClick(field, Qt::Key_Down);
         QCOMPARE(field->text(), QStringLiteral("не указана"));
-        QVERIFY(!f->form->Values().dataRojd.isValid());
-        QVERIFY(!f->form->Values().keptDataRojd.has_value());
+        QVERIFY(!f->form->contactValues().dataRojd.isValid());
+        QVERIFY(!f->form->contactValues().keptDataRojd.has_value());
     }
 
     // Viewing offers nothing to type into: the name is neither selected nor holds the caret.
@@ -160,11 +160,11 @@ private slots:
     void viewModeSelectsNothing() {
         QFETCH(bool, editedBefore);
         if (editedBefore) {
-            f->form->SetValues(editortest::SampleValues());
+            f->form->setContactValues(editortest::SampleValues());
             f->Open(EditCaption());
             f->form->close();
         }
-        f->form->SetValues(editortest::SampleValues());
+        f->form->setContactValues(editortest::SampleValues());
         f->Open(ViewCaption());
         auto* fio = f->Find<QLineEdit>("RzEditFIO");
         QVERIFY(!fio->hasSelectedText());
@@ -178,5 +178,5 @@ private:
     std::unique_ptr<EditorFixture> f;
 };
 
-QTEST_MAIN(TestFormNewTyping)
-#include "tst_formnew_typing.moc"
+QTEST_MAIN(TestEditorTyping)
+#include "tst_editor_typing.moc"

@@ -35,7 +35,7 @@ QStringList Numbered(int count) {
 
 } // namespace
 
-class TestTFormGl : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,8 +60,8 @@ private slots:
         WindowFixture f;
         f.Create({fixture::Live("Иванов Иван", 0)});
         int made = 0;
-        f.window->SetEditor(nullptr);
-        f.window->SetEditorFactory([&] {
+        f.window->setEditor(nullptr);
+        f.window->setEditorFactory([&] {
             ++made;
             return f.editor.get();
         });
@@ -221,7 +221,7 @@ private slots:
             QCOMPARE(QFontInfo(widget->font()).family(), face.family());
             QCOMPARE(QFontInfo(widget->font()).pixelSize(), face.pixelSize());
         }
-        f.WhenEditorShown([&](editor::TFormNew& editor) {
+        f.WhenEditorShown([&](editor::ContactEditor& editor) {
             QCOMPARE(QFontInfo(editor.font()).family(), face.family());
             QCOMPARE(QFontInfo(editor.font()).pixelSize(), face.pixelSize());
         });
@@ -347,8 +347,8 @@ private slots:
         QFETCH(bool, duplicate);
         WindowFixture f;
         f.Start(Records({listed}));
-        QCOMPARE(f.window->CheckDoubleFIO(candidate), duplicate);
-        QCOMPARE(f.window->DoubleFIO(), duplicate);
+        QCOMPARE(f.window->isDuplicateName(candidate), duplicate);
+        QCOMPARE(f.window->duplicateName(), duplicate);
         QCOMPARE(f.MessageTexts(), duplicate ? QStringList{"Такая запись уже существует!"} : QStringList{});
     }
 
@@ -356,11 +356,11 @@ private slots:
     void duplicateFlagIsClearedOnEveryCheck() {
         WindowFixture f;
         f.Start(Records({"Иванов"}));
-        QVERIFY(f.window->CheckDoubleFIO("иванов"));
+        QVERIFY(f.window->isDuplicateName("иванов"));
         f.messages.QueueAnswer(platform::Answer::Yes);
         QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
         QVERIFY(f.Captions().isEmpty());
-        QVERIFY(!f.window->CheckDoubleFIO("иванов"));
+        QVERIFY(!f.window->isDuplicateName("иванов"));
     }
 
     void commandButtonsRunTheirHandlers() {
@@ -370,14 +370,14 @@ private slots:
         for (const char* name : {"RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut"}) {
             QTest::mouseClick(f.Button(name), Qt::LeftButton); // nothing set yet: nothing happens
         }
-        f.window->SetCommandHandlers([&] { ran << "print"; }, [&] { ran << "settings"; }, [&] { ran << "about"; });
+        f.window->setCommandHandlers([&] { ran << "print"; }, [&] { ran << "settings"; }, [&] { ran << "about"; });
         for (const char* name : {"RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut"}) {
             QTest::mouseClick(f.Button(name), Qt::LeftButton);
         }
         QCOMPARE(ran, (QStringList{"print", "settings", "about"}));
-        QCOMPARE(f.window->SelectedSlot(), 4);
-        QVERIFY(f.window->HasSelection());
-        QCOMPARE(f.window->ProgressBar()->objectName(), QString("RzProgressBar1"));
+        QCOMPARE(f.window->selectedSlot(), 4);
+        QVERIFY(f.window->hasSelection());
+        QCOMPARE(f.window->progressBar()->objectName(), QString("RzProgressBar1"));
     }
 
     void searchBoxRefusesCharactersOutsideTheCodePage() {
@@ -388,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTFormGl)
-#include "tst_TFormGl.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_MainWindow.moc"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace editor {
+namespace store {
 
 // A stored birth date that the date field cannot hold as a date of its own: a number that is no
 // calendar date at all (not finite, beyond the year 9999), or a day before the field's first one.
@@ -30,9 +30,9 @@ inline QDate FirstShownDate() {
     return QDate(100, 1, 2);
 }
 
-// The entry editor's data fields as the user sees them (Unicode; the fields only accept text that
-// code page 1251 can hold).
-struct EditorValues {
+// A contact's fields as the user sees and types them in the entry editor (Unicode; the editor's fields
+// only accept text that code page 1251 can hold).
+struct ContactValues {
     QString fio;
     QString tel1;
     QString tel2;
@@ -47,4 +47,4 @@ struct EditorValues {
     std::optional<KeptDate> keptDataRojd{};
 };
 
-} // namespace editor
+} // namespace store

@@ -1,4 +1,4 @@
-#include "EditorRecord.h"
+#include "RecordValues.h"
 
 #include "DateCoding.h"
 #include "TextRules.h"
@@ -23,7 +23,7 @@ QString CharacterAt(const QString& text, std::size_t position) {
 
 std::string FieldBytes(const QString& text, const QString& field) {
     try {
-        return ToBytes(text);
+        return toBytes(text);
     } catch (const contacts::Cp1251Error& error) {
         throw FieldCharacterError(error.position(), field, CharacterAt(text, error.position()));
     }
@@ -49,18 +49,18 @@ const char* FieldCharacterError::what() const noexcept {
     return message_.c_str();
 }
 
-std::string ToBytes(const QString& text) {
+std::string toBytes(const QString& text) {
     return contacts::ToCp1251(text.toStdU16String());
 }
 
-QString FromBytes(const std::string& bytes) {
+QString fromBytes(const std::string& bytes) {
     return QString::fromStdU16String(contacts::FromCp1251(bytes));
 }
 
-contacts::TZapis ZapisFromValues(const editor::EditorValues& values) {
+contacts::TZapis recordFromValues(const store::ContactValues& values) {
     contacts::TZapis zapis;
     zapis.FIO = FieldBytes(values.fio, kFioField);
-    zapis.DataRojd = NumberFromFieldDate(values.dataRojd, values.keptDataRojd);
+    zapis.DataRojd = numberFromFieldDate(values.dataRojd, values.keptDataRojd);
     zapis.Adr = AddressBytes(values.adrLines);
     zapis.Mail1 = FieldBytes(values.mail1, kMailsField);
     zapis.Mail2 = FieldBytes(values.mail2, kMailsField);
@@ -71,20 +71,20 @@ contacts::TZapis ZapisFromValues(const editor::EditorValues& values) {
     return zapis;
 }
 
-editor::EditorValues ValuesFromZapis(const contacts::TZapis& zapis) {
-    editor::EditorValues values;
-    values.fio = FromBytes(zapis.FIO);
-    values.tel1 = FromBytes(zapis.Tel1);
-    values.tel2 = FromBytes(zapis.Tel2);
-    values.tel3 = FromBytes(zapis.Tel3);
-    values.mail1 = FromBytes(zapis.Mail1);
-    values.mail2 = FromBytes(zapis.Mail2);
-    values.mail3 = FromBytes(zapis.Mail3);
-    const FieldDate date = FieldDateFromNumber(zapis.DataRojd);
+store::ContactValues valuesFromRecord(const contacts::TZapis& zapis) {
+    store::ContactValues values;
+    values.fio = fromBytes(zapis.FIO);
+    values.tel1 = fromBytes(zapis.Tel1);
+    values.tel2 = fromBytes(zapis.Tel2);
+    values.tel3 = fromBytes(zapis.Tel3);
+    values.mail1 = fromBytes(zapis.Mail1);
+    values.mail2 = fromBytes(zapis.Mail2);
+    values.mail3 = fromBytes(zapis.Mail3);
+    const FieldDate date = fieldDateFromNumber(zapis.DataRojd);
     values.dataRojd = date.date;
     values.keptDataRojd = date.kept;
     for (const std::string& line : contacts::AddressLines(zapis.Adr)) {
-        values.adrLines.append(FromBytes(line));
+        values.adrLines.append(fromBytes(line));
     }
     return values;
 }

@@ -22,7 +22,7 @@ picture::Picture JpegPicture() {
 
 } // namespace
 
-class TestFormNewSave : public QObject {
+class TestEditorSave : public QObject {
     Q_OBJECT
 private slots:
     void init() { f = std::make_unique<EditorFixture>(); }
@@ -51,15 +51,15 @@ private slots:
         }
         f->Open(AddCaption());
         editortest::TypeText(f->Find("RzEditFIO"), fio);
-        f->form->SetPicture(JpegPicture());
+        f->form->setPhoto(JpegPicture());
         f->Click("RzBitBtnSave");
 
         QCOMPARE(f->Shown(), QStringList{message});
         QCOMPARE(f->messages.shown.front().kind, Kind::Information);
         QVERIFY(f->host->calls.isEmpty());
         QVERIFY(f->form->isVisible());
-        QCOMPARE(f->form->Values().fio, fio);
-        QVERIFY(f->form->Picture().has_value());
+        QCOMPARE(f->form->contactValues().fio, fio);
+        QVERIFY(f->form->photo().has_value());
     }
 
     void blankNameReachesTheStoreAsTyped() {
@@ -73,20 +73,20 @@ private slots:
 
     void addStoresThenClosesAndClears() {
         f->Open(AddCaption());
-        f->form->SetDateTime(QDateTime(QDate(2026, 12, 15), QTime(14, 40, 59)));
-        const editor::EditorValues typed = editortest::SampleValues();
+        f->form->setDateTime(QDateTime(QDate(2026, 12, 15), QTime(14, 40, 59)));
+        const store::ContactValues typed = editortest::SampleValues();
         editortest::TypeText(f->Find("RzEditFIO"), typed.fio);
         editortest::TypeText(f->Find("RzEditTel2"), typed.tel2);
         editortest::TypeText(f->Find("RzEditMail3"), typed.mail3);
         editortest::TypeText(f->Find("RzMemoAdr"), QStringLiteral("Москва"));
         QTest::keyClick(f->Find("RzMemoAdr"), Qt::Key_Return);
         editortest::TypeText(f->Find("RzMemoAdr"), QStringLiteral("Тверская"));
-        f->form->SetPicture(JpegPicture());
+        f->form->setPhoto(JpegPicture());
         f->Click("RzBitBtnSave");
 
         const QStringList expectedCalls = {QStringLiteral("CheckDoubleFIO:") + typed.fio, QStringLiteral("AddZapis")};
         QCOMPARE(f->host->calls, expectedCalls);
-        const editor::EditorValues& stored = f->host->storedValues;
+        const store::ContactValues& stored = f->host->storedValues;
         QCOMPARE(stored.fio, typed.fio);
         QCOMPARE(stored.tel1, QString());
         QCOMPARE(stored.tel2, typed.tel2);
@@ -97,27 +97,27 @@ private slots:
         QCOMPARE(f->host->storedPicture->kind, picture::PictureKind::Jpeg);
 
         QVERIFY(!f->form->isVisible());
-        QCOMPARE(f->form->Values(), (editor::EditorValues{{}, {}, {}, {}, {}, {}, {}, {}, QDate(2026, 12, 15)}));
-        QVERIFY(!f->form->Picture().has_value());
+        QCOMPARE(f->form->contactValues(), (store::ContactValues{{}, {}, {}, {}, {}, {}, {}, {}, QDate(2026, 12, 15)}));
+        QVERIFY(!f->form->photo().has_value());
     }
 
     void duplicateKeepsEverything() {
         f->host->duplicate = true;
         f->Open(AddCaption());
-        const editor::EditorValues values = editortest::SampleValues();
-        f->form->SetValues(values);
-        f->form->SetPicture(JpegPicture());
+        const store::ContactValues values = editortest::SampleValues();
+        f->form->setContactValues(values);
+        f->form->setPhoto(JpegPicture());
         f->Click("RzBitBtnSave");
 
         QCOMPARE(f->host->calls, QStringList{QStringLiteral("CheckDoubleFIO:") + values.fio});
         QVERIFY(f->form->isVisible());
-        QCOMPARE(f->form->Values(), values);
-        QVERIFY(f->form->Picture().has_value());
+        QCOMPARE(f->form->contactValues(), values);
+        QVERIFY(f->form->photo().has_value());
     }
 
     void editUpdatesWithoutDuplicateCheck() {
         f->host->duplicate = true; // a name another contact has is no obstacle in edit mode
-        f->form->SetValues(editortest::SampleValues());
+        f->form->setContactValues(editortest::SampleValues());
         f->Open(EditCaption());
         editortest::TypeText(f->Find("RzEditTel1"), QStringLiteral("-9"));
         f->Click("RzBitBtnSave");
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(f->host->calls, QStringList{QStringLiteral("UpdateZapis")});
         QCOMPARE(f->host->storedValues.tel1, QStringLiteral("111-9"));
         QVERIFY(!f->form->isVisible());
-        QCOMPARE(f->form->Values().fio, QString());
+        QCOMPARE(f->form->contactValues().fio, QString());
     }
 
     void storeErrorKeepsTheInput_data() {
@@ -138,9 +138,9 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, operation);
         f->host->failure = QStringLiteral("Нет места на устройстве");
-        const editor::EditorValues values = editortest::SampleValues();
-        f->form->SetValues(values);
-        f->form->SetPicture(JpegPicture());
+        const store::ContactValues values = editortest::SampleValues();
+        f->form->setContactValues(values);
+        f->form->setPhoto(JpegPicture());
         f->Open(caption);
         f->Click("RzBitBtnSave");
 
@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(f->messages.shown.front().kind, Kind::Error);
         QCOMPARE(f->messages.shown.front().text, f->host->failure);
         QVERIFY(f->form->isVisible());
-        QCOMPARE(f->form->Values(), values);
-        QVERIFY(f->form->Picture().has_value());
+        QCOMPARE(f->form->contactValues(), values);
+        QVERIFY(f->form->photo().has_value());
     }
 
     // Every way out clears the texts and the photo but keeps the date, the caption and the mode's look.
@@ -162,8 +162,8 @@ private slots:
     }
     void everyClosingClears() {
         QFETCH(int, way);
-        f->form->SetValues(editortest::SampleValues());
-        f->form->SetPicture(JpegPicture());
+        f->form->setContactValues(editortest::SampleValues());
+        f->form->setPhoto(JpegPicture());
         f->Open(ViewCaption());
         if (way == 0) {
             f->Click("RzBitBtnClose");
@@ -173,8 +173,8 @@ private slots:
             f->form->reject();
         }
         QVERIFY(!f->form->isVisible());
-        QCOMPARE(f->form->Values(), (editor::EditorValues{{}, {}, {}, {}, {}, {}, {}, {}, QDate(1980, 5, 17)}));
-        QVERIFY(!f->form->Picture().has_value());
+        QCOMPARE(f->form->contactValues(), (store::ContactValues{{}, {}, {}, {}, {}, {}, {}, {}, QDate(1980, 5, 17)}));
+        QVERIFY(!f->form->photo().has_value());
         QCOMPARE(f->form->windowTitle(), ViewCaption());
         QVERIFY(f->Find<QLineEdit>("RzEditFIO")->isReadOnly());
         QVERIFY(f->host->calls.isEmpty());
@@ -188,12 +188,12 @@ private slots:
         QTest::keyClick(f->Find("RzBitBtnClose"), Qt::Key_Return);
         QVERIFY(f->form->isVisible());
         QVERIFY(f->host->calls.isEmpty());
-        QCOMPARE(f->form->Values().fio, QStringLiteral("Сидоров"));
+        QCOMPARE(f->form->contactValues().fio, QStringLiteral("Сидоров"));
     }
 
 private:
     std::unique_ptr<EditorFixture> f;
 };
 
-QTEST_MAIN(TestFormNewSave)
-#include "tst_formnew_save.moc"
+QTEST_MAIN(TestEditorSave)
+#include "tst_editor_save.moc"

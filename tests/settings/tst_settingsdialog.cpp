@@ -2,8 +2,8 @@
 #include "DesktopEntryReader.h"
 #include "FakeAutostart.h"
 #include "FakeMessageService.h"
+#include "SettingsDialog.h"
 #include "SettingsFixture.h"
-#include "TFormSetting.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -27,11 +27,11 @@ struct Fixture {
     QTemporaryDir dir;
     platform::FakeMessageService messages;
     platform::FakeAutostart autostart;
-    std::unique_ptr<settings::TFormSetting> form;
+    std::unique_ptr<settings::SettingsDialog> form;
 
     explicit Fixture(const QByteArray& setting = QByteArray()) {
         WriteBytes(SettingPath(), setting);
-        form = std::make_unique<settings::TFormSetting>(dir.path().toStdString(), messages, autostart);
+        form = std::make_unique<settings::SettingsDialog>(dir.path().toStdString(), messages, autostart);
     }
     QString SettingPath() const { return dir.filePath("Setting.dat"); }
     QRadioButton* Radio(const char* name) const { return form->findChild<QRadioButton*>(name); }
@@ -41,7 +41,7 @@ struct Fixture {
 
     // What the main window's "Настройки" does, without blocking: read, then show when reading worked.
     bool Open() {
-        if (!form->ReadSetting()) {
+        if (!form->readSetting()) {
             return false;
         }
         form->show();
@@ -74,12 +74,12 @@ void LeaveBehind(Fixture& fixture, const QString& earlier) {
 
 } // namespace
 
-class TestFormSetting : public QObject {
+class TestSettingsDialog : public QObject {
     Q_OBJECT
 private slots:
     void looksAsDesigned() {
         Fixture fixture;
-        settings::TFormSetting& form = *fixture.form;
+        settings::SettingsDialog& form = *fixture.form;
         QCOMPARE(form.windowTitle(), QString("Настройки"));
         QCOMPARE(form.size(), QSize(282, 127));
         QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -115,8 +115,8 @@ private slots:
         platform::FakeMessageService messages;
         platform::FakeAutostart autostart;
         QTemporaryDir dir;
-        settings::TFormSetting form(dir.path().toStdString(), messages, autostart, &mainWindow);
-        QVERIFY(form.ReadSetting());
+        settings::SettingsDialog form(dir.path().toStdString(), messages, autostart, &mainWindow);
+        QVERIFY(form.readSetting());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QPoint offset = form.frameGeometry().center() - mainWindow.frameGeometry().center();
@@ -209,8 +209,8 @@ private slots:
         QTemporaryDir dir;
         platform::FakeMessageService messages;
         platform::FakeAutostart autostart;
-        settings::TFormSetting form((dir.path() + suffix).toStdString(), messages, autostart);
-        form.SetAutoRun("Natalog.exe", false);
+        settings::SettingsDialog form((dir.path() + suffix).toStdString(), messages, autostart);
+        form.setAutoRun("Natalog.exe", false);
         QCOMPARE(autostart.entries["Natalog.exe"], dir.filePath("Natalog").toStdString());
     }
 
@@ -304,7 +304,7 @@ private slots:
     // As the main window opens it: modal, until the user saves.
     void modalOpeningEndsWithSave() {
         Fixture fixture;
-        QVERIFY(fixture.form->ReadSetting());
+        QVERIFY(fixture.form->readSetting());
         QTimer::singleShot(0, fixture.form.get(), [&fixture] {
             fixture.Choose(fixture.On());
             fixture.Click("RzBitBtnZapSave");
@@ -326,10 +326,10 @@ private slots:
         QVERIFY(QFile::setPermissions(folder + "/Natalog", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         platform::FakeMessageService messages;
         const auto autostart = platform::CreateXdgAutostart();
-        settings::TFormSetting form(folder.toStdString(), messages, *autostart);
+        settings::SettingsDialog form(folder.toStdString(), messages, *autostart);
         const QString entry = config.filePath("autostart/Natalog.desktop");
 
-        QVERIFY(form.ReadSetting());
+        QVERIFY(form.readSetting());
         form.show();
         QTest::mouseClick(form.findChild<QRadioButton*>("RzRadioButtonVkl"), Qt::LeftButton, {}, QPoint(6, 7));
         QTest::mouseClick(form.findChild<QPushButton*>("RzBitBtnZapSave"), Qt::LeftButton);
@@ -344,7 +344,7 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(ReadBytes(marker), (folder + "/Natalog\n").toUtf8(), 10000);
 
-        QVERIFY(form.ReadSetting());
+        QVERIFY(form.readSetting());
         form.show();
         QTest::mouseClick(form.findChild<QRadioButton*>("RzRadioButtonNo"), Qt::LeftButton, {}, QPoint(6, 7));
         QTest::mouseClick(form.findChild<QPushButton*>("RzBitBtnZapSave"), Qt::LeftButton);
@@ -367,5 +367,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestFormSetting)
-#include "tst_formsetting.moc"
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ContactValues.h"
 #include "Cp1251.h"
-#include "EditorValues.h"
 #include "TZapis.h"
 
 #include <QString>
@@ -25,14 +25,14 @@ private:
 // encoded), the address lines joined and trimmed, the date by DateCoding (a kept stored date goes back
 // unchanged). Nomer and Deleted are left for the writer.
 // Raises FieldCharacterError for a character the code page cannot hold.
-contacts::TZapis ZapisFromValues(const editor::EditorValues& values);
+contacts::TZapis recordFromValues(const store::ContactValues& values);
 
 // The editor's fields for a stored record. A stored date the date field cannot show comes as
 // keptDataRojd with a null dataRojd.
-editor::EditorValues ValuesFromZapis(const contacts::TZapis& zapis);
+store::ContactValues valuesFromRecord(const contacts::TZapis& zapis);
 
 // 1251 bytes and Unicode text of the fields.
-std::string ToBytes(const QString& text);
-QString FromBytes(const std::string& bytes);
+std::string toBytes(const QString& text);
+QString fromBytes(const std::string& bytes);
 
 } // namespace store

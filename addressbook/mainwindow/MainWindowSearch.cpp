@@ -1,5 +1,5 @@
 #include "ContactListModel.h"
-#include "TFormGl.h"
+#include "MainWindow.h"
 
 #include "Cp1251.h"
 #include "TextRules.h"
@@ -22,38 +22,38 @@ std::optional<std::string> Bytes(const QString& text) {
 
 } // namespace
 
-void TFormGl::FindByPrefix(const QString& text, int lastRow) {
+void MainWindow::findByPrefix(const QString& text, int lastRow) {
     const std::optional<std::string> bytes = Bytes(text);
     if (!bytes) {
         return;
     }
     const std::string prefix = contacts::Lower1251(contacts::Trim1251(*bytes));
-    if (model_->Count() == 0 || prefix.empty()) {
+    if (listModel_->Count() == 0 || prefix.empty()) {
         return;
     }
-    const int row = model_->FindPrefix(prefix, lastRow);
+    const int row = listModel_->FindPrefix(prefix, lastRow);
     if (row >= 0) {
-        SelectRow(row);
-        ScrollToSelected();
+        selectRow(row);
+        scrollToSelected();
     }
 }
 
-bool TFormGl::CheckDoubleFIO(const QString& fio) {
-    doubleFIO_ = false;
+bool MainWindow::isDuplicateName(const QString& fio) {
+    duplicateName_ = false;
     const std::optional<std::string> bytes = Bytes(fio);
     if (!bytes) {
-        return doubleFIO_; // no listed name can hold a character the code page lacks
+        return duplicateName_; // no listed name can hold a character the code page lacks
     }
     const std::string candidate = contacts::NormalizeFIO(*bytes);
-    if (model_->HasNormalizedName(candidate)) {
+    if (listModel_->HasNormalizedName(candidate)) {
         messages_.Information(QStringLiteral("Такая запись уже существует!"));
-        doubleFIO_ = true;
+        duplicateName_ = true;
     }
-    return doubleFIO_;
+    return duplicateName_;
 }
 
-void TFormGl::RzEditSearshKeyUp() {
-    FindByPrefix(RzEditSearsh->text());
+void MainWindow::searchKeyReleased() {
+    findByPrefix(searchField_->text());
 }
 
 } // namespace mainwindow

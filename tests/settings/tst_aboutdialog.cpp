@@ -1,7 +1,7 @@
+#include "AboutDialog.h"
 #include "FakeLauncher.h"
 #include "Launcher.h"
 #include "MakerAddresses.h"
-#include "TFormAbaut.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -14,7 +14,7 @@ namespace {
 
 struct Fixture {
     platform::FakeLauncher launcher;
-    settings::TFormAbaut form{launcher};
+    settings::AboutDialog form{launcher};
 
     Fixture() {
         form.show();
@@ -25,7 +25,7 @@ struct Fixture {
 
 } // namespace
 
-class TestFormAbaut : public QObject {
+class TestAboutDialog : public QObject {
     Q_OBJECT
 private slots:
     // The two links are drawn underlined: a row of link-coloured pixels runs under most of each text.
@@ -179,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFormAbaut)
-#include "tst_formabaut.moc"
+QTEST_MAIN(TestAboutDialog)
+#include "tst_aboutdialog.moc"

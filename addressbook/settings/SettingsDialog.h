@@ -16,38 +16,38 @@ class MessageService;
 namespace settings {
 
 // The settings dialog: whether the birthday tracker starts at log-on. Created once; keeps its radio
-// buttons between openings. The owner calls ReadSetting() and shows the dialog modally only when it
+// buttons between openings. The owner calls readSetting() and shows the dialog modally only when it
 // returns true.
-class TFormSetting : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    TFormSetting(std::string programFolder, platform::MessageService& messages, platform::Autostart& autostart,
-                 QWidget* parent = nullptr);
+    SettingsDialog(std::string programFolder, platform::MessageService& messages, platform::Autostart& autostart,
+                   QWidget* parent = nullptr);
 
     // Sets the radio buttons from "Setting.dat"; they keep their state when the file is missing or empty.
     // False when the file could not be read: the error box was shown and the dialog must not open.
-    bool ReadSetting();
+    bool readSetting();
     // Stores the radio buttons into an existing "Setting.dat". Raises contacts::IoError.
-    void WriteSetting();
+    void writeSetting();
     // Adds or deletes the log-on entry `valueName` for the tracker in the program folder; failures are ignored.
-    void SetAutoRun(const std::string& valueName, bool remove);
+    void setAutoRun(const std::string& valueName, bool remove);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
-    void RzBitBtnZapSaveClick();
-    void RzBitBtnZapCloseClick();
+    void checkDefaultChoice();
+    void saveClicked();
+    void closeClicked();
 
     std::string programFolder_;
     platform::MessageService& messages_;
     platform::Autostart& autostart_;
-    QGroupBox* RzGroupBox1;
-    QRadioButton* RzRadioButtonVkl;
-    QRadioButton* RzRadioButtonNo;
-    QPushButton* RzBitBtnZapSave;
-    QPushButton* RzBitBtnZapClose;
+    QGroupBox* choiceBox_;
+    QRadioButton* trackButton_;
+    QRadioButton* dontTrackButton_;
+    QPushButton* saveButton_;
+    QPushButton* closeButton_;
 };
 
 } // namespace settings

@@ -24,7 +24,7 @@ QImage RowStripes(int width, int height) {
 
 } // namespace
 
-class TestFormNewPhoto : public QObject {
+class TestEditorPhoto : public QObject {
     Q_OBJECT
 private slots:
     void init() {
@@ -50,13 +50,13 @@ private slots:
         QFETCH(PictureKind, before);
         QFETCH(PictureKind, after);
         if (boxFilled) {
-            f->form->SetPicture(picture::Picture{before, FilledImage(75, 100, Qt::red)});
+            f->form->setPhoto(picture::Picture{before, FilledImage(75, 100, Qt::red)});
         }
         f->Open(EditCaption());
         f->Click("RzToolButtonAddFoto");
 
         QCOMPARE(f->importer.imported, QStringList{chosen});
-        const auto shown = f->form->Picture();
+        const auto shown = f->form->photo();
         QVERIFY(shown.has_value());
         QCOMPARE(shown->kind, after);
         QCOMPARE(shown->image, f->importer.result);
@@ -82,15 +82,15 @@ private slots:
             throw std::runtime_error("Bitmap must be at least 3x3");
         };
         const picture::Picture stored{PictureKind::Jpeg, FilledImage(75, 100, Qt::red)};
-        f->form->SetPicture(stored);
+        f->form->setPhoto(stored);
         f->Open(EditCaption());
         f->Click("RzToolButtonAddFoto");
 
         QCOMPARE(f->messages.shown.size(), 1);
         QCOMPARE(int(f->messages.shown.front().kind), kind);
         QCOMPARE(f->messages.shown.front().text, text);
-        QCOMPARE(f->form->Picture()->kind, PictureKind::Jpeg);
-        QCOMPARE(f->form->Picture()->image, stored.image);
+        QCOMPARE(f->form->photo()->kind, PictureKind::Jpeg);
+        QCOMPARE(f->form->photo()->image, stored.image);
         QVERIFY(f->form->isVisible());
     }
 
@@ -108,32 +108,32 @@ private slots:
         f->Click("RzToolButtonAddFoto");
         QCOMPARE(f->importer.dialogsShown, 1);
         QVERIFY(f->importer.imported.isEmpty());
-        QVERIFY(!f->form->Picture().has_value());
+        QVERIFY(!f->form->photo().has_value());
     }
 
     void withoutAnImporterTheButtonDoesNothing() {
-        editor::TFormNew form(f->Folder(), f->messages, f->launcher, nullptr);
+        editor::ContactEditor form(f->Folder(), f->messages, f->launcher, nullptr);
         form.setWindowTitle(AddCaption());
         form.show();
         QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("RzToolButtonAddFoto")), Qt::LeftButton);
-        QVERIFY(!form.Picture().has_value());
+        QVERIFY(!form.photo().has_value());
         QVERIFY(f->messages.shown.isEmpty());
     }
 
     void removeEmptiesTheBoxAtOnce() {
-        f->form->SetPicture(picture::Picture{PictureKind::Jpeg, FilledImage(75, 100, Qt::red)});
+        f->form->setPhoto(picture::Picture{PictureKind::Jpeg, FilledImage(75, 100, Qt::red)});
         f->Open(EditCaption());
         f->Click("RzToolButtonDelFoto");
-        QVERIFY(!f->form->Picture().has_value());
+        QVERIFY(!f->form->photo().has_value());
         QVERIFY(f->messages.shown.isEmpty());
         // An import after the removal starts a new bitmap.
         f->Click("RzToolButtonAddFoto");
-        QCOMPARE(f->form->Picture()->kind, PictureKind::Bitmap);
+        QCOMPARE(f->form->photo()->kind, PictureKind::Bitmap);
     }
 
     // A 120 × 120 picture in the 131 × 102 box: centred, unscaled, 9 rows cut at the top and 9 at the bottom.
     void boxDrawsCentredAtOwnSize() {
-        f->form->SetPicture(picture::Picture{PictureKind::Bitmap, RowStripes(120, 120)});
+        f->form->setPhoto(picture::Picture{PictureKind::Bitmap, RowStripes(120, 120)});
         f->Open(EditCaption());
         const QImage shot = f->Find("Image1")->grab().toImage();
         QCOMPARE(shot.size(), QSize(131, 102));
@@ -146,7 +146,7 @@ private slots:
     }
 
     void smallPictureIsNotEnlarged() {
-        f->form->SetPicture(picture::Picture{PictureKind::Bitmap, FilledImage(21, 12, Qt::blue)});
+        f->form->setPhoto(picture::Picture{PictureKind::Bitmap, FilledImage(21, 12, Qt::blue)});
         f->Open(EditCaption());
         const QImage shot = f->Find("Image1")->grab().toImage();
         // (131 − 21) / 2 = 55 and (102 − 12) / 2 = 45.
@@ -161,5 +161,5 @@ private:
     QString chosen;
 };
 
-QTEST_MAIN(TestFormNewPhoto)
-#include "tst_formnew_photo.moc"
+QTEST_MAIN(TestEditorPhoto)
+#include "tst_editor_photo.moc"

@@ -14,7 +14,7 @@ using editortest::EditorFixture;
 
 namespace {
 
-const char* const kTextFields[] = {"RzEditFIO",   "RzEditTel1",  "RzEditTel2",  "RzEdittel3",
+const char* const kTextFields[] = {"RzEditFIO",   "RzEditTel1",  "RzEditTel2", "RzEdittel3",
                                    "RzEditMail1", "RzEditMail2", "RzEditMail3"};
 
 // The colour the user sees inside a field, away from its frame and text.
@@ -29,7 +29,7 @@ QColor ToolTipColour() {
 
 } // namespace
 
-class TestFormNewView : public QObject {
+class TestEditorView : public QObject {
     Q_OBJECT
 private slots:
     void init() { f = std::make_unique<EditorFixture>(); }
@@ -72,7 +72,7 @@ private slots:
         QWidget mainWindow;
         mainWindow.setGeometry(100, 80, 700, 500);
         mainWindow.show();
-        editor::TFormNew form(f->Folder(), f->messages, f->launcher, nullptr, &mainWindow);
+        editor::ContactEditor form(f->Folder(), f->messages, f->launcher, nullptr, &mainWindow);
         form.setWindowTitle(AddCaption());
         form.show();
         QCOMPARE(form.geometry().center(), mainWindow.geometry().center());
@@ -81,23 +81,22 @@ private slots:
     void tabWalksTheFieldsInOrder() {
         f->Open(AddCaption());
         QCOMPARE(QApplication::focusWidget(), f->Find("RzEditFIO"));
-        const QStringList expected = {"RzEditTel1",  "RzEditTel2", "RzEdittel3",
-                                      "RzEditMail1", "RzEditMail2", "RzEditMail3",
-                                      "RzMemoAdr",   "RzDateTimeEditDataRojd", "RzBitBtnSave",
-                                      "RzBitBtnClose"};
+        const QStringList expected = {"RzEditTel1",   "RzEditTel2",   "RzEdittel3", "RzEditMail1",
+                                      "RzEditMail2",  "RzEditMail3",  "RzMemoAdr",  "RzDateTimeEditDataRojd",
+                                      "RzBitBtnSave", "RzBitBtnClose"};
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
             // The date field's inner line edit holds the focus for it.
             visited.append(qobject_cast<QDateEdit*>(focus->parentWidget()) ? focus->parentWidget()->objectName()
-                                                                            : focus->objectName());
+                                                                           : focus->objectName());
         }
         QCOMPARE(visited, expected);
     }
 
     void viewModeIsReadOnlyInTheTooltipColour() {
-        f->form->SetValues(editortest::SampleValues());
+        f->form->setContactValues(editortest::SampleValues());
         f->Open(ViewCaption());
         for (const char* name : kTextFields) {
             auto* edit = f->Find<QLineEdit>(name);
@@ -114,7 +113,7 @@ private slots:
     }
 
     void viewModeRefusesTyping() {
-        f->form->SetValues(editortest::SampleValues());
+        f->form->setContactValues(editortest::SampleValues());
         f->Open(ViewCaption());
         editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("x"));
         editortest::TypeText(f->Find("RzMemoAdr"), QStringLiteral("x"));
@@ -123,7 +122,7 @@ private slots:
         // The calendar's drop-down button at the right end of the field stays shut.
         QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
-        QCOMPARE(f->form->Values(), editortest::SampleValues());
+        QCOMPARE(f->form->contactValues(), editortest::SampleValues());
     }
 
     // A second opening in another mode undoes the look of the first.
@@ -160,16 +159,16 @@ private slots:
 
     // A filled field in view mode shows the hand; an empty one keeps what it had at the last showing.
     void handCursorRule() {
-        editor::EditorValues values = editortest::SampleValues();
+        store::ContactValues values = editortest::SampleValues();
         values.mail3.clear();
-        f->form->SetValues(values);
+        f->form->setContactValues(values);
         f->Open(ViewCaption());
         QCOMPARE(f->Find("RzEditMail1")->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(f->Find("RzEditMail3")->cursor().shape(), Qt::IBeamCursor);
         f->form->close();
 
         values.mail1.clear();
-        f->form->SetValues(values);
+        f->form->setContactValues(values);
         f->Open(ViewCaption());
         QCOMPARE(f->Find("RzEditMail1")->cursor().shape(), Qt::PointingHandCursor);
         f->Click("RzEditMail1");
@@ -188,24 +187,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("opened");
         const QString odd = QStringLiteral(" Пётр <p@x.ru>?subject=Привет");
-        QTest::newRow("view, first") << ViewCaption() << "RzEditMail1" << "a@b.ru" << QStringList{"mailto:a@b.ru"};
-        QTest::newRow("view, second") << ViewCaption() << "RzEditMail2" << "c@d.ru" << QStringList{"mailto:c@d.ru"};
-        QTest::newRow("view, third, as typed") << ViewCaption() << "RzEditMail3" << odd
-                                               << QStringList{QStringLiteral("mailto:") + odd};
-        QTest::newRow("view, empty") << ViewCaption() << "RzEditMail2" << "" << QStringList{};
-        QTest::newRow("add") << AddCaption() << "RzEditMail1" << "a@b.ru" << QStringList{};
-        QTest::newRow("edit") << EditCaption() << "RzEditMail3" << "a@b.ru" << QStringList{};
+        QTest::newRow("view, first") << ViewCaption() << "RzEditMail1"
+                                     << "a@b.ru" << QStringList{"mailto:a@b.ru"};
+        QTest::newRow("view, second") << ViewCaption() << "RzEditMail2"
+                                      << "c@d.ru" << QStringList{"mailto:c@d.ru"};
+        QTest::newRow("view, third, as typed")
+            << ViewCaption() << "RzEditMail3" << odd << QStringList{QStringLiteral("mailto:") + odd};
+        QTest::newRow("view, empty") << ViewCaption() << "RzEditMail2"
+                                     << "" << QStringList{};
+        QTest::newRow("add") << AddCaption() << "RzEditMail1"
+                             << "a@b.ru" << QStringList{};
+        QTest::newRow("edit") << EditCaption() << "RzEditMail3"
+                              << "a@b.ru" << QStringList{};
     }
     void clickingAMailField() {
         QFETCH(QString, caption);
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QStringList, opened);
-        editor::EditorValues values;
+        store::ContactValues values;
         values.mail1 = QStringLiteral("other1@x.ru");
         values.mail2 = QStringLiteral("other2@x.ru");
         values.mail3 = QStringLiteral("other3@x.ru");
-        f->form->SetValues(values);
+        f->form->setContactValues(values);
         f->Find<QLineEdit>(field.toLatin1().constData())->setText(text);
         f->Open(caption);
         f->Click(field.toLatin1().constData());
@@ -245,17 +249,17 @@ private slots:
         f->Open(AddCaption());
         // "€" and "№" are in the code page; the Greek letter and the Chinese sign are not.
         editortest::TypeText(f->Find(field.toLatin1().constData()), QStringLiteral("€λ№中ё"));
-        const editor::EditorValues values = f->form->Values();
+        const store::ContactValues values = f->form->contactValues();
         const QString typed = field == "RzMemoAdr" ? values.adrLines.join(u'\n')
                                                    : f->Find<QLineEdit>(field.toLatin1().constData())->text();
         QCOMPARE(typed, QStringLiteral("€№ё"));
     }
 
     void dateFieldKeepsOnlyTheDate() {
-        f->form->SetDateTime(QDateTime(QDate(2026, 2, 3), QTime(23, 59, 58)));
+        f->form->setDateTime(QDateTime(QDate(2026, 2, 3), QTime(23, 59, 58)));
         f->Open(AddCaption());
         auto* date = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
-        QCOMPARE(f->form->Values().dataRojd, QDate(2026, 2, 3));
+        QCOMPARE(f->form->contactValues().dataRojd, QDate(2026, 2, 3));
         QCOMPARE(date->dateTime().time(), QTime(0, 0));
         QCOMPARE(date->text(), QStringLiteral("03.02.2026"));
         QVERIFY(date->calendarPopup());
@@ -265,15 +269,15 @@ private slots:
     }
 
     void oldBirthDatesAreNotClamped() {
-        editor::EditorValues values;
+        store::ContactValues values;
         values.dataRojd = QDate(1899, 12, 30);
-        f->form->SetValues(values);
-        QCOMPARE(f->form->Values().dataRojd, QDate(1899, 12, 30));
+        f->form->setContactValues(values);
+        QCOMPARE(f->form->contactValues().dataRojd, QDate(1899, 12, 30));
     }
 
 private:
     std::unique_ptr<EditorFixture> f;
 };
 
-QTEST_MAIN(TestFormNewView)
-#include "tst_formnew_view.moc"
+QTEST_MAIN(TestEditorView)
+#include "tst_editor_view.moc"

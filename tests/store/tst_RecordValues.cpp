@@ -2,7 +2,7 @@
 #include "Cp1251.h"
 #include "DateCoding.h"
 #include "DateNumber.h"
-#include "EditorRecord.h"
+#include "RecordValues.h"
 
 #include <QTest>
 
@@ -22,12 +22,12 @@ std::uint64_t Bits(double number) {
 
 } // namespace
 
-class TestEditorRecord : public QObject {
+class TestRecordValues : public QObject {
     Q_OBJECT
 
 private slots:
     void fieldsGoToTheirOwnPlaces() {
-        editor::EditorValues values;
+        store::ContactValues values;
         values.fio = "  Иванов Иван ";
         values.tel1 = "111";
         values.tel2 = "222";
@@ -36,7 +36,7 @@ private slots:
         values.mail2 = "c@d.ru";
         values.mail3 = "e@f.ru";
         values.dataRojd = QDate(1985, 6, 15);
-        const contacts::TZapis zapis = store::ZapisFromValues(values);
+        const contacts::TZapis zapis = store::recordFromValues(values);
         QCOMPARE(zapis.FIO, fixture::Cp1251("  Иванов Иван "));
         QCOMPARE(zapis.Tel1, std::string("111"));
         QCOMPARE(zapis.Tel2, std::string("222"));
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(zapis.Mail3, std::string("e@f.ru"));
         QCOMPARE(zapis.DataRojd, 31213.0);
 
-        const editor::EditorValues back = store::ValuesFromZapis(zapis);
+        const store::ContactValues back = store::valuesFromRecord(zapis);
         QCOMPARE(back.fio, values.fio);
         QCOMPARE((QStringList{back.tel1, back.tel2, back.tel3}), (QStringList{"111", "222", "333"}));
         QCOMPARE((QStringList{back.mail1, back.mail2, back.mail3}), (QStringList{"a@b.ru", "c@d.ru", "e@f.ru"}));
@@ -69,17 +69,17 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, stored);
         QFETCH(QStringList, readBack);
-        editor::EditorValues values;
+        store::ContactValues values;
         values.adrLines = lines;
-        const contacts::TZapis zapis = store::ZapisFromValues(values);
+        const contacts::TZapis zapis = store::recordFromValues(values);
         QCOMPARE(zapis.Adr, fixture::Cp1251(stored));
-        QCOMPARE(store::ValuesFromZapis(zapis).adrLines, readBack);
+        QCOMPARE(store::valuesFromRecord(zapis).adrLines, readBack);
     }
 
     void characterOutsideTheCodePageIsRefused() {
-        editor::EditorValues values;
+        store::ContactValues values;
         values.fio = "Smile \U0001F600";
-        QVERIFY_THROWS_EXCEPTION(contacts::Cp1251Error, store::ZapisFromValues(values));
+        QVERIFY_THROWS_EXCEPTION(contacts::Cp1251Error, store::recordFromValues(values));
     }
 
     // The refusal speaks Russian and names the field by the caption the user sees, and the character
@@ -98,7 +98,7 @@ private slots:
     void refusalNamesTheField() {
         QFETCH(int, field);
         QFETCH(QString, message);
-        editor::EditorValues values;
+        store::ContactValues values;
         const QString text = QStringLiteral("дом \U0001F600 1");
         switch (field) {
         case 0:
@@ -115,7 +115,7 @@ private slots:
             break;
         }
         try {
-            store::ZapisFromValues(values);
+            store::recordFromValues(values);
             QFAIL("the text was accepted");
         } catch (const contacts::Cp1251Error& error) {
             QCOMPARE(QString::fromUtf8(error.what()), message);
@@ -147,31 +147,31 @@ private slots:
         QFETCH(QDate, keptCalendarDate);
         contacts::TZapis zapis;
         zapis.DataRojd = stored;
-        const editor::EditorValues values = store::ValuesFromZapis(zapis);
+        const store::ContactValues values = store::valuesFromRecord(zapis);
         QCOMPARE(values.dataRojd, date);
         QCOMPARE(values.keptDataRojd.has_value(), kept);
         if (kept) {
             QCOMPARE(values.keptDataRojd->calendarDate, keptCalendarDate);
         }
         // Saved again untouched, the 8 bytes are the ones stored, unless a time of day was dropped.
-        const double saved = store::ZapisFromValues(values).DataRojd;
+        const double saved = store::recordFromValues(values).DataRojd;
         QCOMPARE(Bits(saved), Bits(kept ? stored : std::trunc(stored)));
     }
 
     // A date the user set replaces a kept one; a field without any date stores the no-date number,
     // which reads back as no date.
     void dateToStore() {
-        editor::EditorValues values;
-        values.keptDataRojd = editor::KeptDate{std::nan(""), QDate()};
+        store::ContactValues values;
+        values.keptDataRojd = store::KeptDate{std::nan(""), QDate()};
         values.dataRojd = QDate(1990, 7, 21);
-        QCOMPARE(store::ZapisFromValues(values).DataRojd, DayNumber(QDate(1990, 7, 21)));
+        QCOMPARE(store::recordFromValues(values).DataRojd, DayNumber(QDate(1990, 7, 21)));
 
-        editor::EditorValues none;
-        const double stored = store::ZapisFromValues(none).DataRojd;
-        QCOMPARE(Bits(stored), Bits(store::NoDateNumber()));
+        store::ContactValues none;
+        const double stored = store::recordFromValues(none).DataRojd;
+        QCOMPARE(Bits(stored), Bits(store::noDateNumber()));
         contacts::TZapis zapis;
         zapis.DataRojd = stored;
-        const editor::EditorValues back = store::ValuesFromZapis(zapis);
+        const store::ContactValues back = store::valuesFromRecord(zapis);
         QVERIFY(back.dataRojd.isNull());
         QVERIFY(back.keptDataRojd.has_value());
         QVERIFY(back.keptDataRojd->calendarDate.isNull());
@@ -180,11 +180,11 @@ private slots:
     void dateNumberThatIsNoDateGivesNullDate() {
         contacts::TZapis zapis;
         zapis.DataRojd = std::nan("");
-        QVERIFY(store::ValuesFromZapis(zapis).dataRojd.isNull());
+        QVERIFY(store::valuesFromRecord(zapis).dataRojd.isNull());
         zapis.DataRojd = 36526.75;
-        QCOMPARE(store::ValuesFromZapis(zapis).dataRojd, QDate(2000, 1, 1));
+        QCOMPARE(store::valuesFromRecord(zapis).dataRojd, QDate(2000, 1, 1));
     }
 };
 
-QTEST_GUILESS_MAIN(TestEditorRecord)
-#include "tst_EditorRecord.moc"
+QTEST_GUILESS_MAIN(TestRecordValues)
+#include "tst_RecordValues.moc"

@@ -1,6 +1,7 @@
-#include "TFormSetting.h"
+#include "SettingsDialog.h"
 
 #include "DialogLook.h"
+#include "ErrorText.h"
 #include "IoError.h"
 #include "ProgramFolder.h"
 #include "SettingFile.h"
@@ -55,48 +56,47 @@ std::string TrackerPath(const std::string& folder) {
 
 } // namespace
 
-TFormSetting::TFormSetting(std::string programFolder, platform::MessageService& messages,
-                           platform::Autostart& autostart, QWidget* parent)
+SettingsDialog::SettingsDialog(std::string programFolder, platform::MessageService& messages,
+                               platform::Autostart& autostart, QWidget* parent)
     : QDialog(parent), programFolder_(std::move(programFolder)), messages_(messages), autostart_(autostart) {
     setObjectName(QStringLiteral("TFormSetting"));
     setWindowTitle(QStringLiteral("Настройки"));
-    MakeFixedDialog(*this, 282, 127);
+    platform::makeFixedDialog(*this, 282, 127);
 
-    RzGroupBox1 = new QGroupBox(QStringLiteral("Отслеживать дни рождения"), this);
-    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
-    RzGroupBox1->setGeometry(8, 8, 265, 73);
-    RzRadioButtonVkl = MakeRadio(QStringLiteral("Постоянно (требуется перезагрузка)"), "RzRadioButtonVkl",
-                                 QRect(16, 24, 207, 15), RzGroupBox1);
-    RzRadioButtonNo = MakeRadio(QStringLiteral("Не отслеживать"), "RzRadioButtonNo", QRect(16, 48, 102, 15),
-                                RzGroupBox1);
+    choiceBox_ = new QGroupBox(QStringLiteral("Отслеживать дни рождения"), this);
+    choiceBox_->setObjectName(QStringLiteral("RzGroupBox1"));
+    choiceBox_->setGeometry(8, 8, 265, 73);
+    trackButton_ = MakeRadio(QStringLiteral("Постоянно (требуется перезагрузка)"), "RzRadioButtonVkl",
+                             QRect(16, 24, 207, 15), choiceBox_);
+    dontTrackButton_ =
+        MakeRadio(QStringLiteral("Не отслеживать"), "RzRadioButtonNo", QRect(16, 48, 102, 15), choiceBox_);
 
-    RzBitBtnZapSave = MakeButton(QStringLiteral("Сохранить"), "RzBitBtnZapSave", QStyle::SP_DialogSaveButton, 64, this);
-    RzBitBtnZapClose =
-        MakeButton(QStringLiteral("Закрыть"), "RzBitBtnZapClose", QStyle::SP_DialogCloseButton, 176, this);
-    connect(RzBitBtnZapSave, &QPushButton::clicked, this, &TFormSetting::RzBitBtnZapSaveClick);
-    connect(RzBitBtnZapClose, &QPushButton::clicked, this, &TFormSetting::RzBitBtnZapCloseClick);
+    saveButton_ = MakeButton(QStringLiteral("Сохранить"), "RzBitBtnZapSave", QStyle::SP_DialogSaveButton, 64, this);
+    closeButton_ = MakeButton(QStringLiteral("Закрыть"), "RzBitBtnZapClose", QStyle::SP_DialogCloseButton, 176, this);
+    connect(saveButton_, &QPushButton::clicked, this, &SettingsDialog::saveClicked);
+    connect(closeButton_, &QPushButton::clicked, this, &SettingsDialog::closeClicked);
 }
 
-bool TFormSetting::ReadSetting() {
+bool SettingsDialog::readSetting() {
     try {
-        if (const auto setting = ReadSettingFile(contacts::SettingPath(programFolder_))) {
+        if (const auto setting = readSettingFile(contacts::SettingPath(programFolder_))) {
             // This order makes 01 01 end with "Не отслеживать", as the group behaviour would.
-            SetChecked(*RzRadioButtonVkl, setting->Vkl);
-            SetChecked(*RzRadioButtonNo, setting->No);
+            SetChecked(*trackButton_, setting->Vkl);
+            SetChecked(*dontTrackButton_, setting->No);
         }
         return true;
     } catch (const contacts::IoError& error) {
-        messages_.Error(QString::fromLocal8Bit(error.what()));
+        messages_.Error(platform::errorText(error));
         return false;
     }
 }
 
-void TFormSetting::WriteSetting() {
-    WriteSettingFile(contacts::SettingPath(programFolder_),
-                     TSetting{RzRadioButtonVkl->isChecked(), RzRadioButtonNo->isChecked()});
+void SettingsDialog::writeSetting() {
+    writeSettingFile(contacts::SettingPath(programFolder_),
+                     TSetting{trackButton_->isChecked(), dontTrackButton_->isChecked()});
 }
 
-void TFormSetting::SetAutoRun(const std::string& valueName, bool remove) {
+void SettingsDialog::setAutoRun(const std::string& valueName, bool remove) {
     // The outcome is not examined: the dialog shows what the file says, never the entry.
     if (remove) {
         autostart_.Remove(valueName);
@@ -105,36 +105,36 @@ void TFormSetting::SetAutoRun(const std::string& valueName, bool remove) {
     }
 }
 
-void TFormSetting::showEvent(QShowEvent* event) {
+void SettingsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CenterOverOwner(*this);
-    FormShow();
+    platform::centreOverOwner(*this);
+    checkDefaultChoice();
 }
 
-void TFormSetting::FormShow() {
-    if (!RzRadioButtonVkl->isChecked() && !RzRadioButtonNo->isChecked()) {
-        RzRadioButtonNo->setChecked(true);
+void SettingsDialog::checkDefaultChoice() {
+    if (!trackButton_->isChecked() && !dontTrackButton_->isChecked()) {
+        dontTrackButton_->setChecked(true);
     }
 }
 
-void TFormSetting::RzBitBtnZapSaveClick() {
+void SettingsDialog::saveClicked() {
     try {
-        WriteSetting();
+        writeSetting();
     } catch (const contacts::IoError& error) {
         // The entry follows only a stored choice, so a failed write leaves both as they were.
-        messages_.Error(QString::fromLocal8Bit(error.what()));
+        messages_.Error(platform::errorText(error));
         return;
     }
-    if (RzRadioButtonVkl->isChecked()) {
-        SetAutoRun(kTrackerValueName, false);
+    if (trackButton_->isChecked()) {
+        setAutoRun(kTrackerValueName, false);
     }
-    if (RzRadioButtonNo->isChecked()) {
-        SetAutoRun(kTrackerValueName, true);
+    if (dontTrackButton_->isChecked()) {
+        setAutoRun(kTrackerValueName, true);
     }
     accept();
 }
 
-void TFormSetting::RzBitBtnZapCloseClick() {
+void SettingsDialog::closeClicked() {
     reject();
 }
 
