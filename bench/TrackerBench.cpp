@@ -6,12 +6,12 @@
 #include "FakeLauncher.h"
 #include "FakeMessageService.h"
 
+#include <BirthdayReminder.h>
 #include <BirthdayScan.h>
 #include <Clock.h>
 #include <ContactFile.h>
 #include <FakeMessageService.h>
 #include <Launcher.h>
-#include <TFormShowImen.h>
 
 #include <QTextEdit>
 
@@ -26,7 +26,7 @@ struct ScanFixture {
     bench::BookFolder folder{bench::BookShape{100000, true, today}};
     platform::FakeClock clock{QDateTime(today, QTime(0, 0, 5))};
     platform::FakeLauncher launcher;
-    std::unique_ptr<tracker::TFormShowImen> window;
+    std::unique_ptr<tracker::BirthdayReminder> window;
     QTextEdit* area = nullptr;
     ScanFixture() {
         tracker::TrackerServices services;
@@ -34,7 +34,7 @@ struct ScanFixture {
         services.clock = &clock;
         services.launcher = &launcher;
         services.createMessages = [](QWidget*) { return std::make_unique<platform::FakeMessageService>(); };
-        window = std::make_unique<tracker::TFormShowImen>(std::move(services));
+        window = std::make_unique<tracker::BirthdayReminder>(std::move(services));
         area = window->findChild<QTextEdit*>(QStringLiteral("RzRichEdit1"));
         if (area == nullptr) {
             throw std::runtime_error("the reminder window has no RzRichEdit1");
@@ -42,25 +42,25 @@ struct ScanFixture {
     }
 };
 
-void ScanBirthdays(benchmark::State& state, ScanFixture& fixture) {
+void scanBirthdays(benchmark::State& state, ScanFixture& fixture) {
     for (auto _ : state) {
-        tracker::ScanBirthdays(*fixture.area, fixture.folder.Path(), fixture.clock);
+        tracker::scanBirthdays(*fixture.area, fixture.folder.Path(), fixture.clock);
     }
     // The book holds birthdays today, so a scan that announced nothing measured the wrong thing.
-    if (tracker::LineCount(*fixture.area) == 0) {
+    if (tracker::lineCount(*fixture.area) == 0) {
         state.SkipWithError("the scan announced no birthday");
     }
 }
 
 // The file half of the scan alone, to tell it apart from composing the reminder text.
-void CollectBirthdays(benchmark::State& state, ScanFixture& fixture) {
+void collectBirthdays(benchmark::State& state, ScanFixture& fixture) {
     for (auto _ : state) {
         contacts::ContactFile file(fixture.folder.BasePath());
-        benchmark::DoNotOptimize(tracker::CollectBirthdays(file, fixture.today));
+        benchmark::DoNotOptimize(tracker::collectBirthdays(file, fixture.today));
     }
 }
 
-void ReadBaseOnce(benchmark::State& state, ScanFixture& fixture) {
+void readBaseOnce(benchmark::State& state, ScanFixture& fixture) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench::ReadFileOnce(fixture.folder.BasePath()));
     }
@@ -71,8 +71,8 @@ void ReadBaseOnce(benchmark::State& state, ScanFixture& fixture) {
 int main(int argc, char** argv) {
     bench::BenchApp app(argc, argv);
     ScanFixture fixture;
-    bench::Measure("ScanBirthdays/ours", ScanBirthdays, std::ref(fixture));
-    bench::Measure("ScanBirthdays/collect_only", CollectBirthdays, std::ref(fixture));
-    bench::Measure("ScanBirthdays/floor", ReadBaseOnce, std::ref(fixture));
+    bench::Measure("ScanBirthdays/ours", scanBirthdays, std::ref(fixture));
+    bench::Measure("ScanBirthdays/collect_only", collectBirthdays, std::ref(fixture));
+    bench::Measure("ScanBirthdays/floor", readBaseOnce, std::ref(fixture));
     return app.Run();
 }

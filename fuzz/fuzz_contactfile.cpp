@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& folder = fuzzing::WorkFolder();
     fuzzing::WriteFile(contacts::BasePath(folder), data, size);
     static QTextEdit area;
-    tracker::ScanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
+    tracker::scanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
     Reports(folder, selected);
     LoadAndAdd(folder);
     return 0;

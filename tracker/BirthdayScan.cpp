@@ -19,7 +19,7 @@ namespace {
 constexpr std::int64_t kSlotsPerRead = 256;
 
 // Only the Deleted byte and the date are looked at for every slot; the name only for those shown.
-void AddIfDue(DayLists& lists, SlotBytes slot, const QDate& today) {
+void addIfDue(DayLists& lists, SlotBytes slot, const QDate& today) {
     if (contacts::DecodeZapisDeleted(slot) != 0) {
         return;
     }
@@ -38,7 +38,7 @@ void AddIfDue(DayLists& lists, SlotBytes slot, const QDate& today) {
     }
 }
 
-QString DaysLeftText(int daysLeft) {
+QString daysLeftText(int daysLeft) {
     switch (daysLeft) {
     case 1:
         return QStringLiteral("остался 1 день.");
@@ -49,18 +49,18 @@ QString DaysLeftText(int daysLeft) {
     }
 }
 
-void ClearCentred(QTextEdit& area) {
+void clearCentred(QTextEdit& area) {
     area.clear();
     area.setAlignment(Qt::AlignHCenter);
 }
 
-bool IsEmpty(const DayLists& lists) {
+bool noneDue(const DayLists& lists) {
     return std::all_of(lists.begin(), lists.end(), [](const DayList& list) { return list.count == 0; });
 }
 
 } // namespace
 
-void ReadEverySlot(contacts::ContactFile& file, const std::function<void(SlotBytes)>& visit) {
+void readEverySlot(contacts::ContactFile& file, const std::function<void(SlotBytes)>& visit) {
     std::vector<std::uint8_t> buffer;
     while (const std::int64_t count = file.ReadRawSlots(kSlotsPerRead, buffer)) {
         for (std::int64_t i = 0; i < count; ++i) {
@@ -69,40 +69,40 @@ void ReadEverySlot(contacts::ContactFile& file, const std::function<void(SlotByt
     }
 }
 
-DayLists CollectBirthdays(contacts::ContactFile& file, const QDate& today) {
+DayLists collectBirthdays(contacts::ContactFile& file, const QDate& today) {
     DayLists lists;
-    ReadEverySlot(file, [&lists, &today](SlotBytes slot) { AddIfDue(lists, slot, today); });
+    readEverySlot(file, [&lists, &today](SlotBytes slot) { addIfDue(lists, slot, today); });
     return lists;
 }
 
-QString AnnouncementText(int daysLeft, const std::string& fio) {
+QString announcementText(int daysLeft, const std::string& fio) {
     const QString name = QString::fromStdU16String(contacts::FromCp1251(fio));
     if (daysLeft == 0) {
         return QStringLiteral("\rСегодня день рождения у\r") + name + QLatin1Char('.');
     }
-    return QStringLiteral("\rДо дня рождения\r") + name + QLatin1Char('\r') + DaysLeftText(daysLeft);
+    return QStringLiteral("\rДо дня рождения\r") + name + QLatin1Char('\r') + daysLeftText(daysLeft);
 }
 
-void ScanBirthdays(QTextEdit& area, const std::string& folder, const platform::Clock& clock) {
+void scanBirthdays(QTextEdit& area, const std::string& folder, const platform::Clock& clock) {
     const std::string path = contacts::BasePath(folder);
     if (!contacts::FileExists(path)) {
         return;
     }
-    ClearCentred(area);
+    clearCentred(area);
     // One date for the whole pass, so a scan running over midnight cannot mix two days.
     const QDate today = clock.Now().date();
     contacts::ContactFile file(path);
-    const DayLists lists = CollectBirthdays(file, today);
+    const DayLists lists = collectBirthdays(file, today);
     file.Close();
-    if (IsEmpty(lists)) {
+    if (noneDue(lists)) {
         return;
     }
-    ShowAnnouncements(area, lists);
+    showAnnouncements(area, lists);
     // The area has no scroll bars: the reader must see the first announcement, today's, not the last.
     area.moveCursor(QTextCursor::Start);
 }
 
-int LineCount(const QTextEdit& area) {
+int lineCount(const QTextEdit& area) {
     return area.document()->isEmpty() ? 0 : area.document()->blockCount();
 }
 

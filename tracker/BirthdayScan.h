@@ -50,22 +50,22 @@ using SlotBytes = std::span<const std::uint8_t, contacts::kZapisSize>;
 
 // Hands every whole slot from the file's position to its end to `visit`, read in batches as the scan
 // reads them.
-void ReadEverySlot(contacts::ContactFile& file, const std::function<void(SlotBytes)>& visit);
+void readEverySlot(contacts::ContactFile& file, const std::function<void(SlotBytes)>& visit);
 
 // Reads every whole slot from the file's position to its end. A live record (Deleted == 0) goes to
 // list k when its month is today's and its day is today's day + k; the year plays no part.
 // The sum is plain arithmetic, so on the 30th nothing of the next month is announced.
-DayLists CollectBirthdays(contacts::ContactFile& file, const QDate& today);
+DayLists collectBirthdays(contacts::ContactFile& file, const QDate& today);
 
 // One announcement; each "\r" starts a new paragraph, so the first line shown is empty.
-QString AnnouncementText(int daysLeft, const std::string& fio);
+QString announcementText(int daysLeft, const std::string& fio);
 
 // Rebuilds the reminder text from "Base.dat" in `folder`: red announcements for today, then grey
 // ones day by day, each centred. A missing file leaves the text as it was. The text is cleared
 // before the file is opened, so a scan that raises contacts::IoError leaves it empty.
-void ScanBirthdays(QTextEdit& area, const std::string& folder, const platform::Clock& clock);
+void scanBirthdays(QTextEdit& area, const std::string& folder, const platform::Clock& clock);
 
 // Lines of the text area; an empty area has none, which tells the callers there is nothing to show.
-int LineCount(const QTextEdit& area);
+int lineCount(const QTextEdit& area);
 
 } // namespace tracker

@@ -12,11 +12,11 @@ namespace {
 
 // Text in one colour, each "\r" a paragraph break. Every announcement starts a paragraph of its own,
 // so all but the document's first begin with a break.
-class Run {
+class ColourRun {
 public:
-    explicit Run(bool startsDocument) : startsDocument_(startsDocument) {}
+    explicit ColourRun(bool startsDocument) : startsDocument_(startsDocument) {}
 
-    void Add(const QString& announcement) {
+    void add(const QString& announcement) {
         if (!startsDocument_) {
             text_ += QLatin1Char('\r');
         }
@@ -24,7 +24,7 @@ public:
         text_ += announcement;
     }
 
-    QString Paragraphs() const {
+    QString paragraphs() const {
         QString text = text_;
         return text.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
     }
@@ -35,7 +35,7 @@ private:
 };
 
 // Announcements not shown: the rest of list `daysLeft` after `shown`, and every later list.
-std::int64_t LeftOut(const DayLists& lists, int daysLeft, std::int64_t shown) {
+std::int64_t leftOut(const DayLists& lists, int daysLeft, std::int64_t shown) {
     std::int64_t left = lists[static_cast<std::size_t>(daysLeft)].count - shown;
     for (int later = daysLeft + 1; later <= kLookAheadDays; ++later) {
         left += lists[static_cast<std::size_t>(later)].count;
@@ -45,29 +45,29 @@ std::int64_t LeftOut(const DayLists& lists, int daysLeft, std::int64_t shown) {
 
 // One day's announcements in its colour, as many as there is `room` for; when some are left out, the
 // line that counts them ends the text. Returns false then: nothing more goes in.
-bool AppendDay(QTextCursor& cursor, const DayLists& lists, int daysLeft, std::int64_t& room, bool first) {
+bool appendDay(QTextCursor& cursor, const DayLists& lists, int daysLeft, std::int64_t& room, bool first) {
     const DayList& list = lists[static_cast<std::size_t>(daysLeft)];
     QTextCharFormat coloured;
     coloured.setForeground(daysLeft == 0 ? kTodayColour : kSoonColour);
     if (first) {
         cursor.setBlockCharFormat(coloured); // the empty first line shows in the first colour
     }
-    Run run(first);
+    ColourRun run(first);
     const auto shown = std::min<std::int64_t>(room, static_cast<std::int64_t>(list.names.size()));
     std::for_each_n(list.names.begin(), shown,
-                    [&run, daysLeft](const std::string& fio) { run.Add(AnnouncementText(daysLeft, fio)); });
+                    [&run, daysLeft](const std::string& fio) { run.add(announcementText(daysLeft, fio)); });
     room -= shown;
     const bool complete = shown == list.count;
     if (!complete) {
-        run.Add(QLatin1Char('\r') + MoreText(LeftOut(lists, daysLeft, shown)));
+        run.add(QLatin1Char('\r') + moreText(leftOut(lists, daysLeft, shown)));
     }
-    cursor.insertText(run.Paragraphs(), coloured);
+    cursor.insertText(run.paragraphs(), coloured);
     return complete;
 }
 
 // Every paragraph centred, today's red and the others grey. The text goes in by colour, not by
 // paragraph: a document takes one long insertion far faster than thousands of short ones.
-void AppendAll(QTextDocument& document, const DayLists& lists) {
+void appendAll(QTextDocument& document, const DayLists& lists) {
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     QTextBlockFormat centred;
@@ -79,7 +79,7 @@ void AppendAll(QTextDocument& document, const DayLists& lists) {
         if (lists[static_cast<std::size_t>(daysLeft)].count == 0) {
             continue;
         }
-        if (!AppendDay(cursor, lists, daysLeft, room, first)) {
+        if (!appendDay(cursor, lists, daysLeft, room, first)) {
             break;
         }
         first = false;
@@ -89,21 +89,21 @@ void AppendAll(QTextDocument& document, const DayLists& lists) {
 
 } // namespace
 
-QString MoreText(std::int64_t left) {
+QString moreText(std::int64_t left) {
     return QStringLiteral("… и ещё ") + QString::number(left);
 }
 
 // The announcements go into a new document that no view lays out while it grows, with no undo history
 // to keep; the area then lays out the part it shows at once and the rest in the background. Filling
 // the area's own document made it lay out every paragraph as it came, several times the file's read.
-void ShowAnnouncements(QTextEdit& area, const DayLists& lists) {
+void showAnnouncements(QTextEdit& area, const DayLists& lists) {
     const QPointer<QTextDocument> shown = area.document();
     auto* document = new QTextDocument(&area);
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(shown->defaultFont());
     document->setDefaultTextOption(shown->defaultTextOption());
     document->setDocumentMargin(shown->documentMargin());
-    AppendAll(*document, lists);
+    appendAll(*document, lists);
     document->setUndoRedoEnabled(true);
     area.setDocument(document);
     // The area deletes a document it made itself; one an earlier scan made is ours to delete.

@@ -7,10 +7,10 @@ class QTextEdit;
 namespace tracker {
 
 // The last line when announcements were left out: "… и ещё N", N of them.
-QString MoreText(std::int64_t left);
+QString moreText(std::int64_t left);
 
 // Puts the announcements of `lists` into the area, list by list, each paragraph centred, today's red
 // and the others grey; after kMostAnnouncements of them, one more line tells how many are left out.
-void ShowAnnouncements(QTextEdit& area, const DayLists& lists);
+void showAnnouncements(QTextEdit& area, const DayLists& lists);
 
 } // namespace tracker

@@ -78,7 +78,7 @@ double BornToday() {
 QString ScanText(const std::string& folder) {
     QTextEdit area;
     area.setPlainText(QStringLiteral("earlier"));
-    tracker::ScanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0, 5))));
+    tracker::scanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0, 5))));
     return area.toPlainText().simplified();
 }
 

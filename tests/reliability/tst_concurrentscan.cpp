@@ -115,7 +115,7 @@ private:
 void ReadPass(const std::string& folder, long long& read, long long& torn) {
     contacts::ContactFile file(contacts::BasePath(folder));
     std::int32_t slot = 0;
-    tracker::ReadEverySlot(file, [&](tracker::SlotBytes bytes) {
+    tracker::readEverySlot(file, [&](tracker::SlotBytes bytes) {
         torn += IsWhole(contacts::DecodeZapis(bytes), slot++) ? 0 : 1;
         ++read;
     });
@@ -158,7 +158,7 @@ void TestConcurrentScan::scanNeverSeesATornRecord() {
     for (int pass = 0; pass < passes; ++pass) {
         ReadPass(folder.path, read, torn);
         // The scan itself over the same file: it must get through every pass without an error.
-        tracker::CollectBirthdays(*std::make_unique<contacts::ContactFile>(contacts::BasePath(folder.path)),
+        tracker::collectBirthdays(*std::make_unique<contacts::ContactFile>(contacts::BasePath(folder.path)),
                                   QDate(2026, 3, 10));
     }
     QVERIFY(writer.Running());

@@ -128,7 +128,7 @@ QString ScanText(const std::string& folder) {
     area.setPlainText(QStringLiteral("text of an earlier scan"));
     const platform::FakeClock clock(QDateTime(kToday, QTime(0, 0, 5)));
     try {
-        tracker::ScanBirthdays(area, folder, clock);
+        tracker::scanBirthdays(area, folder, clock);
     } catch (const contacts::IoError&) {
         if (!area.document()->isEmpty()) {
             throw std::logic_error("a failed scan left text behind");

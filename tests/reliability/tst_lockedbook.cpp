@@ -153,7 +153,7 @@ private slots:
         QTextEdit area;
         int errorNumber = 0;
         try {
-            tracker::ScanBirthdays(area, f.Folder().toStdString(),
+            tracker::scanBirthdays(area, f.Folder().toStdString(),
                                    platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0, 5))));
         } catch (const contacts::IoError& error) {
             errorNumber = error.errorNumber();

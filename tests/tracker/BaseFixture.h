@@ -14,11 +14,11 @@
 // Small "Base.dat" files built in the tests from records.
 namespace fixture {
 
-inline double Born(int year, int month, int day) {
+inline double born(int year, int month, int day) {
     return contacts::DateNumberFromCivil({year, month, day});
 }
 
-inline contacts::TZapis Contact(const QString& fio, double dataRojd, std::uint8_t deleted = 0) {
+inline contacts::TZapis contact(const QString& fio, double dataRojd, std::uint8_t deleted = 0) {
     contacts::TZapis zapis;
     zapis.FIO = contacts::ToCp1251(fio.toStdU16String());
     zapis.DataRojd = dataRojd;
@@ -27,17 +27,17 @@ inline contacts::TZapis Contact(const QString& fio, double dataRojd, std::uint8_
     return zapis;
 }
 
-inline QByteArray Slot(const contacts::TZapis& zapis) {
+inline QByteArray encodedSlot(const contacts::TZapis& zapis) {
     const auto bytes = contacts::EncodeZapis(zapis);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 // Writes the records one per slot, numbered by slot, followed by `tail` (a partial slot, stray bytes).
-inline bool WriteBase(const QString& path, std::vector<contacts::TZapis> records, const QByteArray& tail = {}) {
+inline bool writeBase(const QString& path, std::vector<contacts::TZapis> records, const QByteArray& tail = {}) {
     QByteArray bytes;
     for (std::size_t slot = 0; slot < records.size(); ++slot) {
         records[slot].Nomer = static_cast<std::int32_t>(slot);
-        bytes += Slot(records[slot]);
+        bytes += encodedSlot(records[slot]);
     }
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&

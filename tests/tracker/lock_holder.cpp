@@ -13,7 +13,7 @@
 
 namespace {
 
-void WaitForInputToClose() {
+void waitForInputToClose() {
     for (std::string ignored; std::getline(std::cin, ignored);) {
     }
 }
@@ -41,6 +41,6 @@ int main(int argc, char* argv[]) {
         line += std::to_string(child);
     }
     std::cout << line << std::endl;
-    WaitForInputToClose();
+    waitForInputToClose();
     return 0;
 }

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-using fixture::Born;
-using fixture::Contact;
+using fixture::born;
+using fixture::contact;
 
 struct Rec {
     QString fio;
@@ -25,15 +25,15 @@ Q_DECLARE_METATYPE(Rec)
 namespace {
 
 // The lines expected on screen, each as "<colour letter>:<text>", R red, G grey.
-QStringList Today(const QString& fio) {
+QStringList todayLines(const QString& fio) {
     return {"R:", "R:Сегодня день рождения у", "R:" + fio + "."};
 }
 
-QStringList Soon(const QString& fio, const QString& daysLeft) {
+QStringList soonLines(const QString& fio, const QString& daysLeft) {
     return {"G:", "G:До дня рождения", "G:" + fio, "G:" + daysLeft};
 }
 
-QString ColourLetter(const QColor& colour) {
+QString colourLetter(const QColor& colour) {
     if (colour == QColor(255, 0, 0)) {
         return "R";
     }
@@ -41,7 +41,7 @@ QString ColourLetter(const QColor& colour) {
 }
 
 // Every line of the text area with its colour; all of them must be centred.
-QStringList ShownLines(const QTextEdit& area) {
+QStringList shownLines(const QTextEdit& area) {
     QStringList lines;
     if (area.document()->isEmpty()) {
         return lines;
@@ -52,15 +52,15 @@ QStringList ShownLines(const QTextEdit& area) {
             colour = fragment.fragment().charFormat().foreground().color();
         }
         const QString centred = block.blockFormat().alignment() == Qt::AlignHCenter ? "" : " (not centred)";
-        lines << ColourLetter(colour) + ":" + block.text() + centred;
+        lines << colourLetter(colour) + ":" + block.text() + centred;
     }
     return lines;
 }
 
-std::vector<contacts::TZapis> Records(const QList<Rec>& recs) {
+std::vector<contacts::TZapis> recordsOf(const QList<Rec>& recs) {
     std::vector<contacts::TZapis> records;
     for (const Rec& rec : recs) {
-        records.push_back(Contact(rec.fio, rec.dataRojd, rec.deleted));
+        records.push_back(contact(rec.fio, rec.dataRojd, rec.deleted));
     }
     return records;
 }
@@ -73,13 +73,13 @@ private:
     QTemporaryDir dir_;
     platform::FakeClock clock_{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};
 
-    QString BasePath() const { return dir_.filePath("Base.dat"); }
-    std::string Folder() const { return dir_.path().toStdString(); }
-    void Scan(QTextEdit& area) { tracker::ScanBirthdays(area, Folder(), clock_); }
+    QString basePath() const { return dir_.filePath("Base.dat"); }
+    std::string folder() const { return dir_.path().toStdString(); }
+    void scan(QTextEdit& area) { tracker::scanBirthdays(area, folder(), clock_); }
 
 private slots:
     void init() {
-        QFile::remove(BasePath());
+        QFile::remove(basePath());
         clock_.Set(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
     }
 
@@ -91,58 +91,60 @@ private slots:
         const QDate june15(2026, 6, 15);
 
         QTest::newRow("birthday today, year and time of day ignored")
-            << june15 << QList<Rec>{{"Иванов Иван", Born(1985, 6, 15) + 0.75}} << QByteArray() << Today("Иванов Иван");
+            << june15 << QList<Rec>{{"Иванов Иван", born(1985, 6, 15) + 0.75}} << QByteArray()
+            << todayLines("Иванов Иван");
         QTest::newRow("each of the next five days, day by day whatever the file order")
             << june15
-            << QList<Rec>{{"Шесть", Born(1990, 6, 21)}, {"Пять", Born(1990, 6, 20)}, {"Четыре", Born(1990, 6, 19)},
-                          {"Три", Born(1990, 6, 18)},   {"Два", Born(1990, 6, 17)},  {"Один", Born(1990, 6, 16)},
-                          {"Вчера", Born(1990, 6, 14)}}
+            << QList<Rec>{{"Шесть", born(1990, 6, 21)}, {"Пять", born(1990, 6, 20)}, {"Четыре", born(1990, 6, 19)},
+                          {"Три", born(1990, 6, 18)},   {"Два", born(1990, 6, 17)},  {"Один", born(1990, 6, 16)},
+                          {"Вчера", born(1990, 6, 14)}}
             << QByteArray()
-            << Soon("Один", "остался 1 день.") + Soon("Два", "осталось 2 дня.") + Soon("Три", "осталось 3 дня.") +
-                   Soon("Четыре", "осталось 4 дня.") + Soon("Пять", "осталось 5 дней.");
+            << soonLines("Один", "остался 1 день.") + soonLines("Два", "осталось 2 дня.") +
+                   soonLines("Три", "осталось 3 дня.") + soonLines("Четыре", "осталось 4 дня.") +
+                   soonLines("Пять", "осталось 5 дней.");
         QTest::newRow("30 March: 30 and 31 March, never 1 April")
             << QDate(2026, 3, 30)
-            << QList<Rec>{{"Апрель", Born(1970, 4, 1)},
-                          {"Тридцать один", Born(1970, 3, 31)},
-                          {"Тридцать", Born(1970, 3, 30)}}
-            << QByteArray() << Today("Тридцать") + Soon("Тридцать один", "остался 1 день.");
+            << QList<Rec>{{"Апрель", born(1970, 4, 1)},
+                          {"Тридцать один", born(1970, 3, 31)},
+                          {"Тридцать", born(1970, 3, 30)}}
+            << QByteArray() << todayLines("Тридцать") + soonLines("Тридцать один", "остался 1 день.");
         QTest::newRow("28 February of a common year: 29 February is tomorrow")
-            << QDate(2027, 2, 28) << QList<Rec>{{"Високосный", Born(2000, 2, 29)}, {"Март", Born(2000, 3, 1)}}
-            << QByteArray() << Soon("Високосный", "остался 1 день.");
+            << QDate(2027, 2, 28) << QList<Rec>{{"Високосный", born(2000, 2, 29)}, {"Март", born(2000, 3, 1)}}
+            << QByteArray() << soonLines("Високосный", "остался 1 день.");
         QTest::newRow("1 March of a common year: 29 February is gone")
-            << QDate(2027, 3, 1) << QList<Rec>{{"Високосный", Born(2000, 2, 29)}, {"Март", Born(2000, 3, 1)}}
-            << QByteArray() << Today("Март");
-        QTest::newRow("birth year in the future") << june15 << QList<Rec>{{"Будущий", Born(2090, 6, 17)}}
-                                                  << QByteArray() << Soon("Будущий", "осталось 2 дня.");
+            << QDate(2027, 3, 1) << QList<Rec>{{"Високосный", born(2000, 2, 29)}, {"Март", born(2000, 3, 1)}}
+            << QByteArray() << todayLines("Март");
+        QTest::newRow("birth year in the future") << june15 << QList<Rec>{{"Будущий", born(2090, 6, 17)}}
+                                                  << QByteArray() << soonLines("Будущий", "осталось 2 дня.");
         QTest::newRow("date number 0 is 30 December")
-            << QDate(2026, 12, 30) << QList<Rec>{{"Ноль", 0.0}} << QByteArray() << Today("Ноль");
+            << QDate(2026, 12, 30) << QList<Rec>{{"Ноль", 0.0}} << QByteArray() << todayLines("Ноль");
         QTest::newRow("deleted slots skipped, any byte but 0") << june15
-                                                               << QList<Rec>{{"Свободный", Born(1980, 6, 15), 1},
-                                                                             {"Странный", Born(1980, 6, 15), 2},
-                                                                             {"Совсем", Born(1980, 6, 15), 255},
-                                                                             {"Живой", Born(1980, 6, 15), 0}}
-                                                               << QByteArray() << Today("Живой");
+                                                               << QList<Rec>{{"Свободный", born(1980, 6, 15), 1},
+                                                                             {"Странный", born(1980, 6, 15), 2},
+                                                                             {"Совсем", born(1980, 6, 15), 255},
+                                                                             {"Живой", born(1980, 6, 15), 0}}
+                                                               << QByteArray() << todayLines("Живой");
         QTest::newRow("empty name still announced")
-            << june15 << QList<Rec>{{"", Born(1980, 6, 15)}, {"", Born(1980, 6, 16)}} << QByteArray()
-            << Today("") + Soon("", "остался 1 день.");
+            << june15 << QList<Rec>{{"", born(1980, 6, 15)}, {"", born(1980, 6, 16)}} << QByteArray()
+            << todayLines("") + soonLines("", "остался 1 день.");
         QTest::newRow("today first, then the others")
-            << june15 << QList<Rec>{{"Через три", Born(1980, 6, 18)}, {"Сегодня", Born(1981, 6, 15)}} << QByteArray()
-            << Today("Сегодня") + Soon("Через три", "осталось 3 дня.");
+            << june15 << QList<Rec>{{"Через три", born(1980, 6, 18)}, {"Сегодня", born(1981, 6, 15)}} << QByteArray()
+            << todayLines("Сегодня") + soonLines("Через три", "осталось 3 дня.");
         QTest::newRow("several on one day in file order")
             << june15
-            << QList<Rec>{{"Борис", Born(1980, 6, 15)},
-                          {"Анна", Born(1980, 6, 16)},
-                          {"Яков", Born(1981, 6, 15)},
-                          {"Вера", Born(1982, 6, 16)},
-                          {"Алла", Born(1983, 6, 15)}}
+            << QList<Rec>{{"Борис", born(1980, 6, 15)},
+                          {"Анна", born(1980, 6, 16)},
+                          {"Яков", born(1981, 6, 15)},
+                          {"Вера", born(1982, 6, 16)},
+                          {"Алла", born(1983, 6, 15)}}
             << QByteArray()
-            << Today("Борис") + Today("Яков") + Today("Алла") + Soon("Анна", "остался 1 день.") +
-                   Soon("Вера", "остался 1 день.");
+            << todayLines("Борис") + todayLines("Яков") + todayLines("Алла") + soonLines("Анна", "остался 1 день.") +
+                   soonLines("Вера", "остался 1 день.");
         QTest::newRow("a trailing partial record is never read")
-            << june15 << QList<Rec>{{"Первый", Born(1980, 6, 15)}, {"Второй", Born(1980, 1, 1)}}
-            << fixture::Slot(Contact("Обрывок", Born(1980, 6, 15))).left(727) << Today("Первый");
+            << june15 << QList<Rec>{{"Первый", born(1980, 6, 15)}, {"Второй", born(1980, 1, 1)}}
+            << fixture::encodedSlot(contact("Обрывок", born(1980, 6, 15))).left(727) << todayLines("Первый");
         QTest::newRow("same day of another month, other dates")
-            << june15 << QList<Rec>{{"Июль", Born(1980, 7, 15)}, {"Май", Born(1980, 5, 16)}} << QByteArray()
+            << june15 << QList<Rec>{{"Июль", born(1980, 7, 15)}, {"Май", born(1980, 5, 16)}} << QByteArray()
             << QStringList();
         QTest::newRow("empty file") << june15 << QList<Rec>{} << QByteArray() << QStringList();
     }
@@ -152,15 +154,15 @@ private slots:
         QFETCH(QList<Rec>, records);
         QFETCH(QByteArray, tail);
         QFETCH(QStringList, expected);
-        QVERIFY(fixture::WriteBase(BasePath(), Records(records), tail));
+        QVERIFY(fixture::writeBase(basePath(), recordsOf(records), tail));
         clock_.Set(QDateTime(today, QTime(23, 59, 59)));
         QTextEdit area;
         area.setPlainText("текст прошлого сканирования");
 
-        Scan(area);
+        scan(area);
 
-        QCOMPARE(ShownLines(area), expected);
-        QCOMPARE(tracker::LineCount(area), expected.size());
+        QCOMPARE(shownLines(area), expected);
+        QCOMPARE(tracker::lineCount(area), expected.size());
     }
 
     // Up to a thousand announcements are all shown; beyond, the first thousand in the order of the
@@ -187,25 +189,25 @@ private slots:
         QList<Rec> recs;
         for (int i = 1; i <= std::max(today, tomorrow); ++i) {
             if (i <= tomorrow) {
-                recs.append({QString("Завтра%1").arg(i), Born(1980, 6, 16)});
+                recs.append({QString("Завтра%1").arg(i), born(1980, 6, 16)});
             }
             if (i <= today) {
-                recs.append({QString("Сегодня%1").arg(i), Born(1980, 6, 15)});
+                recs.append({QString("Сегодня%1").arg(i), born(1980, 6, 15)});
             }
         }
-        QVERIFY(fixture::WriteBase(BasePath(), Records(recs)));
+        QVERIFY(fixture::writeBase(basePath(), recordsOf(recs)));
         QTextEdit area;
 
-        Scan(area);
+        scan(area);
 
-        const QStringList lines = ShownLines(area);
+        const QStringList lines = shownLines(area);
         const qsizetype announced = 3 * todayShown + 4 * tomorrowShown;
         QCOMPARE(lines.size(), announced + (lastLine.contains("… и ещё") ? 2 : 0));
         if (todayShown > 0) {
-            QCOMPARE(lines.mid(3 * (todayShown - 1), 3), Today(QString("Сегодня%1").arg(todayShown)));
+            QCOMPARE(lines.mid(3 * (todayShown - 1), 3), todayLines(QString("Сегодня%1").arg(todayShown)));
         }
         if (tomorrowShown > 0) {
-            QCOMPARE(lines.mid(announced - 4, 4), Soon(QString("Завтра%1").arg(tomorrowShown), "остался 1 день."));
+            QCOMPARE(lines.mid(announced - 4, 4), soonLines(QString("Завтра%1").arg(tomorrowShown), "остался 1 день."));
         }
         QCOMPARE(lines.last(), lastLine);
     }
@@ -220,42 +222,42 @@ private slots:
         QFETCH(bool, scannedBefore);
         QTextEdit area;
         if (scannedBefore) {
-            QVERIFY(fixture::WriteBase(BasePath(), {Contact("Иванов", Born(1980, 6, 15))}));
-            Scan(area);
-            QVERIFY(QFile::remove(BasePath()));
+            QVERIFY(fixture::writeBase(basePath(), {contact("Иванов", born(1980, 6, 15))}));
+            scan(area);
+            QVERIFY(QFile::remove(basePath()));
         }
-        const QStringList before = ShownLines(area);
+        const QStringList before = shownLines(area);
 
-        Scan(area);
+        scan(area);
 
-        QCOMPARE(ShownLines(area), before);
-        QCOMPARE(tracker::LineCount(area) > 0, scannedBefore);
+        QCOMPARE(shownLines(area), before);
+        QCOMPARE(tracker::lineCount(area) > 0, scannedBefore);
     }
 
     // A FIFO under the name exists but is no record file: opening it fails even for root.
     void unreadableFileRaisesWithTextCleared() {
         QTextEdit area;
-        QVERIFY(fixture::WriteBase(BasePath(), {Contact("Иванов", Born(1980, 6, 15))}));
-        Scan(area);
-        QVERIFY(tracker::LineCount(area) > 0);
-        QVERIFY(QFile::remove(BasePath()));
-        QCOMPARE(mkfifo(BasePath().toLocal8Bit().constData(), 0600), 0);
+        QVERIFY(fixture::writeBase(basePath(), {contact("Иванов", born(1980, 6, 15))}));
+        scan(area);
+        QVERIFY(tracker::lineCount(area) > 0);
+        QVERIFY(QFile::remove(basePath()));
+        QCOMPARE(mkfifo(basePath().toLocal8Bit().constData(), 0600), 0);
 
-        QVERIFY_THROWS_EXCEPTION(contacts::IoError, Scan(area));
+        QVERIFY_THROWS_EXCEPTION(contacts::IoError, scan(area));
 
-        QCOMPARE(tracker::LineCount(area), 0);
+        QCOMPARE(tracker::lineCount(area), 0);
     }
 
     void rescanReflectsTheFileOfTheMoment() {
         QTextEdit area;
-        QVERIFY(fixture::WriteBase(BasePath(), {Contact("Старый", Born(1980, 6, 15))}));
-        Scan(area);
-        QVERIFY(fixture::WriteBase(BasePath(),
-                                   {Contact("Старый", Born(1980, 6, 15), 1), Contact("Новый", Born(1980, 6, 16))}));
+        QVERIFY(fixture::writeBase(basePath(), {contact("Старый", born(1980, 6, 15))}));
+        scan(area);
+        QVERIFY(fixture::writeBase(basePath(),
+                                   {contact("Старый", born(1980, 6, 15), 1), contact("Новый", born(1980, 6, 16))}));
 
-        Scan(area);
+        scan(area);
 
-        QCOMPARE(ShownLines(area), Soon("Новый", "остался 1 день."));
+        QCOMPARE(shownLines(area), soonLines("Новый", "остался 1 день."));
     }
 
     // Each scan brings a new text; the area must keep its font and stay editable, and the texts of
@@ -266,13 +268,13 @@ private slots:
         font.setPixelSize(21);
         font.setBold(true);
         area.setFont(font);
-        QVERIFY(fixture::WriteBase(BasePath(), {Contact("Иванов", Born(1980, 6, 15))}));
+        QVERIFY(fixture::writeBase(basePath(), {contact("Иванов", born(1980, 6, 15))}));
 
-        for (int scan = 0; scan < 3; ++scan) {
-            Scan(area);
+        for (int round = 0; round < 3; ++round) {
+            scan(area);
         }
 
-        QCOMPARE(ShownLines(area), Today("Иванов"));
+        QCOMPARE(shownLines(area), todayLines("Иванов"));
         QCOMPARE(area.document()->defaultFont().pixelSize(), 21);
         QVERIFY(area.document()->defaultFont().bold());
         QVERIFY(area.findChildren<QTextDocument*>().size() <= 2); // the area's own and the shown one

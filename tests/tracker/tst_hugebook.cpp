@@ -1,13 +1,13 @@
 // A book grown huge by damage: a sparse file of about a gigabyte whose slots are all zero bytes, so
 // every one of them is a live contact without a name, born on 30 December (date number 0). On that
 // day the tracker must still show its reminder and settle, in bounded time and memory.
+#include "BirthdayReminder.h"
 #include "BirthdayScan.h"
 #include "Clock.h"
 #include "FakeClock.h"
 #include "FakeLauncher.h"
 #include "FakeMessageService.h"
 #include "Launcher.h"
-#include "TFormShowImen.h"
 #include "TZapis.h"
 #include "Watchdog.h"
 
@@ -26,13 +26,13 @@ namespace {
 
 constexpr std::int64_t kDefaultSlots = 1'470'000;
 
-std::int64_t SlotCount() {
+std::int64_t slotsToWrite() {
     bool ok = false;
     const qint64 value = qEnvironmentVariableIntValue("HUGE_BOOK_SLOTS", &ok);
     return ok && value > 0 ? value : kDefaultSlots;
 }
 
-long PeakMegabytes() {
+long peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
@@ -44,7 +44,7 @@ class TestHugeBook : public QObject {
     Q_OBJECT
 private slots:
     void reminderOfAHugeBookComesAndSettles() {
-        const std::int64_t slotCount = SlotCount();
+        const std::int64_t slotCount = slotsToWrite();
         QTemporaryDir dir;
         QFile base(dir.filePath("Base.dat"));
         QVERIFY(base.open(QIODevice::WriteOnly) && base.resize(slotCount * contacts::kZapisSize)); // holes only
@@ -61,32 +61,32 @@ private slots:
             messages = made.get();
             return made;
         };
-        tracker::TFormShowImen form(std::move(services));
-        auto* area = form.findChild<QTextEdit*>("RzRichEdit1");
+        tracker::BirthdayReminder reminder(std::move(services));
+        auto* area = reminder.findChild<QTextEdit*>("RzRichEdit1");
         QVERIFY(area);
-        const long peakBefore = PeakMegabytes();
+        const long peakBefore = peakMegabytes();
 
         const Watchdog watchdog(std::chrono::minutes(4), "the huge book was not through");
         QElapsedTimer elapsed;
         elapsed.start();
-        form.Timer1Timer();
+        reminder.startWatching();
         const qint64 scanned = elapsed.elapsed();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.grab();
+        QVERIFY(QTest::qWaitForWindowExposed(&reminder));
+        reminder.grab();
         // The layout the area would go on with in the background, done here to its end.
         area->document()->documentLayout()->documentSize();
         const qint64 settled = elapsed.elapsed();
 
         qInfo("%lld slots: scan and reminder %lld ms, shown and laid out %lld ms, peak memory %ld MB (%ld MB before)",
-              static_cast<long long>(slotCount), scanned, settled, PeakMegabytes(), peakBefore);
+              static_cast<long long>(slotCount), scanned, settled, peakMegabytes(), peakBefore);
         QVERIFY(messages->shown.isEmpty());
-        QVERIFY(form.isVisible());
+        QVERIFY(reminder.isVisible());
         const QTextDocument* document = area->document();
         QCOMPARE(document->begin().text(), QString());
         QCOMPARE(document->begin().next().text(), QStringLiteral("Сегодня день рождения у"));
         QCOMPARE(document->begin().next().next().text(), QStringLiteral("."));
         // The first thousand are shown, three lines each; one more line counts the others.
-        QCOMPARE(tracker::LineCount(*area), 3 * 1000 + 2);
+        QCOMPARE(tracker::lineCount(*area), 3 * 1000 + 2);
         QCOMPARE(document->lastBlock().text(), QStringLiteral("… и ещё %1").arg(slotCount - 1000));
         QCOMPARE(document->lastBlock().charFormat().foreground().color(), QColor(255, 0, 0));
     }

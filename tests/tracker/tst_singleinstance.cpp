@@ -21,7 +21,7 @@ struct Holder {
     QProcess process;
     QString firstLine;
 
-    bool Start(const QString& folder, const QStringList& extra = {}) {
+    bool start(const QString& folder, const QStringList& extra = {}) {
         process.start(LOCK_HOLDER, QStringList{folder, "Natalog"} + extra);
         if (!process.waitForStarted(kWaitMs) || !process.waitForReadyRead(kWaitMs)) {
             return false;
@@ -43,22 +43,22 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir dir_;
-    std::string Folder() const { return dir_.path().toStdString(); }
+    std::string folder() const { return dir_.path().toStdString(); }
 
 private slots:
     void oneHolderInOneProcess() {
-        SingleInstance first("Natalog", Folder());
+        SingleInstance first("Natalog", folder());
         QVERIFY(first.Held());
         QVERIFY(!first.AnotherRunning());
         {
-            SingleInstance second("Natalog", Folder());
+            SingleInstance second("Natalog", folder());
             QVERIFY(!second.Held());
             QVERIFY(second.AnotherRunning());
-            SingleInstance otherName("Vellumar", Folder());
+            SingleInstance otherName("Vellumar", folder());
             QVERIFY(otherName.Held());
         }
         first.Release();
-        SingleInstance third("Natalog", Folder());
+        SingleInstance third("Natalog", folder());
         QVERIFY(third.Held());
     }
 
@@ -71,37 +71,37 @@ private slots:
 
     void acrossProcesses() {
         Holder running;
-        QVERIFY(running.Start(dir_.path()));
+        QVERIFY(running.start(dir_.path()));
         QCOMPARE(running.firstLine, QString("held"));
-        QVERIFY(SingleInstance("Natalog", Folder()).AnotherRunning());
+        QVERIFY(SingleInstance("Natalog", folder()).AnotherRunning());
 
         Holder second;
-        QVERIFY(second.Start(dir_.path()));
+        QVERIFY(second.start(dir_.path()));
         QCOMPARE(second.firstLine, QString("busy"));
         QVERIFY(second.process.waitForFinished(kWaitMs));
         QCOMPARE(second.process.exitCode(), 0);
 
         running.process.closeWriteChannel(); // an ordinary end
         QVERIFY(running.process.waitForFinished(kWaitMs));
-        QVERIFY(SingleInstance("Natalog", Folder()).Held());
+        QVERIFY(SingleInstance("Natalog", folder()).Held());
     }
 
     void markerDiesWithAKilledProcess() {
         Holder running;
-        QVERIFY(running.Start(dir_.path()));
+        QVERIFY(running.start(dir_.path()));
         QCOMPARE(running.firstLine, QString("held"));
 
         running.process.kill(); // SIGKILL: no clean-up code runs
         QVERIFY(running.process.waitForFinished(kWaitMs));
 
-        SingleInstance next("Natalog", Folder());
+        SingleInstance next("Natalog", folder());
         QVERIFY(next.Held());
     }
 
     // The address book started from the tracker's menu must not keep the tracker's marker alive.
     void programsStartedByTheHolderDoNotInheritIt() {
         Holder running;
-        QVERIFY(running.Start(dir_.path(), {"spawn"}));
+        QVERIFY(running.start(dir_.path(), {"spawn"}));
         const QStringList words = running.firstLine.split(' ');
         QCOMPARE(words.value(0), QString("held"));
         const pid_t child = static_cast<pid_t>(words.value(1).toLongLong());
@@ -109,7 +109,7 @@ private slots:
 
         running.process.kill();
         QVERIFY(running.process.waitForFinished(kWaitMs));
-        const bool free = SingleInstance("Natalog", Folder()).Held();
+        const bool free = SingleInstance("Natalog", folder()).Held();
         kill(child, SIGKILL);
         QVERIFY(free);
     }

@@ -1,10 +1,10 @@
+#include "BirthdayReminder.h"
 #include "Clock.h"
 #include "Launcher.h"
 #include "MessageService.h"
 #include "ProgramFolder.h"
 #include "RussianLocale.h"
 #include "SingleInstance.h"
-#include "TFormShowImen.h"
 #include "TextRules.h"
 #include "WindowFont.h"
 
@@ -35,8 +35,8 @@ int main(int argc, char* argv[]) {
     services.launcher = launcher.get();
     services.createMessages = [&title](QWidget* owner) { return platform::CreateMessageService(title, owner); };
 
-    tracker::TFormShowImen form(std::move(services));
-    QObject::connect(&form, &tracker::TFormShowImen::StopRequested, &application, &QCoreApplication::quit);
+    tracker::BirthdayReminder reminder(std::move(services));
+    QObject::connect(&reminder, &tracker::BirthdayReminder::stopRequested, &application, &QCoreApplication::quit);
     const int result = QApplication::exec();
     marker.Release();
     return result;

@@ -1,11 +1,11 @@
-#include "TFormShowImen.h"
+#include "BirthdayReminder.h"
 
 #include "BirthdayScan.h"
-#include "DailyAlarm.h"
 #include "Launcher.h"
 #include "MessageService.h"
+#include "MidnightTimer.h"
 #include "ProgramFolder.h"
-#include "TrackerIcon.h"
+#include "TrayIcon.h"
 #include "WindowFont.h"
 
 #include <QFile>
@@ -27,7 +27,7 @@ constexpr int kClientWidth = 383;
 constexpr int kClientHeight = 266;
 constexpr int kButtonPanelHeight = 40;
 
-QWidget* Panel(const char* name, const QRect& geometry, QWidget* parent) {
+QWidget* addPanel(const char* name, const QRect& geometry, QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setGeometry(geometry);
@@ -36,14 +36,14 @@ QWidget* Panel(const char* name, const QRect& geometry, QWidget* parent) {
 }
 
 // The windows' face, large and bold.
-QFont ReminderFont() {
+QFont reminderFont() {
     QFont font = platform::WindowFont();
     font.setPixelSize(21);
     font.setBold(true);
     return font;
 }
 
-QTextEdit* ReminderText(QWidget* parent) {
+QTextEdit* addReminderText(QWidget* parent) {
     auto* text = new QTextEdit(parent);
     text->setObjectName(QStringLiteral("RzRichEdit1"));
     text->setGeometry(parent->rect());
@@ -51,7 +51,7 @@ QTextEdit* ReminderText(QWidget* parent) {
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setLineWrapMode(QTextEdit::WidgetWidth);
-    text->setFont(ReminderFont());
+    text->setFont(reminderFont());
     QPalette palette = text->palette();
     palette.setColor(QPalette::Text, kTodayColour);
     text->setPalette(palette);
@@ -59,13 +59,13 @@ QTextEdit* ReminderText(QWidget* parent) {
     return text;
 }
 
-QString FileName(const std::string& path) {
+QString decodedFileName(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 } // namespace
 
-TFormShowImen::TFormShowImen(TrackerServices services, QWidget* parent)
+BirthdayReminder::BirthdayReminder(TrackerServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       services_(std::move(services)) {
     if (services_.folder.empty() || services_.folder.back() != '/') {
@@ -73,56 +73,56 @@ TFormShowImen::TFormShowImen(TrackerServices services, QWidget* parent)
     }
     setObjectName(QStringLiteral("TFormShowImen"));
     setWindowTitle(QStringLiteral("Информация о днях рождения"));
-    setWindowIcon(TrackerIcon());
+    setWindowIcon(trayIcon());
     setFont(platform::WindowFont());
     setFixedSize(kClientWidth, kClientHeight);
     messages_ = services_.createMessages(this);
-    BuildPanels();
-    BuildTray();
-    RxClock1 = new DailyAlarm(*services_.clock, this);
-    RxClock1->setObjectName(QStringLiteral("RxClock1"));
-    connect(RxClock1, &DailyAlarm::Alarm, this, &TFormShowImen::RxClock1Alarm);
-    CentreOnScreen();
-    FormCreate();
+    buildPanels();
+    buildTray();
+    midnightTimer_ = new MidnightTimer(*services_.clock, this);
+    midnightTimer_->setObjectName(QStringLiteral("RxClock1"));
+    connect(midnightTimer_, &MidnightTimer::newDay, this, &BirthdayReminder::onNewDay);
+    centreOnScreen();
+    armStartDelay();
 }
 
-TFormShowImen::~TFormShowImen() {
-    RxTrayIcon1->hide();
-    RxClock1->SetEnabled(false);
+BirthdayReminder::~BirthdayReminder() {
+    trayIcon_->hide();
+    midnightTimer_->setEnabled(false);
 }
 
-void TFormShowImen::BuildPanels() {
-    QWidget* panel1 = Panel("RzPanel1", rect(), this);
+void BirthdayReminder::buildPanels() {
+    QWidget* body = addPanel("RzPanel1", rect(), this);
     const int textHeight = kClientHeight - kButtonPanelHeight;
-    QWidget* panel2 = Panel("RzPanel2", QRect(0, textHeight, kClientWidth, kButtonPanelHeight), panel1);
-    QWidget* panel3 = Panel("RzPanel3", QRect(0, 0, kClientWidth, textHeight), panel1);
-    RzRichEdit1 = ReminderText(panel3);
-    RzBitBtnZapClose =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Закрыть"), panel2);
-    RzBitBtnZapClose->setObjectName(QStringLiteral("RzBitBtnZapClose"));
-    RzBitBtnZapClose->setGeometry(280, 8, 97, 25);
-    connect(RzBitBtnZapClose, &QPushButton::clicked, this, &TFormShowImen::RzBitBtnZapCloseClick);
+    QWidget* buttonBar = addPanel("RzPanel2", QRect(0, textHeight, kClientWidth, kButtonPanelHeight), body);
+    QWidget* textPanel = addPanel("RzPanel3", QRect(0, 0, kClientWidth, textHeight), body);
+    reminderText_ = addReminderText(textPanel);
+    closeButton_ =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Закрыть"), buttonBar);
+    closeButton_->setObjectName(QStringLiteral("RzBitBtnZapClose"));
+    closeButton_->setGeometry(280, 8, 97, 25);
+    connect(closeButton_, &QPushButton::clicked, this, &BirthdayReminder::closeReminder);
 }
 
 // No handler on the icon itself: a left click or double click does nothing, only the menu acts.
-void TFormShowImen::BuildTray() {
-    RxPopupMenu1 = new QMenu(this);
-    RxPopupMenu1->setObjectName(QStringLiteral("RxPopupMenu1"));
-    QAction* vellumar = RxPopupMenu1->addAction(QStringLiteral("Запустить Vellumar..."));
+void BirthdayReminder::buildTray() {
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName(QStringLiteral("RxPopupMenu1"));
+    QAction* vellumar = trayMenu_->addAction(QStringLiteral("Запустить Vellumar..."));
     vellumar->setObjectName(QStringLiteral("Vellumar1"));
-    RxPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    QAction* stop = RxPopupMenu1->addAction(QStringLiteral("Прекратить наблюдение..."));
+    trayMenu_->addSeparator()->setObjectName(QStringLiteral("N1"));
+    QAction* stop = trayMenu_->addAction(QStringLiteral("Прекратить наблюдение..."));
     stop->setObjectName(QStringLiteral("N2"));
-    connect(vellumar, &QAction::triggered, this, &TFormShowImen::Vellumar1Click);
-    connect(stop, &QAction::triggered, this, &TFormShowImen::N2Click);
+    connect(vellumar, &QAction::triggered, this, &BirthdayReminder::startAddressBook);
+    connect(stop, &QAction::triggered, this, &BirthdayReminder::askToStop);
 
-    RxTrayIcon1 = new QSystemTrayIcon(TrackerIcon(), this);
-    RxTrayIcon1->setObjectName(QStringLiteral("RxTrayIcon1"));
-    RxTrayIcon1->setToolTip(QStringLiteral("Vellumar v4.0"));
-    RxTrayIcon1->setContextMenu(RxPopupMenu1);
+    trayIcon_ = new QSystemTrayIcon(trayIcon(), this);
+    trayIcon_->setObjectName(QStringLiteral("RxTrayIcon1"));
+    trayIcon_->setToolTip(QStringLiteral("Vellumar v4.0"));
+    trayIcon_->setContextMenu(trayMenu_);
 }
 
-void TFormShowImen::CentreOnScreen() {
+void BirthdayReminder::centreOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         QRect area = rect();
@@ -131,73 +131,73 @@ void TFormShowImen::CentreOnScreen() {
     }
 }
 
-void TFormShowImen::FormCreate() {
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kStartDelayMs);
-    connect(Timer1, &QTimer::timeout, this, &TFormShowImen::Timer1Timer);
-    Timer1->start();
+void BirthdayReminder::armStartDelay() {
+    startDelay_ = new QTimer(this);
+    startDelay_->setObjectName(QStringLiteral("Timer1"));
+    startDelay_->setInterval(kStartDelayMs);
+    connect(startDelay_, &QTimer::timeout, this, &BirthdayReminder::startWatching);
+    startDelay_->start();
 }
 
 // A failed scan reports its error and tries again 10 seconds after the box is closed; the timer
 // stands still while the box is open, so an unread box is never joined by a second one.
-void TFormShowImen::Timer1Timer() {
-    Timer1->stop();
-    RxTrayIcon1->show();
-    RxClock1->SetEnabled(true);
+void BirthdayReminder::startWatching() {
+    startDelay_->stop();
+    trayIcon_->show();
+    midnightTimer_->setEnabled(true);
     try {
-        ScanBirthdays(*RzRichEdit1, services_.folder, *services_.clock);
+        scanBirthdays(*reminderText_, services_.folder, *services_.clock);
     } catch (const std::exception& error) {
         messages_->Error(QString::fromLocal8Bit(error.what()));
-        Timer1->start();
+        startDelay_->start();
         return;
     }
-    if (LineCount(*RzRichEdit1) > 0) {
-        ShowReminder();
+    if (lineCount(*reminderText_) > 0) {
+        showReminder();
     }
 }
 
-// A failed nightly scan stays silent; the alarm stays on for the next night.
-void TFormShowImen::RxClock1Alarm() {
-    if (RunScan() && LineCount(*RzRichEdit1) > 0) {
-        ShowReminder();
+// A failed nightly scan stays silent; the midnight timer stays on for the next night.
+void BirthdayReminder::onNewDay() {
+    if (runScan() && lineCount(*reminderText_) > 0) {
+        showReminder();
     }
 }
 
-bool TFormShowImen::RunScan() {
+bool BirthdayReminder::runScan() {
     try {
-        ScanBirthdays(*RzRichEdit1, services_.folder, *services_.clock);
+        scanBirthdays(*reminderText_, services_.folder, *services_.clock);
         return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-void TFormShowImen::ShowReminder() {
+void BirthdayReminder::showReminder() {
     show();
     raise();
 }
 
-void TFormShowImen::RzBitBtnZapCloseClick() {
+void BirthdayReminder::closeReminder() {
     hide();
 }
 
 // Started directly, never through a shell, and only from the tracker's own folder.
-void TFormShowImen::Vellumar1Click() {
+void BirthdayReminder::startAddressBook() {
     const std::string path = services_.folder + "Vellumar";
     if (!contacts::FileExists(path)) {
         messages_->Information(QStringLiteral("Файл программы Vellumar v4.0 не найден!"));
         return;
     }
-    services_.launcher->StartProgram(FileName(path));
+    services_.launcher->StartProgram(decodedFileName(path));
 }
 
-void TFormShowImen::N2Click() {
+void BirthdayReminder::askToStop() {
     const platform::Answer answer =
         messages_->Question(QStringLiteral("Прекратить наблюдение?"), QStringLiteral("Natalog v2.0"),
                             platform::QuestionButtons::YesNo, platform::Answer::Yes);
     if (answer == platform::Answer::Yes) {
-        emit StopRequested();
+        emit stopRequested();
         return;
     }
     hide();

@@ -1,12 +1,12 @@
 #include "BaseFixture.h"
+#include "BirthdayReminder.h"
 #include "Clock.h"
-#include "DailyAlarm.h"
 #include "FakeClock.h"
 #include "FakeLauncher.h"
 #include "FakeMessageService.h"
 #include "Launcher.h"
+#include "MidnightTimer.h"
 #include "OtherProgramsLock.h"
-#include "TFormShowImen.h"
 #include "Watchdog.h"
 
 #include <QGuiApplication>
@@ -27,9 +27,9 @@
 #include <sys/stat.h>
 
 using Kind = platform::FakeMessageService::Kind;
-using fixture::Born;
-using fixture::Contact;
-using tracker::TFormShowImen;
+using fixture::born;
+using fixture::contact;
+using tracker::BirthdayReminder;
 
 Q_DECLARE_METATYPE(platform::Answer)
 
@@ -49,34 +49,34 @@ public:
 
 } // namespace
 
-class TestFormShowImen : public QObject {
+class TestBirthdayReminder : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<platform::FakeClock> clock_;
     platform::FakeLauncher launcher_;
     WatchingMessages* messages_ = nullptr;
-    std::unique_ptr<TFormShowImen> form_;
+    std::unique_ptr<BirthdayReminder> reminder_;
 
-    QString Path(const char* name) const { return dir_->filePath(name); }
-    template <typename T> T* Child(const char* name) const {
-        T* child = form_->findChild<T*>(name);
-        if (!child) {
+    QString path(const char* name) const { return dir_->filePath(name); }
+    template <typename T> T* child(const char* name) const {
+        T* found = reminder_->findChild<T*>(name);
+        if (!found) {
             qFatal("no child %s", name);
         }
-        return child;
+        return found;
     }
-    QTextEdit* Text() const { return Child<QTextEdit>("RzRichEdit1"); }
-    QSystemTrayIcon* Tray() const { return Child<QSystemTrayIcon>("RxTrayIcon1"); }
-    QTimer* Timer1() const { return Child<QTimer>("Timer1"); }
-    tracker::DailyAlarm* Alarm() const { return Child<tracker::DailyAlarm>("RxClock1"); }
-    void NextDay() {
+    QTextEdit* reminderText() const { return child<QTextEdit>("RzRichEdit1"); }
+    QSystemTrayIcon* trayIcon() const { return child<QSystemTrayIcon>("RxTrayIcon1"); }
+    QTimer* startDelay() const { return child<QTimer>("Timer1"); }
+    tracker::MidnightTimer* midnightTimer() const { return child<tracker::MidnightTimer>("RxClock1"); }
+    void nextDay() {
         clock_->Set(clock_->Now().addDays(1));
-        Alarm()->Tick();
+        midnightTimer()->tick();
     }
-    void MakeFifoBase() {
-        QFile::remove(Path("Base.dat"));
-        QCOMPARE(mkfifo(Path("Base.dat").toLocal8Bit().constData(), 0600), 0);
+    void makeFifoBase() {
+        QFile::remove(path("Base.dat"));
+        QCOMPARE(mkfifo(path("Base.dat").toLocal8Bit().constData(), 0600), 0);
     }
 
 private slots:
@@ -94,55 +94,55 @@ private slots:
             messages_ = messages.get();
             return messages;
         };
-        form_ = std::make_unique<TFormShowImen>(std::move(services));
+        reminder_ = std::make_unique<BirthdayReminder>(std::move(services));
     }
 
-    void cleanup() { form_.reset(); }
+    void cleanup() { reminder_.reset(); }
 
     void windowLayout() {
-        QCOMPARE(form_->windowTitle(), QString("Информация о днях рождения"));
-        QCOMPARE(form_->minimumSize(), QSize(383, 266));
-        QCOMPARE(form_->maximumSize(), QSize(383, 266));
-        const Qt::WindowFlags flags = form_->windowFlags();
+        QCOMPARE(reminder_->windowTitle(), QString("Информация о днях рождения"));
+        QCOMPARE(reminder_->minimumSize(), QSize(383, 266));
+        QCOMPARE(reminder_->maximumSize(), QSize(383, 266));
+        const Qt::WindowFlags flags = reminder_->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
         for (Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
                                       Qt::WindowMaximizeButtonHint, Qt::WindowSystemMenuHint}) {
             QVERIFY(!flags.testFlag(button));
         }
-        QCOMPARE(form_->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
-        const QFont font = Text()->font();
+        QCOMPARE(reminder_->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+        const QFont font = reminderText()->font();
         QVERIFY(font.bold());
         QCOMPARE(font.pixelSize(), 21);
         // The reminder and the button are drawn in the one face of every window of both programs.
         QCOMPARE(QFontInfo(font).family(), QString("Liberation Sans"));
-        QCOMPARE(QFontInfo(form_->font()).family(), QString("Liberation Sans"));
-        QCOMPARE(QFontInfo(form_->font()).pixelSize(), 11);
-        QCOMPARE(Text()->textColor(), QColor(255, 0, 0));
-        QCOMPARE(Text()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QVERIFY(!Text()->isReadOnly());
-        QCOMPARE(Text()->size(), QSize(383, 226));
-        auto* close = Child<QPushButton>("RzBitBtnZapClose");
+        QCOMPARE(QFontInfo(reminder_->font()).family(), QString("Liberation Sans"));
+        QCOMPARE(QFontInfo(reminder_->font()).pixelSize(), 11);
+        QCOMPARE(reminderText()->textColor(), QColor(255, 0, 0));
+        QCOMPARE(reminderText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(!reminderText()->isReadOnly());
+        QCOMPARE(reminderText()->size(), QSize(383, 226));
+        auto* close = child<QPushButton>("RzBitBtnZapClose");
         QCOMPARE(close->text(), QString("Закрыть"));
-        QCOMPARE(close->mapTo(form_.get(), QPoint(0, 0)), QPoint(280, 226 + 8));
+        QCOMPARE(close->mapTo(reminder_.get(), QPoint(0, 0)), QPoint(280, 226 + 8));
         QCOMPARE(close->width(), 97);
     }
 
     void nothingBeforeTheStartDelay() {
-        QVERIFY(!form_->isVisible());
-        QVERIFY(!Tray()->isVisible());
-        QVERIFY(!Alarm()->IsEnabled());
-        QVERIFY(Timer1()->isActive());
-        QCOMPARE(Timer1()->interval(), 10000);
+        QVERIFY(!reminder_->isVisible());
+        QVERIFY(!trayIcon()->isVisible());
+        QVERIFY(!midnightTimer()->isEnabled());
+        QVERIFY(startDelay()->isActive());
+        QCOMPARE(startDelay()->interval(), 10000);
     }
 
     void startUpStep_data() {
         QTest::addColumn<bool>("baseExists");
         QTest::addColumn<double>("born");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("birthday today") << true << Born(1980, 6, 15) << true;
-        QTest::newRow("birthday in 5 days") << true << Born(1980, 6, 20) << true;
-        QTest::newRow("nothing this week") << true << Born(1980, 6, 21) << false;
+        QTest::newRow("birthday today") << true << born(1980, 6, 15) << true;
+        QTest::newRow("birthday in 5 days") << true << born(1980, 6, 20) << true;
+        QTest::newRow("nothing this week") << true << born(1980, 6, 21) << false;
         QTest::newRow("no Base.dat") << false << 0.0 << false;
     }
 
@@ -151,143 +151,143 @@ private slots:
         QFETCH(double, born);
         QFETCH(bool, shown);
         if (baseExists) {
-            QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Иванов Иван", born)}));
+            QVERIFY(fixture::writeBase(path("Base.dat"), {contact("Иванов Иван", born)}));
         }
 
-        form_->Timer1Timer();
+        reminder_->startWatching();
 
-        QCOMPARE(form_->isVisible(), shown);
-        QVERIFY(Tray()->isVisible());
-        QVERIFY(Alarm()->IsEnabled());
-        QVERIFY(!Timer1()->isActive());
+        QCOMPARE(reminder_->isVisible(), shown);
+        QVERIFY(trayIcon()->isVisible());
+        QVERIFY(midnightTimer()->isEnabled());
+        QVERIFY(!startDelay()->isActive());
         QVERIFY(messages_->shown.isEmpty());
     }
 
     // More announcements than the area holds: the reader starts at the first one, today's.
     void longTextIsShownFromItsBeginning() {
-        QVERIFY(fixture::WriteBase(Path("Base.dat"),
-                                   {Contact("Сегодняшний", Born(1980, 6, 15)), Contact("Первый", Born(1980, 6, 16)),
-                                    Contact("Второй", Born(1980, 6, 17)), Contact("Третий", Born(1980, 6, 18))}));
-        form_->Timer1Timer();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        QVERIFY(Text()->verticalScrollBar()->maximum() > 0);
-        QCOMPARE(Text()->verticalScrollBar()->value(), 0);
-        QCOMPARE(Text()->textCursor().position(), 0);
+        QVERIFY(fixture::writeBase(path("Base.dat"),
+                                   {contact("Сегодняшний", born(1980, 6, 15)), contact("Первый", born(1980, 6, 16)),
+                                    contact("Второй", born(1980, 6, 17)), contact("Третий", born(1980, 6, 18))}));
+        reminder_->startWatching();
+        QVERIFY(QTest::qWaitForWindowExposed(reminder_.get()));
+        QVERIFY(reminderText()->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(reminderText()->verticalScrollBar()->value(), 0);
+        QCOMPARE(reminderText()->textCursor().position(), 0);
     }
 
     void failedStartUpScanRetriesWithOneBoxAtATime() {
-        MakeFifoBase();
+        makeFifoBase();
 
-        form_->Timer1Timer();
+        reminder_->startWatching();
 
         QCOMPARE(messages_->shown.size(), 1);
         QCOMPARE(messages_->shown[0].kind, Kind::Error);
         QCOMPARE(messages_->shown[0].text, QString::fromLocal8Bit(std::strerror(EINVAL)));
         QVERIFY(!messages_->timerRanDuringBox);
-        QVERIFY(Timer1()->isActive());
-        QCOMPARE(Timer1()->interval(), 10000);
-        QVERIFY(Tray()->isVisible());
-        QVERIFY(Alarm()->IsEnabled());
-        QVERIFY(!form_->isVisible());
+        QVERIFY(startDelay()->isActive());
+        QCOMPARE(startDelay()->interval(), 10000);
+        QVERIFY(trayIcon()->isVisible());
+        QVERIFY(midnightTimer()->isEnabled());
+        QVERIFY(!reminder_->isVisible());
 
-        form_->Timer1Timer();
+        reminder_->startWatching();
         QCOMPARE(messages_->shown.size(), 2);
-        QVERIFY(Timer1()->isActive());
+        QVERIFY(startDelay()->isActive());
 
-        QVERIFY(QFile::remove(Path("Base.dat")));
-        QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Иванов Иван", Born(1980, 6, 15))}));
-        form_->Timer1Timer();
+        QVERIFY(QFile::remove(path("Base.dat")));
+        QVERIFY(fixture::writeBase(path("Base.dat"), {contact("Иванов Иван", born(1980, 6, 15))}));
+        reminder_->startWatching();
         QCOMPARE(messages_->shown.size(), 2);
-        QVERIFY(!Timer1()->isActive());
-        QVERIFY(form_->isVisible());
+        QVERIFY(!startDelay()->isActive());
+        QVERIFY(reminder_->isVisible());
     }
 
     // The scan waits for another program's lock only a while: the start-up step then reports it in the
     // error box and tries again later, the nightly one stays silent, and the tray menu answers between.
     void lockedBookIsReportedAndTheMenuStillAnswers() {
-        QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Иванов Иван", Born(1980, 6, 17))}));
-        auto other = std::make_unique<OtherProgramsLock>(Path("Base.dat"));
+        QVERIFY(fixture::writeBase(path("Base.dat"), {contact("Иванов Иван", born(1980, 6, 17))}));
+        auto other = std::make_unique<OtherProgramsLock>(path("Base.dat"));
         QVERIFY(other->Held());
         {
             const Watchdog watchdog(std::chrono::minutes(1), "the scan still waits for the lock");
-            form_->Timer1Timer();
-            NextDay();
+            reminder_->startWatching();
+            nextDay();
         }
 
         QCOMPARE(messages_->shown.size(), 1);
         QCOMPARE(messages_->shown[0].kind, Kind::Error);
         QCOMPARE(messages_->shown[0].text, QString::fromLocal8Bit(std::strerror(EAGAIN)));
-        QVERIFY(Timer1()->isActive());
-        QVERIFY(Tray()->isVisible());
-        QVERIFY(Alarm()->IsEnabled());
-        QVERIFY(!form_->isVisible());
+        QVERIFY(startDelay()->isActive());
+        QVERIFY(trayIcon()->isVisible());
+        QVERIFY(midnightTimer()->isEnabled());
+        QVERIFY(!reminder_->isVisible());
 
         messages_->QueueAnswer(platform::Answer::No);
-        Child<QAction>("N2")->trigger();
+        child<QAction>("N2")->trigger();
         QCOMPARE(messages_->shown.size(), 2);
         QCOMPARE(messages_->shown[1].text, QString("Прекратить наблюдение?"));
 
         other.reset();
-        form_->Timer1Timer();
+        reminder_->startWatching();
         QCOMPARE(messages_->shown.size(), 2);
-        QVERIFY(!Timer1()->isActive());
-        QVERIFY(form_->isVisible());
+        QVERIFY(!startDelay()->isActive());
+        QVERIFY(reminder_->isVisible());
     }
 
     void dailyStepAtEachNewDay() {
-        QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Завтрашний", Born(1980, 6, 16))}));
-        form_->Timer1Timer();
-        QVERIFY(form_->isVisible());
-        Child<QPushButton>("RzBitBtnZapClose")->click();
+        QVERIFY(fixture::writeBase(path("Base.dat"), {contact("Завтрашний", born(1980, 6, 16))}));
+        reminder_->startWatching();
+        QVERIFY(reminder_->isVisible());
+        child<QPushButton>("RzBitBtnZapClose")->click();
 
         clock_->Set(QDateTime(QDate(2026, 6, 15), QTime(23, 59, 59)));
-        Alarm()->Tick();
-        QVERIFY2(!form_->isVisible(), "no new day yet");
+        midnightTimer()->tick();
+        QVERIFY2(!reminder_->isVisible(), "no new day yet");
 
-        NextDay(); // the birthday is today now
-        QVERIFY(form_->isVisible());
-        QVERIFY(Text()->toPlainText().contains("Сегодня день рождения у\nЗавтрашний."));
+        nextDay(); // the birthday is today now
+        QVERIFY(reminder_->isVisible());
+        QVERIFY(reminderText()->toPlainText().contains("Сегодня день рождения у\nЗавтрашний."));
 
-        NextDay(); // nothing left to announce: the window stays, now empty
-        QVERIFY(form_->isVisible());
-        QCOMPARE(Text()->toPlainText(), QString());
+        nextDay(); // nothing left to announce: the window stays, now empty
+        QVERIFY(reminder_->isVisible());
+        QCOMPARE(reminderText()->toPlainText(), QString());
 
-        QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Через день", Born(1980, 6, 21))}));
+        QVERIFY(fixture::writeBase(path("Base.dat"), {contact("Через день", born(1980, 6, 21))}));
         clock_->Set(clock_->Now().addDays(3)); // asleep across three midnights, woken on 20 June
-        form_->hide();
-        Alarm()->Tick();
-        QVERIFY(form_->isVisible());
+        reminder_->hide();
+        midnightTimer()->tick();
+        QVERIFY(reminder_->isVisible());
         QVERIFY(messages_->shown.isEmpty());
     }
 
     void failedDailyScanIsSilent() {
-        form_->Timer1Timer();
-        MakeFifoBase();
+        reminder_->startWatching();
+        makeFifoBase();
 
-        NextDay();
+        nextDay();
 
         QVERIFY(messages_->shown.isEmpty());
-        QVERIFY(!form_->isVisible());
-        QVERIFY(Alarm()->IsEnabled());
+        QVERIFY(!reminder_->isVisible());
+        QVERIFY(midnightTimer()->isEnabled());
     }
 
     void closeButtonHidesAndTrayStays() {
-        QVERIFY(fixture::WriteBase(Path("Base.dat"), {Contact("Иванов Иван", Born(1980, 6, 15))}));
-        form_->Timer1Timer();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QVERIFY(fixture::writeBase(path("Base.dat"), {contact("Иванов Иван", born(1980, 6, 15))}));
+        reminder_->startWatching();
+        QVERIFY(QTest::qWaitForWindowExposed(reminder_.get()));
 
-        QTest::mouseClick(Child<QPushButton>("RzBitBtnZapClose"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("RzBitBtnZapClose"), Qt::LeftButton);
 
-        QVERIFY(!form_->isVisible());
-        QVERIFY(Tray()->isVisible());
+        QVERIFY(!reminder_->isVisible());
+        QVERIFY(trayIcon()->isVisible());
     }
 
     void trayIconAndMenu() {
-        form_->Timer1Timer();
-        QCOMPARE(Tray()->toolTip(), QString("Vellumar v4.0"));
-        QVERIFY(!Tray()->icon().isNull());
-        auto* menu = Child<QMenu>("RxPopupMenu1");
-        QCOMPARE(Tray()->contextMenu(), menu);
+        reminder_->startWatching();
+        QCOMPARE(trayIcon()->toolTip(), QString("Vellumar v4.0"));
+        QVERIFY(!trayIcon()->icon().isNull());
+        auto* menu = child<QMenu>("RxPopupMenu1");
+        QCOMPARE(trayIcon()->contextMenu(), menu);
         QStringList entries;
         for (const QAction* action : menu->actions()) {
             entries << action->objectName() + (action->isSeparator() ? "|-" : "|" + action->text());
@@ -297,9 +297,9 @@ private slots:
 
         // The icon itself answers no button: only its menu acts.
         for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
-            emit Tray()->activated(reason);
+            emit trayIcon()->activated(reason);
         }
-        QVERIFY(!form_->isVisible());
+        QVERIFY(!reminder_->isVisible());
         QVERIFY(messages_->shown.isEmpty());
         QVERIFY(launcher_.startedPrograms.isEmpty());
     }
@@ -316,15 +316,15 @@ private slots:
         QFETCH(QString, present);
         QFETCH(bool, started);
         if (present == "file") {
-            QFile program(Path("Vellumar"));
+            QFile program(path("Vellumar"));
             QVERIFY(program.open(QIODevice::WriteOnly));
         } else if (present == "folder") {
             QVERIFY(QDir(dir_->path()).mkdir("Vellumar"));
         }
 
-        Child<QAction>("Vellumar1")->trigger();
+        child<QAction>("Vellumar1")->trigger();
 
-        QCOMPARE(launcher_.startedPrograms, started ? QStringList{Path("Vellumar")} : QStringList());
+        QCOMPARE(launcher_.startedPrograms, started ? QStringList{path("Vellumar")} : QStringList());
         if (started) {
             QVERIFY(messages_->shown.isEmpty());
         } else {
@@ -349,12 +349,12 @@ private slots:
         QFETCH(platform::Answer, answer);
         QFETCH(bool, stops);
         QFETCH(bool, visibleAfter);
-        form_->Timer1Timer();
-        form_->setVisible(visibleBefore);
-        QSignalSpy stop(form_.get(), &TFormShowImen::StopRequested);
+        reminder_->startWatching();
+        reminder_->setVisible(visibleBefore);
+        QSignalSpy stop(reminder_.get(), &BirthdayReminder::stopRequested);
         messages_->QueueAnswer(answer);
 
-        Child<QAction>("N2")->trigger();
+        child<QAction>("N2")->trigger();
 
         QCOMPARE(messages_->shown.size(), 1);
         const auto& question = messages_->shown[0];
@@ -363,10 +363,10 @@ private slots:
         QCOMPARE(question.title, QString("Natalog v2.0"));
         QCOMPARE(question.buttons, platform::QuestionButtons::YesNo);
         QCOMPARE(stop.count(), stops ? 1 : 0);
-        QCOMPARE(form_->isVisible(), visibleAfter);
-        QVERIFY(Tray()->isVisible());
+        QCOMPARE(reminder_->isVisible(), visibleAfter);
+        QVERIFY(trayIcon()->isVisible());
     }
 };
 
-QTEST_MAIN(TestFormShowImen)
-#include "tst_formshowimen.moc"
+QTEST_MAIN(TestBirthdayReminder)
+#include "tst_birthdayreminder.moc"

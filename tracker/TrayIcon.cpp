@@ -1,4 +1,4 @@
-#include "TrackerIcon.h"
+#include "TrayIcon.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -6,7 +6,7 @@
 namespace tracker {
 namespace {
 
-void DrawCake(QPainter& painter) {
+void drawCake(QPainter& painter) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(128, 128, 128)); // plate
     painter.drawRect(3, 27, 26, 3);
@@ -20,7 +20,7 @@ void DrawCake(QPainter& painter) {
     }
 }
 
-void DrawCandle(QPainter& painter) {
+void drawCandle(QPainter& painter) {
     painter.setBrush(QColor(0, 0, 255));
     painter.drawRect(15, 7, 3, 8);
     painter.setBrush(QColor(255, 255, 0)); // flame
@@ -31,12 +31,12 @@ void DrawCandle(QPainter& painter) {
 
 } // namespace
 
-QIcon TrackerIcon() {
+QIcon trayIcon() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    DrawCake(painter);
-    DrawCandle(painter);
+    drawCake(painter);
+    drawCandle(painter);
     painter.end();
     return QIcon(pixmap);
 }

@@ -1,6 +1,6 @@
 #include "Clock.h"
-#include "DailyAlarm.h"
 #include "FakeClock.h"
+#include "MidnightTimer.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <ctime>
 
-using tracker::DailyAlarm;
+using tracker::MidnightTimer;
 
 namespace {
 
-QDateTime At(int day, int hour, int minute, int second = 0, int msec = 0) {
+QDateTime at(int day, int hour, int minute, int second = 0, int msec = 0) {
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute, second, msec), Qt::UTC);
 }
 
@@ -40,16 +40,16 @@ private:
 
 } // namespace
 
-class TestDailyAlarm : public QObject {
+class TestMidnightTimer : public QObject {
     Q_OBJECT
 private slots:
     void msecsToNextMidnight_data() {
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<qint64>("expected");
-        QTest::newRow("noon") << At(10, 12, 0) << qint64(12 * 3600 * 1000);
-        QTest::newRow("half a minute before") << At(10, 23, 59, 30) << qint64(30000);
-        QTest::newRow("at midnight: the next one") << At(10, 0, 0) << qint64(24 * 3600 * 1000);
-        QTest::newRow("a moment before: at least a second") << At(10, 23, 59, 59, 900) << qint64(1000);
+        QTest::newRow("noon") << at(10, 12, 0) << qint64(12 * 3600 * 1000);
+        QTest::newRow("half a minute before") << at(10, 23, 59, 30) << qint64(30000);
+        QTest::newRow("at midnight: the next one") << at(10, 0, 0) << qint64(24 * 3600 * 1000);
+        QTest::newRow("a moment before: at least a second") << at(10, 23, 59, 59, 900) << qint64(1000);
         QTest::newRow("end of month") << QDateTime(QDate(2026, 2, 28), QTime(18, 0), Qt::UTC)
                                       << qint64(6 * 3600 * 1000);
     }
@@ -57,10 +57,10 @@ private slots:
     void msecsToNextMidnight() {
         QFETCH(QDateTime, now);
         QFETCH(qint64, expected);
-        QCOMPARE(tracker::MsecsToNextMidnight(now), expected);
+        QCOMPARE(tracker::msecsToNextMidnight(now), expected);
     }
 
-    // Where a daylight-saving change skips midnight, the next day begins at 01:00: the alarm aims there
+    // Where a daylight-saving change skips midnight, the next day begins at 01:00: the timer aims there
     // once instead of waking every second until then, and fires when it comes.
     void skippedMidnight_data() {
         QTest::addColumn<QByteArray>("zone");
@@ -78,40 +78,40 @@ private slots:
         const QDateTime firstInstant = noon.addSecs(12 * 3600);
         QCOMPARE(firstInstant.date(), dayBefore.addDays(1));
         QCOMPARE(firstInstant.time(), QTime(1, 0)); // the zone's data does skip this midnight
-        QCOMPARE(tracker::MsecsToNextMidnight(noon), qint64(12 * 3600 * 1000));
+        QCOMPARE(tracker::msecsToNextMidnight(noon), qint64(12 * 3600 * 1000));
 
         platform::FakeClock clock(noon);
-        DailyAlarm alarm(clock);
-        QSignalSpy spy(&alarm, &DailyAlarm::Alarm);
-        auto* midnight = alarm.findChild<QTimer*>("MidnightTimer");
-        alarm.SetEnabled(true);
+        MidnightTimer timer(clock);
+        QSignalSpy spy(&timer, &MidnightTimer::newDay);
+        auto* midnight = timer.findChild<QTimer*>("MidnightTimer");
+        timer.setEnabled(true);
         QCOMPARE(midnight->interval(), 12 * 3600 * 1000);
 
         clock.Set(firstInstant.addMSecs(-1));
-        alarm.Tick();
+        timer.tick();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(midnight->interval(), 1000); // a timer that fired a moment early waits a second, no less
         clock.Set(firstInstant);
-        alarm.Tick();
+        timer.tick();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(midnight->interval(), 23 * 3600 * 1000); // the next midnight exists again
     }
 
-    // Each tick looks at the clock where the row puts it; `fired` is the running count of alarms.
+    // Each tick looks at the clock where the row puts it; `fired` is the running count of newDay signals.
     void firesOncePerNewDay_data() {
         QTest::addColumn<QDateTime>("enabledAt");
         QTest::addColumn<QList<QDateTime>>("ticks");
         QTest::addColumn<QList<int>>("fired");
-        QTest::newRow("same day: never") << At(10, 10, 0) << QList<QDateTime>{At(10, 12, 0), At(10, 23, 59, 59, 999)}
+        QTest::newRow("same day: never") << at(10, 10, 0) << QList<QDateTime>{at(10, 12, 0), at(10, 23, 59, 59, 999)}
                                          << QList<int>{0, 0};
         QTest::newRow("midnight: once, then the next night")
-            << At(10, 23, 59)
-            << QList<QDateTime>{At(11, 0, 0), At(11, 0, 0, 450), At(11, 0, 59), At(11, 12, 0), At(12, 0, 0, 1)}
+            << at(10, 23, 59)
+            << QList<QDateTime>{at(11, 0, 0), at(11, 0, 0, 450), at(11, 0, 59), at(11, 12, 0), at(12, 0, 0, 1)}
             << QList<int>{1, 1, 1, 1, 2};
         QTest::newRow("asleep through the minute 00:00")
-            << At(10, 22, 0) << QList<QDateTime>{At(11, 7, 30), At(11, 7, 31)} << QList<int>{1, 1};
+            << at(10, 22, 0) << QList<QDateTime>{at(11, 7, 30), at(11, 7, 31)} << QList<int>{1, 1};
         QTest::newRow("asleep for days: one alarm for the day woken on")
-            << At(10, 22, 0) << QList<QDateTime>{At(13, 8, 0), At(13, 9, 0), At(14, 0, 0)} << QList<int>{1, 1, 2};
+            << at(10, 22, 0) << QList<QDateTime>{at(13, 8, 0), at(13, 9, 0), at(14, 0, 0)} << QList<int>{1, 1, 2};
     }
 
     void firesOncePerNewDay() {
@@ -119,67 +119,67 @@ private slots:
         QFETCH(QList<QDateTime>, ticks);
         QFETCH(QList<int>, fired);
         platform::FakeClock clock(enabledAt);
-        DailyAlarm alarm(clock);
-        QSignalSpy spy(&alarm, &DailyAlarm::Alarm);
-        alarm.SetEnabled(true);
+        MidnightTimer timer(clock);
+        QSignalSpy spy(&timer, &MidnightTimer::newDay);
+        timer.setEnabled(true);
         QList<int> seen;
         for (const QDateTime& tick : ticks) {
             clock.Set(tick);
-            alarm.Tick();
+            timer.tick();
             seen << static_cast<int>(spy.count());
         }
         QCOMPARE(seen, fired);
     }
 
     void offMeansNoAlarmAndNoTimers() {
-        platform::FakeClock clock(At(10, 23, 0));
-        DailyAlarm alarm(clock);
-        QSignalSpy spy(&alarm, &DailyAlarm::Alarm);
-        auto* midnight = alarm.findChild<QTimer*>("MidnightTimer");
-        auto* check = alarm.findChild<QTimer*>("DayCheckTimer");
+        platform::FakeClock clock(at(10, 23, 0));
+        MidnightTimer timer(clock);
+        QSignalSpy spy(&timer, &MidnightTimer::newDay);
+        auto* midnight = timer.findChild<QTimer*>("MidnightTimer");
+        auto* check = timer.findChild<QTimer*>("DayCheckTimer");
         QVERIFY(midnight && check);
         QVERIFY(!midnight->isActive() && !check->isActive());
 
-        clock.Set(At(11, 0, 0));
-        alarm.Tick();
+        clock.Set(at(11, 0, 0));
+        timer.tick();
         QCOMPARE(spy.count(), 0);
 
-        alarm.SetEnabled(true);
-        alarm.SetEnabled(false);
+        timer.setEnabled(true);
+        timer.setEnabled(false);
         QVERIFY(!midnight->isActive() && !check->isActive());
-        clock.Set(At(12, 0, 0));
-        alarm.Tick();
+        clock.Set(at(12, 0, 0));
+        timer.tick();
         QCOMPARE(spy.count(), 0);
     }
 
     void timersAimAtMidnightAndCheckEveryFiveMinutes() {
-        platform::FakeClock clock(At(10, 23, 0));
-        DailyAlarm alarm(clock);
-        auto* midnight = alarm.findChild<QTimer*>("MidnightTimer");
-        auto* check = alarm.findChild<QTimer*>("DayCheckTimer");
-        alarm.SetEnabled(true);
+        platform::FakeClock clock(at(10, 23, 0));
+        MidnightTimer timer(clock);
+        auto* midnight = timer.findChild<QTimer*>("MidnightTimer");
+        auto* check = timer.findChild<QTimer*>("DayCheckTimer");
+        timer.setEnabled(true);
         QVERIFY(midnight->isActive() && midnight->isSingleShot());
         QCOMPARE(midnight->interval(), 3600 * 1000);
         QVERIFY(check->isActive() && !check->isSingleShot());
         QCOMPARE(check->interval(), 5 * 60 * 1000);
 
-        clock.Set(At(11, 0, 0, 0, 20));
-        alarm.Tick();
+        clock.Set(at(11, 0, 0, 0, 20));
+        timer.tick();
         QVERIFY(midnight->isActive());
         QCOMPARE(midnight->interval(), 24 * 3600 * 1000 - 20);
     }
 
     void enablingAgainKeepsTheDayServed() {
-        platform::FakeClock clock(At(10, 23, 0));
-        DailyAlarm alarm(clock);
-        QSignalSpy spy(&alarm, &DailyAlarm::Alarm);
-        alarm.SetEnabled(true);
-        clock.Set(At(11, 0, 0));
-        alarm.SetEnabled(true); // a second start-up step must not swallow the new day
-        alarm.Tick();
+        platform::FakeClock clock(at(10, 23, 0));
+        MidnightTimer timer(clock);
+        QSignalSpy spy(&timer, &MidnightTimer::newDay);
+        timer.setEnabled(true);
+        clock.Set(at(11, 0, 0));
+        timer.setEnabled(true); // a second start-up step must not swallow the new day
+        timer.tick();
         QCOMPARE(spy.count(), 1);
     }
 };
 
-QTEST_MAIN(TestDailyAlarm)
-#include "tst_dailyalarm.moc"
+QTEST_MAIN(TestMidnightTimer)
+#include "tst_midnighttimer.moc"

@@ -1,4 +1,4 @@
-#include "DailyAlarm.h"
+#include "MidnightTimer.h"
 
 #include "Clock.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 // The first instant of `date` in the time zone of `like`. Where a daylight-saving change skips
 // midnight, 00:00 of that day does not exist and the day begins at the end of the gap.
-QDateTime StartOfDay(const QDate& date, const QDateTime& like) {
+QDateTime startOfDay(const QDate& date, const QDateTime& like) {
     switch (like.timeSpec()) {
     case Qt::TimeZone:
         return date.startOfDay(like.timeZone());
@@ -26,11 +26,11 @@ QDateTime StartOfDay(const QDate& date, const QDateTime& like) {
 
 } // namespace
 
-qint64 MsecsToNextMidnight(const QDateTime& now) {
-    return std::max<qint64>(now.msecsTo(StartOfDay(now.date().addDays(1), now)), 1000);
+qint64 msecsToNextMidnight(const QDateTime& now) {
+    return std::max<qint64>(now.msecsTo(startOfDay(now.date().addDays(1), now)), 1000);
 }
 
-DailyAlarm::DailyAlarm(const platform::Clock& clock, QObject* parent, std::chrono::milliseconds checkInterval)
+MidnightTimer::MidnightTimer(const platform::Clock& clock, QObject* parent, std::chrono::milliseconds checkInterval)
     : QObject(parent), clock_(clock), midnight_(this), check_(this) {
     midnight_.setObjectName(QStringLiteral("MidnightTimer"));
     midnight_.setSingleShot(true);
@@ -39,11 +39,11 @@ DailyAlarm::DailyAlarm(const platform::Clock& clock, QObject* parent, std::chron
     // Very coarse: a whole-second timer the system may bundle with other wake-ups.
     check_.setTimerType(Qt::VeryCoarseTimer);
     check_.setInterval(checkInterval);
-    connect(&midnight_, &QTimer::timeout, this, &DailyAlarm::Tick);
-    connect(&check_, &QTimer::timeout, this, &DailyAlarm::Tick);
+    connect(&midnight_, &QTimer::timeout, this, &MidnightTimer::tick);
+    connect(&check_, &QTimer::timeout, this, &MidnightTimer::tick);
 }
 
-void DailyAlarm::SetEnabled(bool enabled) {
+void MidnightTimer::setEnabled(bool enabled) {
     if (enabled == enabled_) {
         return;
     }
@@ -55,26 +55,26 @@ void DailyAlarm::SetEnabled(bool enabled) {
     }
     servedDate_ = clock_.Now().date();
     check_.start();
-    AimAtMidnight();
+    aimAtMidnight();
 }
 
-void DailyAlarm::Tick() {
+void MidnightTimer::tick() {
     if (!enabled_) {
         return;
     }
     const QDate today = clock_.Now().date();
     if (today != servedDate_) {
         servedDate_ = today;
-        emit Alarm();
+        emit newDay();
     }
-    // The handler may have switched the alarm off.
+    // The handler may have switched the timer off.
     if (enabled_) {
-        AimAtMidnight();
+        aimAtMidnight();
     }
 }
 
-void DailyAlarm::AimAtMidnight() {
-    midnight_.start(static_cast<int>(MsecsToNextMidnight(clock_.Now())));
+void MidnightTimer::aimAtMidnight() {
+    midnight_.start(static_cast<int>(msecsToNextMidnight(clock_.Now())));
 }
 
 } // namespace tracker

@@ -17,33 +17,33 @@ namespace tracker {
 // Milliseconds from `now` to the start of the next day in its time zone (the end of the gap where
 // a daylight-saving change skips midnight), at least one second so a timer that fires a little early
 // cannot spin.
-qint64 MsecsToNextMidnight(const QDateTime& now);
+qint64 msecsToNextMidnight(const QDateTime& now);
 
-// Fires Alarm() once at the beginning of each new day while it is on. A single-shot timer aims at
+// Fires newDay() once at the beginning of each new day while it is on. A single-shot timer aims at
 // the next midnight; since timers stand still while the computer sleeps, a coarse check also looks
 // at the date now and then, so a night slept through (or a clock set forward) still brings the
-// day's alarm on the first check that sees the new date. When off it keeps no timer running.
-class DailyAlarm : public QObject {
+// day's newDay() on the first check that sees the new date. When off it keeps no timer running.
+class MidnightTimer : public QObject {
     Q_OBJECT
 public:
-    // Each check wakes the sleeping tracker; after a night slept through, the alarm may come this late.
+    // Each check wakes the sleeping tracker; after a night slept through, newDay() may come this late.
     static constexpr std::chrono::minutes kDefaultCheckInterval{5};
 
-    explicit DailyAlarm(const platform::Clock& clock, QObject* parent = nullptr,
-                        std::chrono::milliseconds checkInterval = kDefaultCheckInterval);
+    explicit MidnightTimer(const platform::Clock& clock, QObject* parent = nullptr,
+                           std::chrono::milliseconds checkInterval = kDefaultCheckInterval);
 
     // Switching on takes today's date as already served; switching on again changes nothing.
-    void SetEnabled(bool enabled);
-    bool IsEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return enabled_; }
 
-    // One look at the clock: a date other than the one last served fires the alarm.
-    void Tick();
+    // One look at the clock: a date other than the one last served emits newDay().
+    void tick();
 
 signals:
-    void Alarm();
+    void newDay();
 
 private:
-    void AimAtMidnight();
+    void aimAtMidnight();
 
     const platform::Clock& clock_;
     QTimer midnight_;
