@@ -1,6 +1,8 @@
 #include "BirthdayReminder.h"
 
 #include "BirthdayScan.h"
+#include "DialogLook.h"
+#include "ErrorText.h"
 #include "Launcher.h"
 #include "MessageService.h"
 #include "MidnightTimer.h"
@@ -9,10 +11,8 @@
 #include "WindowFont.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTextEdit>
@@ -82,7 +82,7 @@ BirthdayReminder::BirthdayReminder(TrackerServices services, QWidget* parent)
     midnightTimer_ = new MidnightTimer(*services_.clock, this);
     midnightTimer_->setObjectName(QStringLiteral("RxClock1"));
     connect(midnightTimer_, &MidnightTimer::newDay, this, &BirthdayReminder::onNewDay);
-    centreOnScreen();
+    platform::centreOnScreen(*this);
     armStartDelay();
 }
 
@@ -122,15 +122,6 @@ void BirthdayReminder::buildTray() {
     trayIcon_->setContextMenu(trayMenu_);
 }
 
-void BirthdayReminder::centreOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        QRect area = rect();
-        area.moveCenter(screen->availableGeometry().center());
-        move(area.topLeft());
-    }
-}
-
 void BirthdayReminder::armStartDelay() {
     startDelay_ = new QTimer(this);
     startDelay_->setObjectName(QStringLiteral("Timer1"));
@@ -148,7 +139,7 @@ void BirthdayReminder::startWatching() {
     try {
         scanBirthdays(*reminderText_, services_.folder, *services_.clock);
     } catch (const std::exception& error) {
-        messages_->Error(QString::fromLocal8Bit(error.what()));
+        messages_->Error(platform::errorText(error));
         startDelay_->start();
         return;
     }

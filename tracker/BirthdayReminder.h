@@ -61,7 +61,6 @@ private:
     void armStartDelay();
     void buildPanels();
     void buildTray();
-    void centreOnScreen();
     bool runScan();
     void showReminder();
 
