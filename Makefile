@@ -55,8 +55,9 @@ fuzz:
 	@bash scripts/install-deps.sh fuzz
 	FUZZ_BUILD_DIR=$(FUZZ_DIR) bash fuzz/run.sh
 
-# The long forms of the crash, fault, concurrency, bad-input and fuzz checks (see the script).
+# The long forms of the crash, fault, concurrency, bad-input and fuzz checks (see the script); writes their
+# figures to docs/reliability-results.md.
 reliability-long:
 	@bash scripts/install-deps.sh fuzz
 	@bash scripts/install-deps.sh test
-	BUILD_DIR=$(BUILD_DIR) bash scripts/reliability-long.sh
+	BUILD_DIR=$(BUILD_DIR) FUZZ_BUILD_DIR=$(FUZZ_DIR) bash scripts/reliability-long.sh

@@ -3,7 +3,7 @@
 # FUZZ_SECONDS seconds (60 by default; `FUZZ_SECONDS=3600 make fuzz` for a long run by hand).
 # Each run starts by replaying fuzz/corpus/<target>/, which holds the seeds and every input that ever
 # failed, so old failures are re-checked first. New corpus entries go to the build folder only.
-# Prints executions and crashes per target; exits non-zero when any target found a failure.
+# Prints executions, crashes and peak memory per target; exits non-zero when any target found a failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,8 +35,9 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$artifacts/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1
   status=$?
   runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo 0)
+  peak=$(grep -Eo 'stat::peak_rss_mb: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || echo 0)
   crashes=$(ls "$artifacts" 2>/dev/null | grep -c "^$target-" || true)
-  echo "$target: executions ${runs:-0}, crashes $crashes, exit $status (log: $log)"
+  echo "$target: executions ${runs:-0}, crashes $crashes, peak RSS ${peak:-0} MB, exit $status (log: $log)"
   if [ "$status" -ne 0 ] || [ "$crashes" -ne 0 ]; then
     failed=1
     grep -E 'SUMMARY|ERROR' "$log" | head -5
