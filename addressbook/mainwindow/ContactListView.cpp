@@ -76,7 +76,7 @@ int ContactListView::FirstVisibleRow() const {
 
 void ContactListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
-    emit DoubleClicked();
+    emit rowDoubleClicked();
 }
 
 } // namespace mainwindow

@@ -33,7 +33,7 @@ public:
 
 signals:
     // A double-click anywhere on the list, on a row or on its empty part.
-    void DoubleClicked();
+    void rowDoubleClicked();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

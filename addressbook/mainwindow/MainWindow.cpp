@@ -44,7 +44,7 @@ void MainWindow::connectControls() {
     connect(reportsButton_, &QPushButton::clicked, this, &MainWindow::reportsClicked);
     connect(settingsButton_, &QPushButton::clicked, this, &MainWindow::settingsClicked);
     connect(aboutButton_, &QPushButton::clicked, this, &MainWindow::aboutClicked);
-    connect(contactList_, &ContactListView::DoubleClicked, this, &MainWindow::viewClicked);
+    connect(contactList_, &ContactListView::rowDoubleClicked, this, &MainWindow::viewClicked);
 }
 
 void MainWindow::setEditor(editor::ContactEditor* editor) {

@@ -216,7 +216,7 @@ FolderSnapshot WholeSlots(FolderSnapshot snapshot) {
     return snapshot;
 }
 
-// Empty when the run ended as specified; otherwise what went wrong.
+// Empty when the run ended as it should; otherwise what went wrong.
 QString Judge(const Run& run, bool silentByDesign, bool onJournal, const Scenario& scenario,
               const FolderSnapshot& before, const Run& clean) {
     if (!run.otherError.isEmpty()) {
@@ -327,7 +327,7 @@ void TestFaultInjection::faultsEndAsSpecified() {
     const auto [injected, wrong] = InjectEveryFault(scenario);
     injected_ += injected;
     handled_ += injected - static_cast<int>(wrong.size());
-    qInfo("%s: faults injected %d, handled as specified %d", QTest::currentDataTag(), injected,
+    qInfo("%s: faults injected %d, handled as expected %d", QTest::currentDataTag(), injected,
           injected - static_cast<int>(wrong.size()));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
@@ -387,7 +387,7 @@ void TestFaultInjection::mishandlingIsCaught() {
 }
 
 void TestFaultInjection::cleanupTestCase() {
-    qInfo("all operations: faults injected %d, handled as specified %d", injected_, handled_);
+    qInfo("all operations: faults injected %d, handled as expected %d", injected_, handled_);
 }
 
 QTEST_MAIN(TestFaultInjection)

@@ -122,7 +122,7 @@ class TestWindowFaults : public QObject {
 private slots:
     void listAndFileAgree_data();
     void listAndFileAgree();
-    void cleanupTestCase() { qInfo("main window: faults injected %d, handled as specified %d", injected_, handled_); }
+    void cleanupTestCase() { qInfo("main window: faults injected %d, handled as expected %d", injected_, handled_); }
 
 private:
     int injected_ = 0;
@@ -180,7 +180,7 @@ void TestWindowFaults::listAndFileAgree() {
     const int handled = injected - static_cast<int>(wrong.size() + afterFailedSync.size());
     injected_ += injected;
     handled_ += handled;
-    qInfo("%s: faults injected %d, handled as specified %d", QTest::currentDataTag(), injected, handled);
+    qInfo("%s: faults injected %d, handled as expected %d", QTest::currentDataTag(), injected, handled);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     QVERIFY2(afterFailedSync.isEmpty(), qPrintable(afterFailedSync.join(QLatin1Char('\n'))));
 }
