@@ -12,11 +12,11 @@
 namespace bench {
 namespace {
 
-std::string Utf8(const std::string& cp1251) {
-    return QString::fromStdU16String(contacts::FromCp1251(cp1251)).toStdString();
+std::string utf8(const std::string& cp1251) {
+    return QString::fromStdU16String(contacts::fromCp1251(cp1251)).toStdString();
 }
 
-std::string JoinNonEmpty(const std::string& a, const std::string& b, const std::string& c) {
+std::string joinNonEmpty(const std::string& a, const std::string& b, const std::string& c) {
     std::string text;
     for (const std::string* part : {&a, &b, &c}) {
         if (!part->empty()) {
@@ -26,8 +26,8 @@ std::string JoinNonEmpty(const std::string& a, const std::string& b, const std::
     return text;
 }
 
-std::string IsoDate(double dateNumber) {
-    const auto date = contacts::CivilFromDateNumber(dateNumber);
+std::string isoDate(double dateNumber) {
+    const auto date = contacts::civilFromDateNumber(dateNumber);
     if (!date) {
         return {};
     }
@@ -36,18 +36,18 @@ std::string IsoDate(double dateNumber) {
     return text;
 }
 
-void WriteEntry(std::ofstream& out, int index, const contacts::TZapis& zapis) {
-    const std::vector<std::string> lines = contacts::AddressLines(zapis.Adr);
+void writeEntry(std::ofstream& out, int index, const contacts::TZapis& zapis) {
+    const std::vector<std::string> lines = contacts::addressLines(zapis.Adr);
     out << '[' << index << "]\n";
-    out << "name=" << Utf8(zapis.FIO) << '\n';
-    if (const std::string mails = JoinNonEmpty(zapis.Mail1, zapis.Mail2, zapis.Mail3); !mails.empty()) {
+    out << "name=" << utf8(zapis.FIO) << '\n';
+    if (const std::string mails = joinNonEmpty(zapis.Mail1, zapis.Mail2, zapis.Mail3); !mails.empty()) {
         out << "email=" << mails << '\n';
     }
     if (lines.size() > 1) {
-        out << "address=" << Utf8(lines[1]) << '\n';
+        out << "address=" << utf8(lines[1]) << '\n';
     }
     if (!lines.empty()) {
-        out << "city=" << Utf8(lines[0]) << '\n';
+        out << "city=" << utf8(lines[0]) << '\n';
     }
     const std::pair<const char*, const std::string*> phones[] = {
         {"phone", &zapis.Tel1}, {"mobile", &zapis.Tel2}, {"workphone", &zapis.Tel3}};
@@ -56,12 +56,12 @@ void WriteEntry(std::ofstream& out, int index, const contacts::TZapis& zapis) {
             out << key << '=' << *value << '\n';
         }
     }
-    out << "anniversary=" << IsoDate(zapis.DataRojd) << "\n\n";
+    out << "anniversary=" << isoDate(zapis.DataRojd) << "\n\n";
 }
 
 } // namespace
 
-void WriteAbookFile(const std::string& path, const std::vector<contacts::TZapis>& book) {
+void writeAbookFile(const std::string& path, const std::vector<contacts::TZapis>& book) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         throw std::runtime_error("cannot write " + path);
@@ -70,7 +70,7 @@ void WriteAbookFile(const std::string& path, const std::vector<contacts::TZapis>
     int index = 0;
     for (const contacts::TZapis& zapis : book) {
         if (zapis.Deleted == 0) {
-            WriteEntry(out, index++, zapis);
+            writeEntry(out, index++, zapis);
         }
     }
     if (!out.flush()) {

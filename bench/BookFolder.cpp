@@ -15,14 +15,14 @@ BookFolder::BookFolder(const BookShape& shape) {
         throw std::runtime_error("no temporary folder");
     }
     path_ = dir_.path().toStdString() + "/";
-    WriteBaseFile(BasePath(), MakeBook(shape));
+    writeBaseFile(basePath(), makeBook(shape));
 }
 
-std::string BookFolder::BasePath() const {
-    return contacts::BasePath(path_);
+std::string BookFolder::basePath() const {
+    return contacts::basePath(path_);
 }
 
-std::size_t ReadFileOnce(const std::string& path) {
+std::size_t readFileOnce(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error("cannot open " + path);

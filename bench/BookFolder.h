@@ -12,8 +12,8 @@ namespace bench {
 class BookFolder {
 public:
     explicit BookFolder(const BookShape& shape);
-    const std::string& Path() const { return path_; }
-    std::string BasePath() const;
+    const std::string& pathOf() const { return path_; }
+    std::string basePath() const;
 
 private:
     QTemporaryDir dir_;
@@ -21,6 +21,6 @@ private:
 };
 
 // Reads the whole file once in large blocks, as the cheapest possible pass over it; returns its size.
-std::size_t ReadFileOnce(const std::string& path);
+std::size_t readFileOnce(const std::string& path);
 
 } // namespace bench

@@ -15,28 +15,28 @@ namespace {
 
 using Random = std::mt19937; // its sequence is fixed by the standard, so every run builds the same book
 
-template <typename T> const T& Pick(std::span<const T> list, Random& random) {
+template <typename T> const T& pick(std::span<const T> list, Random& random) {
     return list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(random)];
 }
 
-std::string Bytes(const std::u16string& text) {
-    return contacts::ToCp1251(text);
+std::string bytesOf(const std::u16string& text) {
+    return contacts::toCp1251(text);
 }
 
-std::string FullName(Random& random) {
+std::string fullName(Random& random) {
     const bool female = random() % 2 == 1;
-    const NamePair& surname = Pick(Surnames(), random);
-    const NamePair& patronymic = Pick(Patronymics(), random);
-    const std::u16string_view first = Pick(female ? FemaleFirstNames() : MaleFirstNames(), random);
+    const NamePair& surname = pick(surnames(), random);
+    const NamePair& patronymic = pick(patronymics(), random);
+    const std::u16string_view first = pick(female ? femaleFirstNames() : maleFirstNames(), random);
     std::u16string text(female ? surname.female : surname.male);
     text += u' ';
     text += first;
     text += u' ';
     text += female ? patronymic.female : patronymic.male;
-    return Bytes(text);
+    return bytesOf(text);
 }
 
-std::string Digits(Random& random, int count) {
+std::string digits(Random& random, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         text += static_cast<char>('0' + random() % 10);
@@ -44,51 +44,51 @@ std::string Digits(Random& random, int count) {
     return text;
 }
 
-std::string Phone(Random& random) {
-    return "+7 (9" + Digits(random, 2) + ") " + Digits(random, 3) + "-" + Digits(random, 2) + "-" + Digits(random, 2);
+std::string phone(Random& random) {
+    return "+7 (9" + digits(random, 2) + ") " + digits(random, 3) + "-" + digits(random, 2) + "-" + digits(random, 2);
 }
 
-std::string Mail(Random& random, int index) {
+std::string mail(Random& random, int index) {
     static constexpr std::array<const char*, 5> kHosts{"mail.ru", "yandex.ru", "gmail.com", "rambler.ru", "list.ru"};
-    return "user" + std::to_string(index) + "." + Digits(random, 2) + "@" + kHosts[random() % kHosts.size()];
+    return "user" + std::to_string(index) + "." + digits(random, 2) + "@" + kHosts[random() % kHosts.size()];
 }
 
-std::string Address(Random& random) {
-    std::u16string text = u"Россия, " + std::u16string(Pick(Towns(), random)) + u"\r\n";
-    text += std::u16string(Pick(Streets(), random)) + u", д. ";
+std::string address(Random& random) {
+    std::u16string text = u"Россия, " + std::u16string(pick(towns(), random)) + u"\r\n";
+    text += std::u16string(pick(streets(), random)) + u", д. ";
     const std::string house = std::to_string(1 + random() % 120);
     const std::string flat = std::to_string(1 + random() % 300);
     text += std::u16string(house.begin(), house.end()) + u", кв. " + std::u16string(flat.begin(), flat.end());
-    return Bytes(text);
+    return bytesOf(text);
 }
 
-double BirthDate(Random& random, int index, const BookShape& shape) {
+double birthDate(Random& random, int index, const BookShape& shape) {
     const int year = 1940 + static_cast<int>(random() % 66);
     const int every = shape.birthdayTodayEvery;
     if (every > 0 && index % every < 6) {
         // Today and the next days of this month; a day past the month's end would be no date.
         const QDate day = shape.today.addDays(index % every);
         const QDate date(year, day.month(), day.month() == 2 && day.day() == 29 ? 28 : day.day());
-        return contacts::DateNumberFromCivil({date.year(), date.month(), date.day()});
+        return contacts::dateNumberFromCivil({date.year(), date.month(), date.day()});
     }
     const QDate date = QDate(year, 1, 1).addDays(static_cast<qint64>(random() % 365));
-    return contacts::DateNumberFromCivil({date.year(), date.month(), date.day()});
+    return contacts::dateNumberFromCivil({date.year(), date.month(), date.day()});
 }
 
-contacts::TZapis LiveContact(Random& random, int index, std::int32_t slot, const BookShape& shape) {
+contacts::TZapis liveContact(Random& random, int index, std::int32_t slot, const BookShape& shape) {
     contacts::TZapis zapis;
-    zapis.FIO = FullName(random);
-    zapis.DataRojd = BirthDate(random, index, shape);
-    zapis.Adr = Address(random);
+    zapis.FIO = fullName(random);
+    zapis.DataRojd = birthDate(random, index, shape);
+    zapis.Adr = address(random);
     std::array<std::string*, 3> mails{&zapis.Mail1, &zapis.Mail2, &zapis.Mail3};
     std::array<std::string*, 3> phones{&zapis.Tel1, &zapis.Tel2, &zapis.Tel3};
     const auto mailCount = random() % 4;
     const auto phoneCount = 1 + random() % 3;
     for (unsigned i = 0; i < mailCount; ++i) {
-        *mails[i] = Mail(random, index);
+        *mails[i] = mail(random, index);
     }
     for (unsigned i = 0; i < phoneCount; ++i) {
-        *phones[i] = Phone(random);
+        *phones[i] = phone(random);
     }
     zapis.Nomer = slot;
     return zapis;
@@ -99,7 +99,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File OpenForWriting(const std::string& path) {
+File openForWriting(const std::string& path) {
     File file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         throw std::runtime_error("cannot write " + path);
@@ -107,7 +107,7 @@ File OpenForWriting(const std::string& path) {
     return file;
 }
 
-void WriteOrThrow(std::FILE* file, const void* data, std::size_t size) {
+void writeOrThrow(std::FILE* file, const void* data, std::size_t size) {
     if (std::fwrite(data, 1, size, file) != size) {
         throw std::runtime_error("fixture write failed");
     }
@@ -115,7 +115,7 @@ void WriteOrThrow(std::FILE* file, const void* data, std::size_t size) {
 
 } // namespace
 
-std::vector<contacts::TZapis> MakeBook(const BookShape& shape) {
+std::vector<contacts::TZapis> makeBook(const BookShape& shape) {
     Random random(20261215);
     std::vector<contacts::TZapis> book;
     book.reserve(static_cast<std::size_t>(shape.liveContacts) * 10 / 9 + 1);
@@ -123,20 +123,20 @@ std::vector<contacts::TZapis> MakeBook(const BookShape& shape) {
     while (live < shape.liveContacts) {
         const auto slot = static_cast<std::int32_t>(book.size());
         if (shape.withFreeSlots && slot % 10 == 9) {
-            book.push_back(contacts::FreeZapis());
+            book.push_back(contacts::freeZapis());
             continue;
         }
-        book.push_back(LiveContact(random, live, slot, shape));
+        book.push_back(liveContact(random, live, slot, shape));
         ++live;
     }
     return book;
 }
 
-void WriteBaseFile(const std::string& path, const std::vector<contacts::TZapis>& book) {
-    const File file = OpenForWriting(path);
+void writeBaseFile(const std::string& path, const std::vector<contacts::TZapis>& book) {
+    const File file = openForWriting(path);
     for (const contacts::TZapis& zapis : book) {
-        const contacts::ZapisBytes bytes = contacts::EncodeZapis(zapis);
-        WriteOrThrow(file.get(), bytes.data(), bytes.size());
+        const contacts::ZapisBytes bytes = contacts::encodeZapis(zapis);
+        writeOrThrow(file.get(), bytes.data(), bytes.size());
     }
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-int Usage() {
+int usage() {
     std::fputs("usage: bench_fixture book|abook <path> <contacts> | jpeg <path> <width> <height>\n", stderr);
     return 2;
 }
@@ -29,22 +29,22 @@ int main(int argc, char** argv) {
         if (what == "book" && argc == 4) {
             bench::BookShape shape;
             shape.liveContacts = std::stoi(argv[3]);
-            bench::WriteBaseFile(argv[2], bench::MakeBook(shape));
+            bench::writeBaseFile(argv[2], bench::makeBook(shape));
             return 0;
         }
         if (what == "abook" && argc == 4) {
             bench::BookShape shape;
             shape.liveContacts = std::stoi(argv[3]);
-            bench::WriteAbookFile(argv[2], bench::MakeBook(shape));
+            bench::writeAbookFile(argv[2], bench::makeBook(shape));
             return 0;
         }
         if (what == "jpeg" && argc == 5) {
-            bench::WriteTestJpeg(argv[2], std::stoi(argv[3]), std::stoi(argv[4]));
+            bench::writeTestJpeg(argv[2], std::stoi(argv[3]), std::stoi(argv[4]));
             return 0;
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_fixture: %s\n", error.what());
         return 1;
     }
-    return Usage();
+    return usage();
 }

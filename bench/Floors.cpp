@@ -19,7 +19,7 @@ namespace bench {
 namespace {
 
 // Visits the name bytes of every live slot of a block of whole slots.
-template <typename Visit> void ForEachLiveName(const char* content, std::size_t slotCount, Visit& visit) {
+template <typename Visit> void forEachLiveName(const char* content, std::size_t slotCount, Visit& visit) {
     for (std::size_t slot = 0; slot < slotCount; ++slot) {
         const char* record = content + slot * contacts::kZapisSize;
         if (record[contacts::kDeletedOffset] != 0) {
@@ -31,7 +31,7 @@ template <typename Visit> void ForEachLiveName(const char* content, std::size_t 
 }
 
 // Reads the file once, sequentially, in blocks of whole slots that stay in the cache.
-template <typename Visit> void ForEachLiveNameInFile(const std::string& path, Visit visit) {
+template <typename Visit> void forEachLiveNameInFile(const std::string& path, Visit visit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error("cannot open " + path);
@@ -43,7 +43,7 @@ template <typename Visit> void ForEachLiveNameInFile(const std::string& path, Vi
     while ((got = ::read(fd, block.data() + filled, block.size() - filled)) > 0) {
         filled += static_cast<std::size_t>(got);
         const std::size_t whole = filled / contacts::kZapisSize;
-        ForEachLiveName(block.data(), whole, visit);
+        forEachLiveName(block.data(), whole, visit);
         const std::size_t used = whole * contacts::kZapisSize;
         std::memmove(block.data(), block.data() + used, filled - used);
         filled -= used;
@@ -54,27 +54,27 @@ template <typename Visit> void ForEachLiveNameInFile(const std::string& path, Vi
     }
 }
 
-std::array<char16_t, 256> DecodeTable() {
+std::array<char16_t, 256> decodeTable() {
     std::array<char16_t, 256> table{};
     for (int byte = 0; byte < 256; ++byte) {
         const char text = static_cast<char>(byte);
-        table[static_cast<std::size_t>(byte)] = contacts::FromCp1251(std::string_view(&text, 1)).front();
+        table[static_cast<std::size_t>(byte)] = contacts::fromCp1251(std::string_view(&text, 1)).front();
     }
     return table;
 }
 
-std::array<unsigned char, 256> LowerTable() {
+std::array<unsigned char, 256> lowerTable() {
     std::array<unsigned char, 256> table{};
     for (int byte = 0; byte < 256; ++byte) {
         const char text = static_cast<char>(byte);
-        table[static_cast<std::size_t>(byte)] = static_cast<unsigned char>(contacts::Lower1251({&text, 1}).front());
+        table[static_cast<std::size_t>(byte)] = static_cast<unsigned char>(contacts::lower1251({&text, 1}).front());
     }
     return table;
 }
 
 } // namespace
 
-std::unique_ptr<icu::Collator> MakeRussianCollator() {
+std::unique_ptr<icu::Collator> makeRussianCollator() {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale("ru", "RU"), status));
     if (U_FAILURE(status) || !collator) {
@@ -84,13 +84,13 @@ std::unique_ptr<icu::Collator> MakeRussianCollator() {
     return collator;
 }
 
-std::size_t SortedListFloor(const std::string& basePath, const icu::Collator& collator) {
-    static const std::array<char16_t, 256> decode = DecodeTable();
+std::size_t sortedListFloor(const std::string& basePath, const icu::Collator& collator) {
+    static const std::array<char16_t, 256> decode = decodeTable();
     // All keys in one arena, each found by its offset: no allocation per name.
     std::vector<uint8_t> arena;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keys; // offset, length
     std::u16string text;
-    ForEachLiveNameInFile(basePath, [&](std::string_view name) {
+    forEachLiveNameInFile(basePath, [&](std::string_view name) {
         text.resize(name.size());
         std::transform(name.begin(), name.end(), text.begin(),
                        [](char byte) { return decode[static_cast<unsigned char>(byte)]; });
@@ -113,14 +113,14 @@ std::size_t SortedListFloor(const std::string& basePath, const icu::Collator& co
     return keys.size();
 }
 
-std::vector<std::string> LiveNames(const std::string& basePath) {
+std::vector<std::string> liveNames(const std::string& basePath) {
     std::vector<std::string> names;
-    ForEachLiveNameInFile(basePath, [&](std::string_view name) { names.emplace_back(name); });
+    forEachLiveNameInFile(basePath, [&](std::string_view name) { names.emplace_back(name); });
     return names;
 }
 
-long ScanCaptions(const std::vector<std::string>& captions, const std::string& prefix) {
-    static const std::array<unsigned char, 256> lower = LowerTable();
+long scanCaptions(const std::vector<std::string>& captions, const std::string& prefix) {
+    static const std::array<unsigned char, 256> lower = lowerTable();
     for (std::size_t i = 0; i < captions.size(); ++i) {
         const std::string& caption = captions[i];
         if (caption.size() < prefix.size()) {

@@ -57,27 +57,27 @@ constexpr std::array<std::u16string_view, 10> kTowns{
 
 } // namespace
 
-std::span<const NamePair> Surnames() {
+std::span<const NamePair> surnames() {
     return kSurnames;
 }
 
-std::span<const NamePair> Patronymics() {
+std::span<const NamePair> patronymics() {
     return kPatronymics;
 }
 
-std::span<const std::u16string_view> MaleFirstNames() {
+std::span<const std::u16string_view> maleFirstNames() {
     return kMaleFirstNames;
 }
 
-std::span<const std::u16string_view> FemaleFirstNames() {
+std::span<const std::u16string_view> femaleFirstNames() {
     return kFemaleFirstNames;
 }
 
-std::span<const std::u16string_view> Streets() {
+std::span<const std::u16string_view> streets() {
     return kStreets;
 }
 
-std::span<const std::u16string_view> Towns() {
+std::span<const std::u16string_view> towns() {
     return kTowns;
 }
 

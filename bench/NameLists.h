@@ -12,11 +12,11 @@ struct NamePair {
     std::u16string_view female;
 };
 
-std::span<const NamePair> Surnames();
-std::span<const NamePair> Patronymics();
-std::span<const std::u16string_view> MaleFirstNames();
-std::span<const std::u16string_view> FemaleFirstNames();
-std::span<const std::u16string_view> Streets();
-std::span<const std::u16string_view> Towns();
+std::span<const NamePair> surnames();
+std::span<const NamePair> patronymics();
+std::span<const std::u16string_view> maleFirstNames();
+std::span<const std::u16string_view> femaleFirstNames();
+std::span<const std::u16string_view> streets();
+std::span<const std::u16string_view> towns();
 
 } // namespace bench

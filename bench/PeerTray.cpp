@@ -17,7 +17,7 @@
 
 namespace {
 
-std::unique_ptr<QTextEdit> ShowTextWindow() {
+std::unique_ptr<QTextEdit> showTextWindow() {
     auto window = std::make_unique<QTextEdit>();
     window->setWindowTitle(QStringLiteral("Bench peer tray text"));
     window->resize(383, 266);
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     icon.show();
     std::unique_ptr<QTextEdit> text;
     if (argc > 1 && std::strcmp(argv[1], "--text-window") == 0) {
-        text = ShowTextWindow();
+        text = showTextWindow();
     }
     return QApplication::exec();
 }

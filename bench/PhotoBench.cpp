@@ -17,16 +17,16 @@ struct PhotoFixture {
     QTemporaryDir dir;
     std::string jpeg = dir.path().toStdString() + "/x.jpg";
     std::string bmp = dir.path().toStdString() + "/out.bmp";
-    PhotoFixture() { bench::WriteTestJpeg(jpeg, 4000, 3000); }
+    PhotoFixture() { bench::writeTestJpeg(jpeg, 4000, 3000); }
 };
 
 void loadPhoto(benchmark::State& state, PhotoFixture& fixture) {
-    photoimport::InitializePhotoDecoder();
+    photoimport::initializePhotoDecoder();
     const QString path = QString::fromStdString(fixture.jpeg);
     for (auto _ : state) {
         QImage result;
         try {
-            result = photoimport::ImportPhotoFile(path);
+            result = photoimport::importPhotoFile(path);
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;
@@ -39,15 +39,15 @@ void loadPhoto(benchmark::State& state, PhotoFixture& fixture) {
 }
 
 // The distribution's convert itself, not whatever else may stand first in PATH under that name.
-std::string ConvertProgram() {
+std::string convertProgram() {
     return QFileInfo::exists(QStringLiteral("/usr/bin/convert")) ? "/usr/bin/convert" : "convert";
 }
 
-void ConvertResize(benchmark::State& state, PhotoFixture& fixture) {
-    const std::string convert = ConvertProgram();
+void convertResize(benchmark::State& state, PhotoFixture& fixture) {
+    const std::string convert = convertProgram();
     for (auto _ : state) {
         try {
-            bench::RunProcess({convert, fixture.jpeg, "-filter", "Mitchell", "-resize", "120x90!", fixture.bmp});
+            bench::runProcess({convert, fixture.jpeg, "-filter", "Mitchell", "-resize", "120x90!", fixture.bmp});
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;
@@ -60,7 +60,7 @@ void ConvertResize(benchmark::State& state, PhotoFixture& fixture) {
 int main(int argc, char** argv) {
     bench::BenchApp app(argc, argv);
     PhotoFixture fixture;
-    bench::Measure("LoadFoto/ours", loadPhoto, std::ref(fixture));
-    bench::Measure("LoadFoto/convert", ConvertResize, std::ref(fixture));
+    bench::measure("LoadFoto/ours", loadPhoto, std::ref(fixture));
+    bench::measure("LoadFoto/convert", convertResize, std::ref(fixture));
     return app.Run();
 }

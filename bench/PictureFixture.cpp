@@ -9,7 +9,7 @@
 
 namespace bench {
 
-void WriteTestJpeg(const std::string& path, int width, int height) {
+void writeTestJpeg(const std::string& path, int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
     std::mt19937 random(4000);
     for (int y = 0; y < height; ++y) {

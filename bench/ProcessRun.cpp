@@ -13,7 +13,7 @@ extern char** environ;
 namespace bench {
 namespace {
 
-std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& extraEnv) {
+std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& extraEnv) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
@@ -31,7 +31,7 @@ std::vector<std::string> Environment(const std::vector<std::pair<std::string, st
     return entries;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
+std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     for (std::string& text : texts) {
         pointers.push_back(text.data());
@@ -42,12 +42,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 } // namespace
 
-void RunProcess(const std::vector<std::string>& args,
+void runProcess(const std::vector<std::string>& args,
                 const std::vector<std::pair<std::string, std::string>>& extraEnv) {
     std::vector<std::string> argTexts = args;
-    std::vector<std::string> envTexts = Environment(extraEnv);
-    std::vector<char*> argv = Pointers(argTexts);
-    std::vector<char*> envp = Pointers(envTexts);
+    std::vector<std::string> envTexts = environment(extraEnv);
+    std::vector<char*> argv = pointers(argTexts);
+    std::vector<char*> envp = pointers(envTexts);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);

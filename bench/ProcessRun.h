@@ -8,7 +8,7 @@ namespace bench {
 
 // Starts a program (looked up in PATH) with the arguments, the caller's environment plus `extraEnv`,
 // and its output thrown away; waits for it. Raises std::runtime_error when it cannot start or fails.
-void RunProcess(const std::vector<std::string>& args,
+void runProcess(const std::vector<std::string>& args,
                 const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 
 } // namespace bench

@@ -24,15 +24,15 @@ constexpr int kContacts = 10000;
 
 struct ReportFixture {
     bench::BookFolder folder{bench::BookShape{kContacts, true}};
-    std::vector<contacts::TZapis> book = bench::MakeBook(bench::BookShape{kContacts, true});
+    std::vector<contacts::TZapis> book = bench::makeBook(bench::BookShape{kContacts, true});
     QTemporaryDir output;
     platform::FakeMessageService messages;
     platform::FakeClock clock{QDateTime::currentDateTime()};
     platform::FakeLauncher launcher;
     QProgressBar progressBar;
-    reports::ReportContext Context() {
+    reports::ReportContext context() {
         reports::ReportContext context;
-        context.programFolder = folder.Path();
+        context.programFolder = folder.pathOf();
         context.messages = &messages;
         context.progressBar = &progressBar;
         context.clock = &clock;
@@ -42,12 +42,12 @@ struct ReportFixture {
 
 // Each report leaves its workbook in a new folder for the user's application; those are removed
 // outside the timing.
-void ReportAll(benchmark::State& state, ReportFixture& fixture) {
-    const reports::ReportContext context = fixture.Context();
+void reportAll(benchmark::State& state, ReportFixture& fixture) {
+    const reports::ReportContext context = fixture.context();
     reports::XlsxSpreadsheetFactory factory(fixture.launcher, fixture.output.path());
     for (auto _ : state) {
         const qsizetype before = fixture.launcher.openedUrls.size();
-        reports::ReportAll(context, factory);
+        reports::reportAll(context, factory);
         state.PauseTiming();
         const bool shown = fixture.launcher.openedUrls.size() == before + 1 &&
                            QFileInfo(fixture.launcher.openedUrls.back().toLocalFile()).size() > 0;
@@ -62,11 +62,11 @@ void ReportAll(benchmark::State& state, ReportFixture& fixture) {
     }
 }
 
-void PlainXlsx(benchmark::State& state, ReportFixture& fixture) {
+void plainXlsx(benchmark::State& state, ReportFixture& fixture) {
     const std::string path = fixture.output.path().toStdString() + "/plain.xlsx";
-    const std::string date = fixture.clock.Now().date().toString(QStringLiteral("dd.MM.yyyy")).toStdString();
+    const std::string date = fixture.clock.now().date().toString(QStringLiteral("dd.MM.yyyy")).toStdString();
     for (auto _ : state) {
-        bench::WritePlainReport(fixture.book, path, date);
+        bench::writePlainReport(fixture.book, path, date);
     }
 }
 
@@ -75,7 +75,7 @@ void PlainXlsx(benchmark::State& state, ReportFixture& fixture) {
 int main(int argc, char** argv) {
     bench::BenchApp app(argc, argv);
     ReportFixture fixture;
-    bench::Measure("ReportAll/ours", ReportAll, std::ref(fixture));
-    bench::Measure("ReportAll/plain_xlsxwriter", PlainXlsx, std::ref(fixture));
+    bench::measure("ReportAll/ours", reportAll, std::ref(fixture));
+    bench::measure("ReportAll/plain_xlsxwriter", plainXlsx, std::ref(fixture));
     return app.Run();
 }

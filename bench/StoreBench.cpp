@@ -39,8 +39,8 @@ struct Services {
 struct ListFixture {
     bench::BookFolder folder{bench::BookShape{}};
     Services services;
-    mainwindow::MainWindow form{folder.Path(), services.messages, services.clock};
-    std::vector<std::string> names = bench::LiveNames(folder.BasePath());
+    mainwindow::MainWindow form{folder.pathOf(), services.messages, services.clock};
+    std::vector<std::string> names = bench::liveNames(folder.basePath());
     ListFixture() { form.loadList(); }
 };
 
@@ -48,8 +48,8 @@ struct ListFixture {
 struct FullBookFixture {
     bench::BookFolder folder{bench::BookShape{kContacts, false}};
     Services services;
-    mainwindow::MainWindow form{folder.Path(), services.messages, services.clock};
-    editor::ContactEditor editor{folder.Path(), services.messages, services.launcher, nullptr};
+    mainwindow::MainWindow form{folder.pathOf(), services.messages, services.clock};
+    editor::ContactEditor editor{folder.pathOf(), services.messages, services.launcher, nullptr};
     FullBookFixture() {
         form.loadList();
         editor.setHost(&form);
@@ -67,7 +67,7 @@ struct FullBookFixture {
 void loadList(benchmark::State& state, ListFixture& fixture) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<mainwindow::MainWindow>(fixture.folder.Path(), fixture.services.messages,
+        auto form = std::make_unique<mainwindow::MainWindow>(fixture.folder.pathOf(), fixture.services.messages,
                                                              fixture.services.clock);
         state.ResumeTiming();
         form->loadList();
@@ -77,18 +77,18 @@ void loadList(benchmark::State& state, ListFixture& fixture) {
     }
 }
 
-void SortedListFloor(benchmark::State& state, ListFixture& fixture) {
-    const std::unique_ptr<icu::Collator> collator = bench::MakeRussianCollator();
+void sortedListFloor(benchmark::State& state, ListFixture& fixture) {
+    const std::unique_ptr<icu::Collator> collator = bench::makeRussianCollator();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bench::SortedListFloor(fixture.folder.BasePath(), *collator));
+        benchmark::DoNotOptimize(bench::sortedListFloor(fixture.folder.basePath(), *collator));
     }
 }
 
-void AbookConvert(benchmark::State& state, ListFixture& fixture) {
+void abookConvert(benchmark::State& state, ListFixture& fixture) {
     QTemporaryDir dir;
     const std::string in = dir.path().toStdString() + "/addressbook";
     const std::string out = dir.path().toStdString() + "/converted";
-    bench::WriteAbookFile(in, bench::MakeBook(bench::BookShape{}));
+    bench::writeAbookFile(in, bench::makeBook(bench::BookShape{}));
     const std::vector<std::pair<std::string, std::string>> env{{"HOME", dir.path().toStdString()},
                                                                {"LC_ALL", "C.UTF-8"}};
     (void)fixture;
@@ -99,7 +99,7 @@ void AbookConvert(benchmark::State& state, ListFixture& fixture) {
         std::remove(out.c_str());
         state.ResumeTiming();
         try {
-            bench::RunProcess(
+            bench::runProcess(
                 {"abook", "--convert", "--informat", "abook", "--infile", in, "--outformat", "csv", "--outfile", out},
                 env);
         } catch (const std::exception& error) {
@@ -118,9 +118,9 @@ void findByPrefix(benchmark::State& state, ListFixture& fixture, const QString& 
     }
 }
 
-void ScanCaptions(benchmark::State& state, ListFixture& fixture) {
+void scanCaptions(benchmark::State& state, ListFixture& fixture) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bench::ScanCaptions(fixture.names, "яя"));
+        benchmark::DoNotOptimize(bench::scanCaptions(fixture.names, "яя"));
     }
 }
 
@@ -136,7 +136,7 @@ void isDuplicateName(benchmark::State& state, ListFixture& fixture) {
 // Each add is undone outside the timing (the slot freed and the file cut back), so every add finds
 // the same full book.
 void addContact(benchmark::State& state, FullBookFixture& fixture) {
-    const std::string base = fixture.folder.BasePath();
+    const std::string base = fixture.folder.basePath();
     const off_t fullLength = static_cast<off_t>(kContacts) * 728;
     for (auto _ : state) {
         fixture.form.addContact();
@@ -152,22 +152,22 @@ void addContact(benchmark::State& state, FullBookFixture& fixture) {
     }
 }
 
-void ReadBaseOnce(benchmark::State& state, FullBookFixture& fixture) {
+void readBaseOnce(benchmark::State& state, FullBookFixture& fixture) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bench::ReadFileOnce(fixture.folder.BasePath()));
+        benchmark::DoNotOptimize(bench::readFileOnce(fixture.folder.basePath()));
     }
 }
 
-void Register(ListFixture& list, FullBookFixture& full) {
-    bench::Measure("LoadZapisList/ours", loadList, std::ref(list));
-    bench::Measure("LoadZapisList/floor", SortedListFloor, std::ref(list));
-    bench::Measure("LoadZapisList/abook", AbookConvert, std::ref(list));
-    bench::Measure("FindByPrefix/ours_near_end", findByPrefix, std::ref(list), QStringLiteral("яковлева я"), true);
-    bench::Measure("FindByPrefix/ours_no_match", findByPrefix, std::ref(list), QStringLiteral("Яя"), false);
-    bench::Measure("FindByPrefix/floor", ScanCaptions, std::ref(list));
-    bench::Measure("CheckDoubleFIO/ours", isDuplicateName, std::ref(list));
-    bench::Measure("AddZapis/ours", addContact, std::ref(full));
-    bench::Measure("AddZapis/floor", ReadBaseOnce, std::ref(full));
+void registerName(ListFixture& list, FullBookFixture& full) {
+    bench::measure("LoadZapisList/ours", loadList, std::ref(list));
+    bench::measure("LoadZapisList/floor", sortedListFloor, std::ref(list));
+    bench::measure("LoadZapisList/abook", abookConvert, std::ref(list));
+    bench::measure("FindByPrefix/ours_near_end", findByPrefix, std::ref(list), QStringLiteral("яковлева я"), true);
+    bench::measure("FindByPrefix/ours_no_match", findByPrefix, std::ref(list), QStringLiteral("Яя"), false);
+    bench::measure("FindByPrefix/floor", scanCaptions, std::ref(list));
+    bench::measure("CheckDoubleFIO/ours", isDuplicateName, std::ref(list));
+    bench::measure("AddZapis/ours", addContact, std::ref(full));
+    bench::measure("AddZapis/floor", readBaseOnce, std::ref(full));
 }
 
 } // namespace
@@ -176,6 +176,6 @@ int main(int argc, char** argv) {
     bench::BenchApp app(argc, argv);
     ListFixture list;
     FullBookFixture full;
-    Register(list, full);
+    registerName(list, full);
     return app.Run();
 }

@@ -30,7 +30,7 @@ struct ScanFixture {
     QTextEdit* area = nullptr;
     ScanFixture() {
         tracker::TrackerServices services;
-        services.folder = folder.Path();
+        services.folder = folder.pathOf();
         services.clock = &clock;
         services.launcher = &launcher;
         services.createMessages = [](QWidget*) { return std::make_unique<platform::FakeMessageService>(); };
@@ -44,7 +44,7 @@ struct ScanFixture {
 
 void scanBirthdays(benchmark::State& state, ScanFixture& fixture) {
     for (auto _ : state) {
-        tracker::scanBirthdays(*fixture.area, fixture.folder.Path(), fixture.clock);
+        tracker::scanBirthdays(*fixture.area, fixture.folder.pathOf(), fixture.clock);
     }
     // The book holds birthdays today, so a scan that announced nothing measured the wrong thing.
     if (tracker::lineCount(*fixture.area) == 0) {
@@ -55,14 +55,14 @@ void scanBirthdays(benchmark::State& state, ScanFixture& fixture) {
 // The file half of the scan alone, to tell it apart from composing the reminder text.
 void collectBirthdays(benchmark::State& state, ScanFixture& fixture) {
     for (auto _ : state) {
-        contacts::ContactFile file(fixture.folder.BasePath());
+        contacts::ContactFile file(fixture.folder.basePath());
         benchmark::DoNotOptimize(tracker::collectBirthdays(file, fixture.today));
     }
 }
 
 void readBaseOnce(benchmark::State& state, ScanFixture& fixture) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bench::ReadFileOnce(fixture.folder.BasePath()));
+        benchmark::DoNotOptimize(bench::readFileOnce(fixture.folder.basePath()));
     }
 }
 
@@ -71,8 +71,8 @@ void readBaseOnce(benchmark::State& state, ScanFixture& fixture) {
 int main(int argc, char** argv) {
     bench::BenchApp app(argc, argv);
     ScanFixture fixture;
-    bench::Measure("ScanBirthdays/ours", scanBirthdays, std::ref(fixture));
-    bench::Measure("ScanBirthdays/collect_only", collectBirthdays, std::ref(fixture));
-    bench::Measure("ScanBirthdays/floor", readBaseOnce, std::ref(fixture));
+    bench::measure("ScanBirthdays/ours", scanBirthdays, std::ref(fixture));
+    bench::measure("ScanBirthdays/collect_only", collectBirthdays, std::ref(fixture));
+    bench::measure("ScanBirthdays/floor", readBaseOnce, std::ref(fixture));
     return app.Run();
 }

@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Property(Display* display, Window window, Atom property, Atom type) {
+std::string property(Display* display, Window window, Atom property, Atom type) {
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0;
@@ -42,14 +42,14 @@ std::string Property(Display* display, Window window, Atom property, Atom type) 
     return text;
 }
 
-bool HasTitle(Display* display, Window window, const std::string& title) {
+bool hasTitle(Display* display, Window window, const std::string& title) {
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    return Property(display, window, netName, utf8) == title ||
-           Property(display, window, XA_WM_NAME, XA_STRING) == title;
+    return property(display, window, netName, utf8) == title ||
+           property(display, window, XA_WM_NAME, XA_STRING) == title;
 }
 
-pid_t Start(char** argv) {
+pid_t start(char** argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -65,7 +65,7 @@ pid_t Start(char** argv) {
 }
 
 // Waits for the next event until the deadline; false when the time is up.
-bool NextEvent(Display* display, XEvent& event, Clock::time_point deadline) {
+bool nextEvent(Display* display, XEvent& event, Clock::time_point deadline) {
     while (XPending(display) == 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -79,15 +79,15 @@ bool NextEvent(Display* display, XEvent& event, Clock::time_point deadline) {
 }
 
 // A window mapped before its title was set is watched for the title to arrive.
-bool IsTitledWindow(Display* display, const XEvent& event, const std::string& title) {
+bool isTitledWindow(Display* display, const XEvent& event, const std::string& title) {
     if (event.type == MapNotify) {
-        if (HasTitle(display, event.xmap.window, title)) {
+        if (hasTitle(display, event.xmap.window, title)) {
             return true;
         }
         XSelectInput(display, event.xmap.window, PropertyChangeMask);
         return false;
     }
-    return event.type == PropertyNotify && HasTitle(display, event.xproperty.window, title);
+    return event.type == PropertyNotify && hasTitle(display, event.xproperty.window, title);
 }
 
 } // namespace
@@ -106,15 +106,15 @@ int main(int argc, char** argv) {
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
     const Clock::time_point start = Clock::now();
-    const pid_t child = Start(argv + 3);
+    const pid_t child = start(argv + 3);
     if (child < 0) {
         return 2;
     }
     const Clock::time_point deadline = start + std::chrono::milliseconds(std::stol(argv[2]));
     XEvent event;
     bool seen = false;
-    while (!seen && NextEvent(display, event, deadline)) {
-        seen = IsTitledWindow(display, event, title);
+    while (!seen && nextEvent(display, event, deadline)) {
+        seen = isTitledWindow(display, event, title);
     }
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     kill(child, SIGTERM);

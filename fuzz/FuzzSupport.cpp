@@ -9,7 +9,7 @@
 
 namespace fuzzing {
 
-const std::string& WorkFolder() {
+const std::string& workFolder() {
     static const std::string folder = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/vellumar-fuzz-XXXXXX";
@@ -22,7 +22,7 @@ const std::string& WorkFolder() {
     return folder;
 }
 
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 || (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size))) {
         std::perror(path.c_str());
@@ -31,7 +31,7 @@ void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t si
     ::close(fd);
 }
 
-void StartApplication() {
+void startApplication() {
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};

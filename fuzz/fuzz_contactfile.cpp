@@ -24,23 +24,23 @@
 namespace {
 
 // Decoding never reads past a field, and what it gives encodes to bytes that decode to the same record.
-void CheckCoding(const std::uint8_t* data, std::size_t size) {
+void checkCoding(const std::uint8_t* data, std::size_t size) {
     for (std::size_t at = 0; at + contacts::kZapisSize <= size; at += contacts::kZapisSize) {
         const contacts::TZapis zapis =
-            contacts::DecodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(data + at, contacts::kZapisSize));
+            contacts::decodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(data + at, contacts::kZapisSize));
         if (zapis.FIO.size() > contacts::kFioCapacity || zapis.Adr.size() > contacts::kAdrCapacity ||
             zapis.Mail1.size() > contacts::kShortCapacity || zapis.Tel3.size() > contacts::kShortCapacity) {
             std::abort();
         }
-        const contacts::ZapisBytes again = contacts::EncodeZapis(zapis);
-        if (!(contacts::DecodeZapis(again) == zapis || zapis.DataRojd != zapis.DataRojd)) {
+        const contacts::ZapisBytes again = contacts::encodeZapis(zapis);
+        if (!(contacts::decodeZapis(again) == zapis || zapis.DataRojd != zapis.DataRojd)) {
             std::abort(); // a NaN date is the only value not equal to itself
         }
     }
 }
 
-void LoadAndAdd(const std::string& folder) {
-    contacts::ContactFile file(contacts::BasePath(folder));
+void loadAndAdd(const std::string& folder) {
+    contacts::ContactFile file(contacts::basePath(folder));
     std::int64_t listed = 0;
     store::readLiveRecords(
         file,
@@ -55,7 +55,7 @@ void LoadAndAdd(const std::string& folder) {
             listedZapis.FIO = std::move(record.fio);
             (void)store::valuesFromRecord(listedZapis);
         });
-    const std::int64_t slotCount = file.SlotCount();
+    const std::int64_t slotCount = file.slotCount();
     const std::int64_t free = store::findFreeSlot(file);
     if (listed > slotCount || free >= slotCount) {
         std::abort();
@@ -66,10 +66,10 @@ void LoadAndAdd(const std::string& folder) {
     if (slot != (free >= 0 ? free : slotCount) || store::readRecord(file, slot).Nomer != slot) {
         std::abort();
     }
-    file.Close();
+    file.close();
 }
 
-void Reports(const std::string& folder, std::int32_t selected) {
+void reports(const std::string& folder, std::int32_t selected) {
     // Inside a window that is never shown, as in the program while no report runs: showing it costs nothing.
     static QWidget* window = new QWidget;
     static QProgressBar* progress = new QProgressBar(window);
@@ -77,15 +77,15 @@ void Reports(const std::string& folder, std::int32_t selected) {
     const platform::FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
     const reports::ReportContext context{folder, &messages, progress, &clock, true, selected};
     reports::RecordingSpreadsheetFactory all;
-    reports::ReportAll(context, all);
+    reports::reportAll(context, all);
     reports::RecordingSpreadsheetFactory one;
-    reports::ReportSelected(context, one);
+    reports::reportSelected(context, one);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::StartApplication();
+    fuzzing::startApplication();
     // The fonts are loaded once, here, so that no input is blamed for the font library's caches.
     QTextEdit warmUp;
     warmUp.setPlainText(QStringLiteral("Сегодня день рождения"));
@@ -100,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t selected = data[0] % 8;
     ++data;
     --size;
-    CheckCoding(data, size);
-    const std::string& folder = fuzzing::WorkFolder();
-    fuzzing::WriteFile(contacts::BasePath(folder), data, size);
+    checkCoding(data, size);
+    const std::string& folder = fuzzing::workFolder();
+    fuzzing::writeFile(contacts::basePath(folder), data, size);
     static QTextEdit area;
     tracker::scanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
-    Reports(folder, selected);
-    LoadAndAdd(folder);
+    reports(folder, selected);
+    loadAndAdd(folder);
     return 0;
 }

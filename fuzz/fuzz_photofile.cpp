@@ -10,10 +10,10 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = fuzzing::WorkFolder() + "0.jpg";
-    fuzzing::WriteFile(path, data, size);
+    const std::string path = fuzzing::workFolder() + "0.jpg";
+    fuzzing::writeFile(path, data, size);
     try {
-        const picture::Picture photo = picture::ReadPhotoFile(path);
+        const picture::Picture photo = picture::readPhotoFile(path);
         if (photo.image.isNull() || photo.image.format() != QImage::Format_RGB888) {
             std::abort();
         }

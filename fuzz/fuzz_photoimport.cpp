@@ -20,7 +20,7 @@ const char* const kExtensions[] = {"bmp", "jpg", "jpeg", "gif", "tga", "tif", "t
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    photoimport::InitializePhotoDecoder();
+    photoimport::initializePhotoDecoder();
     return 0;
 }
 
@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::size_t pick = data[0] % (sizeof kExtensions / sizeof kExtensions[0]);
-    const std::string path = fuzzing::WorkFolder() + "picture." + kExtensions[pick];
-    fuzzing::WriteFile(path, data + 1, size - 1);
+    const std::string path = fuzzing::workFolder() + "picture." + kExtensions[pick];
+    fuzzing::writeFile(path, data + 1, size - 1);
     try {
-        const QImage photo = photoimport::ImportPhotoFile(QString::fromStdString(path));
+        const QImage photo = photoimport::importPhotoFile(QString::fromStdString(path));
         if (photo.isNull() || photo.width() > 120 || photo.height() > 120) {
             std::abort();
         }

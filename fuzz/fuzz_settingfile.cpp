@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = fuzzing::WorkFolder() + "Setting.dat";
-    fuzzing::WriteFile(path, data, size);
+    const std::string path = fuzzing::workFolder() + "Setting.dat";
+    fuzzing::writeFile(path, data, size);
     const auto read = settings::readSettingFile(path);
     if (read.has_value() != (size >= 2)) {
         std::abort();

@@ -26,31 +26,40 @@ QString QuotedExecArgument(const QString& argument) {
 }
 
 // The escapes of a desktop-entry string value; the Exec line's own backslashes are doubled here again.
-QString EscapedStringValue(const QString& value) {
+QString escapedStringValue(const QString& value) {
     QString escaped;
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'\\': escaped += QStringLiteral("\\\\"); break;
-        case u'\n': escaped += QStringLiteral("\\n"); break;
-        case u'\t': escaped += QStringLiteral("\\t"); break;
-        case u'\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
+        case u'\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
 }
 
 // Desktop entries are UTF-8: a path that is not cannot be written so that it names the same file.
-bool DecodeUtf8(const std::string& bytes, QString& text) {
+bool decodeUtf8(const std::string& bytes, QString& text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return !decoder.hasError();
 }
 
 // "Natalog.exe" becomes "Natalog.desktop"; a name that could leave the folder is refused.
-bool EntryFilePath(const std::string& name, QString& path) {
+bool entryFilePath(const std::string& name, QString& path) {
     QString base;
-    if (!DecodeUtf8(name, base)) {
+    if (!decodeUtf8(name, base)) {
         return false;
     }
     if (base.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
@@ -59,31 +68,31 @@ bool EntryFilePath(const std::string& name, QString& path) {
     if (base.isEmpty() || base.contains(u'/') || base.startsWith(u'.')) {
         return false;
     }
-    path = XdgAutostartFolder() + u'/' + base + QStringLiteral(".desktop");
+    path = xdgAutostartFolder() + u'/' + base + QStringLiteral(".desktop");
     return true;
 }
 
-QByteArray EntryText(const QString& entryName, const QString& programPath) {
+QByteArray entryText(const QString& entryName, const QString& programPath) {
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=%1\n"
                                         "Exec=%2\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(EscapedStringValue(entryName), EscapedStringValue(QuotedExecArgument(programPath)));
+                             .arg(escapedStringValue(entryName), escapedStringValue(QuotedExecArgument(programPath)));
     return text.toUtf8();
 }
 
 class XdgAutostart : public Autostart {
 public:
-    bool Add(const std::string& name, const std::string& programPath) override {
+    bool add(const std::string& name, const std::string& programPath) override {
         QString path;
         QString program;
         // A relative Exec program would be looked up in PATH and might start some other program.
-        if (!EntryFilePath(name, path) || !DecodeUtf8(programPath, program) || !program.startsWith(u'/')) {
+        if (!entryFilePath(name, path) || !decodeUtf8(programPath, program) || !program.startsWith(u'/')) {
             return false;
         }
-        if (!QDir().mkpath(XdgAutostartFolder())) {
+        if (!QDir().mkpath(xdgAutostartFolder())) {
             return false;
         }
         // A temporary file renamed over the old entry: the session never reads half an entry.
@@ -91,13 +100,13 @@ public:
         if (!file.open(QIODevice::WriteOnly)) {
             return false;
         }
-        file.write(EntryText(QFileInfo(path).completeBaseName(), program));
+        file.write(entryText(QFileInfo(path).completeBaseName(), program));
         return file.commit();
     }
 
-    bool Remove(const std::string& name) override {
+    bool remove(const std::string& name) override {
         QString path;
-        if (!EntryFilePath(name, path)) {
+        if (!entryFilePath(name, path)) {
             return false;
         }
         return QFile::remove(path) || !QFile::exists(path);
@@ -106,7 +115,7 @@ public:
 
 } // namespace
 
-QString XdgAutostartFolder() {
+QString xdgAutostartFolder() {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!QDir::isAbsolutePath(configHome)) {
         configHome = QDir::homePath() + QStringLiteral("/.config");
@@ -114,7 +123,7 @@ QString XdgAutostartFolder() {
     return configHome + QStringLiteral("/autostart");
 }
 
-std::unique_ptr<Autostart> CreateXdgAutostart() {
+std::unique_ptr<Autostart> createXdgAutostart() {
     return std::make_unique<XdgAutostart>();
 }
 

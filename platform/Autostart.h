@@ -15,16 +15,16 @@ public:
     virtual ~Autostart() = default;
     // Adds the entry `name` (a program file name such as "Natalog.exe") that starts the program file at the
     // absolute `programPath`, replacing an earlier entry of that name. False when nothing was written.
-    virtual bool Add(const std::string& name, const std::string& programPath) = 0;
+    virtual bool add(const std::string& name, const std::string& programPath) = 0;
     // Deletes the entry `name`. True also when there was none.
-    virtual bool Remove(const std::string& name) = 0;
+    virtual bool remove(const std::string& name) = 0;
 };
 
 // Entries are files "<name without .exe>.desktop" in XdgAutostartFolder(), written whole.
-std::unique_ptr<Autostart> CreateXdgAutostart();
+std::unique_ptr<Autostart> createXdgAutostart();
 
 // "$XDG_CONFIG_HOME/autostart", or "~/.config/autostart" when the variable is unset, empty or relative;
 // asked afresh at every call.
-QString XdgAutostartFolder();
+QString xdgAutostartFolder();
 
 } // namespace platform

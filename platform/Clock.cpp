@@ -5,12 +5,12 @@ namespace {
 
 class SystemClock : public Clock {
 public:
-    QDateTime Now() const override { return QDateTime::currentDateTime(); }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 } // namespace
 
-std::unique_ptr<Clock> CreateSystemClock() {
+std::unique_ptr<Clock> createSystemClock() {
     return std::make_unique<SystemClock>();
 }
 

@@ -10,9 +10,9 @@ namespace platform {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual QDateTime Now() const = 0;
+    virtual QDateTime now() const = 0;
 };
 
-std::unique_ptr<Clock> CreateSystemClock();
+std::unique_ptr<Clock> createSystemClock();
 
 } // namespace platform

@@ -12,7 +12,7 @@ void makeFixedDialog(QWidget& window, int clientWidth, int clientHeight) {
     window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint);
     window.setFixedSize(clientWidth, clientHeight);
-    window.setFont(WindowFont());
+    window.setFont(windowFont());
 }
 
 void centreOverOwner(QWidget& window) {

@@ -8,13 +8,13 @@ namespace {
 
 class DesktopLauncher : public Launcher {
 public:
-    bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
-    bool StartProgram(const QString& programPath) override { return QProcess::startDetached(programPath, {}); }
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+    bool startProgram(const QString& programPath) override { return QProcess::startDetached(programPath, {}); }
 };
 
 } // namespace
 
-std::unique_ptr<Launcher> CreateDesktopLauncher() {
+std::unique_ptr<Launcher> createDesktopLauncher() {
     return std::make_unique<DesktopLauncher>();
 }
 

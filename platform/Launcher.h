@@ -12,11 +12,11 @@ class Launcher {
 public:
     virtual ~Launcher() = default;
     // A "mailto:" or web address, opened by the user's default application. False when nothing took it.
-    virtual bool OpenUrl(const QUrl& url) = 0;
+    virtual bool openUrl(const QUrl& url) = 0;
     // Starts a program file with no arguments, detached. False when it could not be started.
-    virtual bool StartProgram(const QString& programPath) = 0;
+    virtual bool startProgram(const QString& programPath) = 0;
 };
 
-std::unique_ptr<Launcher> CreateDesktopLauncher();
+std::unique_ptr<Launcher> createDesktopLauncher();
 
 } // namespace platform

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-bool InstallRussianLocale(QCoreApplication& application) {
+bool installRussianLocale(QCoreApplication& application) {
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     QLocale::setDefault(russian);
     // Parented to the application, so it lives exactly as long as the texts it supplies.

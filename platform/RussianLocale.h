@@ -6,6 +6,6 @@ namespace platform {
 
 // The Russian locale for the whole program, and Qt's own Russian texts for its standard buttons
 // and dialogs ("Да", "Нет", "Отмена"). Returns false when the translations are not installed.
-bool InstallRussianLocale(QCoreApplication& application);
+bool installRussianLocale(QCoreApplication& application);
 
 } // namespace platform

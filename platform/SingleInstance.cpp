@@ -10,22 +10,22 @@
 namespace platform {
 namespace {
 
-bool IsPrivateFolder(const std::string& path) {
+bool isPrivateFolder(const std::string& path) {
     struct stat info {};
     // lstat: a symlink planted by someone else under the expected name must not redirect us.
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
            (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::string TemporaryRuntimeFolder() {
+std::string temporaryRuntimeFolder() {
     const std::string path = "/tmp/runtime-" + std::to_string(geteuid());
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         return {};
     }
-    return IsPrivateFolder(path) ? path : std::string();
+    return isPrivateFolder(path) ? path : std::string();
 }
 
-int OpenLockFile(const std::string& path) {
+int openLockFile(const std::string& path) {
     int fd = -1;
     do {
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -35,19 +35,19 @@ int OpenLockFile(const std::string& path) {
 
 } // namespace
 
-std::string SingleInstance::RuntimeFolder() {
+std::string SingleInstance::runtimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
+    if (runtime != nullptr && runtime[0] == '/' && isPrivateFolder(runtime)) {
         return runtime;
     }
-    return TemporaryRuntimeFolder();
+    return temporaryRuntimeFolder();
 }
 
 SingleInstance::SingleInstance(const std::string& name, const std::string& folder) {
     if (folder.empty()) {
         return;
     }
-    const int fd = OpenLockFile(folder + "/" + name + ".lock");
+    const int fd = openLockFile(folder + "/" + name + ".lock");
     if (fd < 0) {
         return;
     }
@@ -64,10 +64,10 @@ SingleInstance::SingleInstance(const std::string& name, const std::string& folde
 }
 
 SingleInstance::~SingleInstance() {
-    Release();
+    release();
 }
 
-void SingleInstance::Release() {
+void SingleInstance::release() {
     // The file itself stays: removing it would let a starting copy lock a name that is already unlinked.
     if (fd_ >= 0) {
         ::close(fd_);

@@ -12,20 +12,20 @@ class SingleInstance {
 public:
     // Takes the marker at once. A marker that cannot be made at all (no usable folder, no rights)
     // does not stop the program: it then runs without one, as it would with a full atom table.
-    explicit SingleInstance(const std::string& name, const std::string& folder = RuntimeFolder());
+    explicit SingleInstance(const std::string& name, const std::string& folder = runtimeFolder());
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True when another process (or another SingleInstance in this one) holds the marker.
-    bool AnotherRunning() const { return anotherRunning_; }
-    bool Held() const { return fd_ >= 0; }
+    bool anotherRunning() const { return anotherRunning_; }
+    bool held() const { return fd_ >= 0; }
     // Gives the marker up before the object goes, so the next copy may start.
-    void Release();
+    void release();
 
     // $XDG_RUNTIME_DIR; without it a private folder in /tmp made for this user (mode 0700).
     // Empty when neither is usable.
-    static std::string RuntimeFolder();
+    static std::string runtimeFolder();
 
 private:
     int fd_ = -1;

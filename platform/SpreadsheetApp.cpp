@@ -13,7 +13,7 @@ class XdgSpreadsheetAppCheck : public SpreadsheetAppCheck {
 public:
     explicit XdgSpreadsheetAppCheck(QString program) : program_(std::move(program)) {}
 
-    bool ProgIDExists(const QString& /*progId*/) override {
+    bool progIDExists(const QString& /*progId*/) override {
         QProcess process;
         // An argument list, never a shell: nothing of the query can be read as a command.
         process.start(program_, {QStringLiteral("query"), QStringLiteral("default"), kXlsxMimeType});
@@ -37,7 +37,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<SpreadsheetAppCheck> CreateSpreadsheetAppCheck(const QString& xdgMimeProgram) {
+std::unique_ptr<SpreadsheetAppCheck> createSpreadsheetAppCheck(const QString& xdgMimeProgram) {
     return std::make_unique<XdgSpreadsheetAppCheck>(xdgMimeProgram);
 }
 

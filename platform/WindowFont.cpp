@@ -4,7 +4,7 @@
 
 namespace platform {
 
-QFont WindowFont() {
+QFont windowFont() {
     QFont font;
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
@@ -13,8 +13,8 @@ QFont WindowFont() {
     return font;
 }
 
-void UseWindowFont() {
-    QApplication::setFont(WindowFont());
+void useWindowFont() {
+    QApplication::setFont(windowFont());
 }
 
 } // namespace platform

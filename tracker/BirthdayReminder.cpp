@@ -37,7 +37,7 @@ QWidget* addPanel(const char* name, const QRect& geometry, QWidget* parent) {
 
 // The windows' face, large and bold.
 QFont reminderFont() {
-    QFont font = platform::WindowFont();
+    QFont font = platform::windowFont();
     font.setPixelSize(21);
     font.setBold(true);
     return font;
@@ -74,7 +74,7 @@ BirthdayReminder::BirthdayReminder(TrackerServices services, QWidget* parent)
     setObjectName(QStringLiteral("TFormShowImen"));
     setWindowTitle(QStringLiteral("Информация о днях рождения"));
     setWindowIcon(trayIcon());
-    setFont(platform::WindowFont());
+    setFont(platform::windowFont());
     setFixedSize(kClientWidth, kClientHeight);
     messages_ = services_.createMessages(this);
     buildPanels();
@@ -139,7 +139,7 @@ void BirthdayReminder::startWatching() {
     try {
         scanBirthdays(*reminderText_, services_.folder, *services_.clock);
     } catch (const std::exception& error) {
-        messages_->Error(platform::errorText(error));
+        messages_->error(platform::errorText(error));
         startDelay_->start();
         return;
     }
@@ -176,16 +176,16 @@ void BirthdayReminder::closeReminder() {
 // Started directly, never through a shell, and only from the tracker's own folder.
 void BirthdayReminder::startAddressBook() {
     const std::string path = services_.folder + "Vellumar";
-    if (!contacts::FileExists(path)) {
-        messages_->Information(QStringLiteral("Файл программы Vellumar v4.0 не найден!"));
+    if (!contacts::fileExists(path)) {
+        messages_->information(QStringLiteral("Файл программы Vellumar v4.0 не найден!"));
         return;
     }
-    services_.launcher->StartProgram(decodedFileName(path));
+    services_.launcher->startProgram(decodedFileName(path));
 }
 
 void BirthdayReminder::askToStop() {
     const platform::Answer answer =
-        messages_->Question(QStringLiteral("Прекратить наблюдение?"), QStringLiteral("Natalog v2.0"),
+        messages_->question(QStringLiteral("Прекратить наблюдение?"), QStringLiteral("Natalog v2.0"),
                             platform::QuestionButtons::YesNo, platform::Answer::Yes);
     if (answer == platform::Answer::Yes) {
         emit stopRequested();

@@ -20,10 +20,10 @@ constexpr std::int64_t kSlotsPerRead = 256;
 
 // Only the Deleted byte and the date are looked at for every slot; the name only for those shown.
 void addIfDue(DayLists& lists, SlotBytes slot, const QDate& today) {
-    if (contacts::DecodeZapisDeleted(slot) != 0) {
+    if (contacts::decodeZapisDeleted(slot) != 0) {
         return;
     }
-    const auto birth = contacts::CivilFromDateNumber(contacts::DecodeZapisDataRojd(slot));
+    const auto birth = contacts::civilFromDateNumber(contacts::decodeZapisDataRojd(slot));
     if (!birth || birth->month != today.month()) {
         return;
     }
@@ -34,7 +34,7 @@ void addIfDue(DayLists& lists, SlotBytes slot, const QDate& today) {
     DayList& list = lists[static_cast<std::size_t>(daysLeft)];
     // No more names than the reminder can show are kept, whichever day they fall on.
     if (list.count++ < kMostAnnouncements) {
-        list.names.push_back(contacts::DecodeZapisFIO(slot));
+        list.names.push_back(contacts::decodeZapisFIO(slot));
     }
 }
 
@@ -62,7 +62,7 @@ bool noneDue(const DayLists& lists) {
 
 void readEverySlot(contacts::ContactFile& file, const std::function<void(SlotBytes)>& visit) {
     std::vector<std::uint8_t> buffer;
-    while (const std::int64_t count = file.ReadRawSlots(kSlotsPerRead, buffer)) {
+    while (const std::int64_t count = file.readRawSlots(kSlotsPerRead, buffer)) {
         for (std::int64_t i = 0; i < count; ++i) {
             visit(SlotBytes(buffer.data() + static_cast<std::size_t>(i) * contacts::kZapisSize, contacts::kZapisSize));
         }
@@ -76,7 +76,7 @@ DayLists collectBirthdays(contacts::ContactFile& file, const QDate& today) {
 }
 
 QString announcementText(int daysLeft, const std::string& fio) {
-    const QString name = QString::fromStdU16String(contacts::FromCp1251(fio));
+    const QString name = QString::fromStdU16String(contacts::fromCp1251(fio));
     if (daysLeft == 0) {
         return QStringLiteral("\rСегодня день рождения у\r") + name + QLatin1Char('.');
     }
@@ -84,16 +84,16 @@ QString announcementText(int daysLeft, const std::string& fio) {
 }
 
 void scanBirthdays(QTextEdit& area, const std::string& folder, const platform::Clock& clock) {
-    const std::string path = contacts::BasePath(folder);
-    if (!contacts::FileExists(path)) {
+    const std::string path = contacts::basePath(folder);
+    if (!contacts::fileExists(path)) {
         return;
     }
     clearCentred(area);
     // One date for the whole pass, so a scan running over midnight cannot mix two days.
-    const QDate today = clock.Now().date();
+    const QDate today = clock.now().date();
     contacts::ContactFile file(path);
     const DayLists lists = collectBirthdays(file, today);
-    file.Close();
+    file.close();
     if (noneDue(lists)) {
         return;
     }

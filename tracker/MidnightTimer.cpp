@@ -53,7 +53,7 @@ void MidnightTimer::setEnabled(bool enabled) {
         check_.stop();
         return;
     }
-    servedDate_ = clock_.Now().date();
+    servedDate_ = clock_.now().date();
     check_.start();
     aimAtMidnight();
 }
@@ -62,7 +62,7 @@ void MidnightTimer::tick() {
     if (!enabled_) {
         return;
     }
-    const QDate today = clock_.Now().date();
+    const QDate today = clock_.now().date();
     if (today != servedDate_) {
         servedDate_ = today;
         emit newDay();
@@ -74,7 +74,7 @@ void MidnightTimer::tick() {
 }
 
 void MidnightTimer::aimAtMidnight() {
-    midnight_.start(static_cast<int>(msecsToNextMidnight(clock_.Now())));
+    midnight_.start(static_cast<int>(msecsToNextMidnight(clock_.now())));
 }
 
 } // namespace tracker

@@ -36,24 +36,24 @@ struct Services {
 };
 
 // Without the decoder's lock-down no picture file is opened at all: the add-photo button then does nothing.
-std::unique_ptr<picture::PhotoImporter> CreateLockedDownImporter(platform::MessageService& messages) {
+std::unique_ptr<picture::PhotoImporter> createLockedDownImporter(platform::MessageService& messages) {
     try {
-        photoimport::InitializePhotoDecoder();
-        return photoimport::CreatePhotoImporter();
+        photoimport::initializePhotoDecoder();
+        return photoimport::createPhotoImporter();
     } catch (const std::exception& error) {
-        messages.Error(platform::errorText(error));
+        messages.error(platform::errorText(error));
         return nullptr;
     }
 }
 
-Services CreateServices(const QString& title) {
+Services createServices(const QString& title) {
     Services services;
-    services.messages = platform::CreateMessageService(title);
-    services.clock = platform::CreateSystemClock();
-    services.launcher = platform::CreateDesktopLauncher();
-    services.autostart = platform::CreateXdgAutostart();
-    services.spreadsheetApp = platform::CreateSpreadsheetAppCheck();
-    services.photoImporter = CreateLockedDownImporter(*services.messages);
+    services.messages = platform::createMessageService(title);
+    services.clock = platform::createSystemClock();
+    services.launcher = platform::createDesktopLauncher();
+    services.autostart = platform::createXdgAutostart();
+    services.spreadsheetApp = platform::createSpreadsheetAppCheck();
+    services.photoImporter = createLockedDownImporter(*services.messages);
     return services;
 }
 
@@ -62,19 +62,19 @@ Services CreateServices(const QString& title) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Russian texts of Qt's own buttons and dialogs; without the translations the program still runs.
-    platform::InstallRussianLocale(application);
-    platform::UseWindowFont();
+    platform::installRussianLocale(application);
+    platform::useWindowFont();
 
-    const std::string programFile = contacts::ProgramFilePath();
-    const QString title = QString::fromStdString(contacts::ApplicationTitle(programFile));
+    const std::string programFile = contacts::programFilePath();
+    const QString title = QString::fromStdString(contacts::applicationTitle(programFile));
     // Only the name: a display name would be appended to every window caption on X11.
     QApplication::setApplicationName(title);
-    const std::string folder = contacts::ProgramFolder();
+    const std::string folder = contacts::programFolder();
     mainwindow::RunningCopy runningCopy(folder);
-    if (runningCopy.HandOverToRunningCopy()) {
+    if (runningCopy.handOverToRunningCopy()) {
         return 0;
     }
-    const Services services = CreateServices(title);
+    const Services services = createServices(title);
 
     // The four windows, once each; the main window's creation runs the first-start steps. The other
     // three are made on first use: the main window shows in less than half the time without them.
@@ -97,7 +97,7 @@ int main(int argc, char* argv[]) {
                                              services.clock.get(),
                                              formGl.hasSelection(),
                                              formGl.selectedSlot()};
-        reports::RzBitBtnPrintClick(context, spreadsheets, *services.spreadsheetApp);
+        reports::rzBitBtnPrintClick(context, spreadsheets, *services.spreadsheetApp);
     };
     auto showSettings = [&] {
         if (!formSetting) {
@@ -116,9 +116,9 @@ int main(int argc, char* argv[]) {
     };
     formGl.setCommandHandlers(print, showSettings, showAbout);
 
-    QObject::connect(&runningCopy, &mainwindow::RunningCopy::FrontRequested, &formGl,
-                     [&formGl] { mainwindow::BringToFront(formGl); });
-    runningCopy.ListenForLaterStarts();
+    QObject::connect(&runningCopy, &mainwindow::RunningCopy::frontRequested, &formGl,
+                     [&formGl] { mainwindow::bringToFront(formGl); });
+    runningCopy.listenForLaterStarts();
     formGl.show();
     return QApplication::exec();
 }

@@ -14,18 +14,18 @@ namespace {
 constexpr QChar kBreak = u'\n';
 
 // Length in the stored form: a break in plain text ('\n') or in a selection (U+2029) takes two bytes.
-int StoredLengthOf(const QString& text) {
+int storedLengthOf(const QString& text) {
     return text.size() + text.count(kBreak) + text.count(QChar::ParagraphSeparator);
 }
 
-QString WithPlainBreaks(QString text) {
+QString withPlainBreaks(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', kBreak);
     return text;
 }
 
 // The longest start of `text` whose stored length fits in `room`; a break never gets split.
-QString CutToRoom(const QString& text, int room) {
+QString cutToRoom(const QString& text, int room) {
     int used = 0;
     int count = 0;
     for (const QChar ch : text) {
@@ -42,7 +42,7 @@ QString CutToRoom(const QString& text, int room) {
 // Any key text but the control characters of editing keys (Backspace, Delete, Enter, Esc). Not only
 // printable characters: an emoji arrives as a surrogate pair, whose halves are no printable characters,
 // and a format character such as a zero-width space prints nothing; neither is in the code page.
-bool IsTypedText(const QKeyEvent* event) {
+bool isTypedText(const QKeyEvent* event) {
     const QString text = event->text();
     return !text.isEmpty() && text.at(0).category() != QChar::Other_Control &&
            !(event->modifiers() & Qt::ControlModifier);
@@ -57,7 +57,7 @@ AddressMemo::AddressMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-QStringList AddressMemo::Lines() const {
+QStringList AddressMemo::lines() const {
     QStringList lines;
     if (document()->isEmpty()) {
         return lines;
@@ -68,23 +68,23 @@ QStringList AddressMemo::Lines() const {
     return lines;
 }
 
-void AddressMemo::SetLines(const QStringList& lines) {
+void AddressMemo::setLines(const QStringList& lines) {
     setPlainText(lines.join(kBreak));
 }
 
-int AddressMemo::StoredLength() const {
-    return StoredLengthOf(toPlainText());
+int AddressMemo::storedLength() const {
+    return storedLengthOf(toPlainText());
 }
 
-int AddressMemo::Room() const {
-    return kLimit - StoredLength() + StoredLengthOf(textCursor().selectedText());
+int AddressMemo::room() const {
+    return kLimit - storedLength() + storedLengthOf(textCursor().selectedText());
 }
 
-bool AddressMemo::Accepts(const QString& text) const {
-    return FitsCp1251(text) && StoredLengthOf(text) <= Room();
+bool AddressMemo::accepts(const QString& text) const {
+    return fitsCp1251(text) && storedLengthOf(text) <= room();
 }
 
-void AddressMemo::InsertLineBreak() {
+void AddressMemo::insertLineBreak() {
     // Every break is a new paragraph, also with Shift, so the lines read back are the lines shown.
     textCursor().insertBlock();
     ensureCursorVisible();
@@ -96,13 +96,13 @@ void AddressMemo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (Accepts(QString(kBreak))) {
-            InsertLineBreak();
+        if (accepts(QString(kBreak))) {
+            insertLineBreak();
         }
         event->accept();
         return;
     }
-    if (IsTypedText(event) && !Accepts(event->text())) {
+    if (isTypedText(event) && !accepts(event->text())) {
         event->accept();
         return;
     }
@@ -110,7 +110,7 @@ void AddressMemo::keyPressEvent(QKeyEvent* event) {
 }
 
 void AddressMemo::inputMethodEvent(QInputMethodEvent* event) {
-    if (!isReadOnly() && !event->commitString().isEmpty() && !Accepts(event->commitString())) {
+    if (!isReadOnly() && !event->commitString().isEmpty() && !accepts(event->commitString())) {
         event->accept();
         return;
     }
@@ -121,12 +121,12 @@ void AddressMemo::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || !source->hasText()) {
         return;
     }
-    const QString text = WithPlainBreaks(source->text());
-    if (!FitsCp1251(text)) {
+    const QString text = withPlainBreaks(source->text());
+    if (!fitsCp1251(text)) {
         return;
     }
     // Like a length-limited edit box, a paste that is too long keeps the part that fits.
-    textCursor().insertText(CutToRoom(text, Room()));
+    textCursor().insertText(cutToRoom(text, room()));
     ensureCursorVisible();
 }
 

@@ -14,10 +14,10 @@ public:
 
     explicit AddressMemo(QWidget* parent = nullptr);
 
-    QStringList Lines() const;
-    void SetLines(const QStringList& lines);
+    QStringList lines() const;
+    void setLines(const QStringList& lines);
     // The length as stored: characters plus one more for each line break.
-    int StoredLength() const;
+    int storedLength() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -25,9 +25,9 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    int Room() const;
-    bool Accepts(const QString& text) const;
-    void InsertLineBreak();
+    int room() const;
+    bool accepts(const QString& text) const;
+    void insertLineBreak();
 };
 
 } // namespace editor

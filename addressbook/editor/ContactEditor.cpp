@@ -23,7 +23,7 @@ namespace editor {
 namespace {
 
 // What the date field shows for a date it cannot hold: the date itself when there is one.
-QString NoDateText(const QDate& date) {
+QString noDateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("не указана");
 }
 
@@ -61,8 +61,8 @@ void ContactEditor::setHost(EditorHost* host) {
 store::ContactValues ContactEditor::contactValues() const {
     store::ContactValues values{fioField_->text(),    phone1Field_->text(),   phone2Field_->text(),
                                 phone3Field_->text(), mail1Field_->text(),    mail2Field_->text(),
-                                mail3Field_->text(),  addressField_->Lines(), QDate()};
-    if (birthDateField_->HasDate()) {
+                                mail3Field_->text(),  addressField_->lines(), QDate()};
+    if (birthDateField_->hasDate()) {
         values.dataRojd = birthDateField_->date();
     } else {
         values.dataRojd = hiddenDate_;
@@ -80,28 +80,28 @@ void ContactEditor::setContactValues(const store::ContactValues& values) {
     mail2Field_->setText(values.mail2);
     mail3Field_->setText(values.mail3);
     showDate(values);
-    addressField_->SetLines(values.adrLines);
+    addressField_->setLines(values.adrLines);
 }
 
 void ContactEditor::showDate(const QDate& date) {
     // Nothing of an earlier contact's hidden date may come back should the user step down to "no date".
     hiddenDate_ = QDate();
     keptDate_.reset();
-    birthDateField_->setSpecialValueText(NoDateText(QDate()));
+    birthDateField_->setSpecialValueText(noDateText(QDate()));
     birthDateField_->setDate(date);
 }
 
 void ContactEditor::showDate(const store::ContactValues& values) {
     // A date the field cannot show must not leave the previous contact's date on screen, to be saved
     // into this contact: the field shows no date and the stored one is kept.
-    if (values.dataRojd.isValid() && values.dataRojd >= store::FirstShownDate()) {
+    if (values.dataRojd.isValid() && values.dataRojd >= store::firstShownDate()) {
         showDate(values.dataRojd);
         return;
     }
     hiddenDate_ = values.dataRojd;
     keptDate_ = values.keptDataRojd;
     const QDate shown = hiddenDate_.isValid() || !keptDate_ ? hiddenDate_ : keptDate_->calendarDate;
-    birthDateField_->ShowNoDate(NoDateText(shown));
+    birthDateField_->showNoDate(noDateText(shown));
 }
 
 std::optional<picture::Picture> ContactEditor::photo() const {
@@ -139,7 +139,7 @@ void ContactEditor::showEvent(QShowEvent* event) {
 }
 
 void ContactEditor::setUpForTitle() {
-    if (windowTitle() == ViewCaption()) {
+    if (windowTitle() == viewCaption()) {
         setUpViewMode();
     } else {
         setUpEditMode();
@@ -153,7 +153,7 @@ void ContactEditor::setUpViewMode() {
     addPhotoButton_->hide();
     removePhotoButton_->hide();
     saveButton_->hide();
-    PaintPhotoPanel(photoPanel_, true);
+    paintPhotoPanel(photoPanel_, true);
     // Nothing to type into: the focus waits on "Закрыть", and the name shows no selection or caret.
     fioField_->deselect();
     closeButton_->setFocus();
@@ -169,7 +169,7 @@ void ContactEditor::setUpEditMode() {
     addPhotoButton_->show();
     removePhotoButton_->show();
     saveButton_->show();
-    PaintPhotoPanel(photoPanel_, false);
+    paintPhotoPanel(photoPanel_, false);
     fioField_->setFocus();
     // The edit field's own default cursor, the text beam.
     for (QLineEdit* mail : {mail1Field_, mail2Field_, mail3Field_}) {
@@ -181,12 +181,12 @@ void ContactEditor::setFieldsReadOnly(bool readOnly) {
     for (QLineEdit* edit :
          {fioField_, phone1Field_, phone2Field_, phone3Field_, mail1Field_, mail2Field_, mail3Field_}) {
         edit->setReadOnly(readOnly);
-        PaintField(edit, readOnly);
+        paintField(edit, readOnly);
     }
     addressField_->setReadOnly(readOnly);
-    PaintField(addressField_, readOnly);
+    paintField(addressField_, readOnly);
     birthDateField_->setReadOnly(readOnly);
-    PaintField(birthDateField_, readOnly);
+    paintField(birthDateField_, readOnly);
 }
 
 void ContactEditor::done(int result) {
@@ -224,15 +224,15 @@ void ContactEditor::saveClicked() {
 bool ContactEditor::saveChecksPass() {
     // A name of blanks only is not empty and passes, as the stored name is the text as typed.
     if (fioField_->text().isEmpty()) {
-        messages_.Information(QStringLiteral("Поле \"ФИО\" должно быть заполнено!"));
+        messages_.information(QStringLiteral("Поле \"ФИО\" должно быть заполнено!"));
         return false;
     }
-    if (!contacts::FileExists(contacts::BasePath(programFolder_))) {
-        messages_.Information(QStringLiteral("Не найден файл базы данных!"));
+    if (!contacts::fileExists(contacts::basePath(programFolder_))) {
+        messages_.information(QStringLiteral("Не найден файл базы данных!"));
         return false;
     }
-    if (!contacts::FolderExists(contacts::PhotosPath(programFolder_))) {
-        messages_.Information(QStringLiteral("Не найдена папка для сохранения фотографий! Перезапустите программу."));
+    if (!contacts::folderExists(contacts::photosPath(programFolder_))) {
+        messages_.information(QStringLiteral("Не найдена папка для сохранения фотографий! Перезапустите программу."));
         return false;
     }
     return host_ != nullptr;
@@ -241,19 +241,19 @@ bool ContactEditor::saveChecksPass() {
 void ContactEditor::saveThroughHost() {
     // A failed store operation keeps the window open with the input, so the user can try again.
     try {
-        if (windowTitle() == AddCaption()) {
+        if (windowTitle() == addCaption()) {
             if (host_->isDuplicateName(fioField_->text())) {
                 return;
             }
             host_->addContact();
             accept();
         }
-        if (windowTitle() == EditCaption()) {
+        if (windowTitle() == editCaption()) {
             host_->updateContact();
             accept();
         }
     } catch (const std::exception& error) {
-        messages_.Error(platform::errorText(error));
+        messages_.error(platform::errorText(error));
     }
 }
 
@@ -267,7 +267,7 @@ void ContactEditor::addPhotoClicked() {
     if (!importer_) {
         return;
     }
-    const QStringList names = importer_->ChoosePictureFiles(this);
+    const QStringList names = importer_->choosePictureFiles(this);
     if (!names.isEmpty() && QFileInfo::exists(names.first())) {
         loadPhoto(names.first());
     }
@@ -278,17 +278,17 @@ void ContactEditor::loadPhoto(const QString& path) {
         return;
     }
     try {
-        const QImage image = importer_->ImportPhoto(path);
+        const QImage image = importer_->importPhoto(path);
         // A decoder that ends without a picture leaves the box as it was.
         if (!image.isNull()) {
-            photoBox_->TakeImportedPixels(image);
+            photoBox_->takeImportedPixels(image);
             photoChanged_ = true;
         }
     } catch (const picture::CannotLoadPicture&) {
-        messages_.Information(QStringLiteral("Невозможно загрузить файл ") + QFileInfo(path).fileName() +
+        messages_.information(QStringLiteral("Невозможно загрузить файл ") + QFileInfo(path).fileName() +
                               QStringLiteral("!"));
     } catch (const std::exception& error) {
-        messages_.Error(platform::errorText(error));
+        messages_.error(platform::errorText(error));
     }
 }
 
@@ -325,11 +325,11 @@ void ContactEditor::mail3Clicked() {
 }
 
 void ContactEditor::mailClicked(QLineEdit* field) {
-    if (windowTitle() != ViewCaption() || field->text().isEmpty()) {
+    if (windowTitle() != viewCaption() || field->text().isEmpty()) {
         return;
     }
     // Whether a mail program took the address is not examined.
-    launcher_.OpenUrl(MailtoUrl(field->text()));
+    launcher_.openUrl(mailtoUrl(field->text()));
 }
 
 } // namespace editor

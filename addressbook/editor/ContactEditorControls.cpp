@@ -20,13 +20,13 @@ constexpr int kNameLimit = 150;
 constexpr int kShortLimit = 50;
 constexpr int kButtonHeight = 25;
 
-QGroupBox* AddFrame(QWidget* parent, const QString& caption, const QRect& geometry) {
+QGroupBox* addFrame(QWidget* parent, const QString& caption, const QRect& geometry) {
     auto* frame = new QGroupBox(caption, parent);
     frame->setGeometry(geometry);
     return frame;
 }
 
-QFrame* AddPanel(QWidget* parent, const char* name, const QRect& geometry) {
+QFrame* addPanel(QWidget* parent, const char* name, const QRect& geometry) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setFrameShape(QFrame::Box);
@@ -35,25 +35,25 @@ QFrame* AddPanel(QWidget* parent, const char* name, const QRect& geometry) {
     return panel;
 }
 
-QLineEdit* AddEdit(QWidget* frame, const char* name, int top, int limit) {
+QLineEdit* addEdit(QWidget* frame, const char* name, int top, int limit) {
     auto* edit = new QLineEdit(frame);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(8, top, 209, 21);
     edit->setMaxLength(limit);
     edit->setValidator(new Cp1251Validator(edit));
-    PaintField(edit, false);
+    paintField(edit, false);
     return edit;
 }
 
-QLineEdit* AddMailEdit(QWidget* frame, const char* name, int top) {
-    QLineEdit* edit = AddEdit(frame, name, top, kShortLimit);
+QLineEdit* addMailEdit(QWidget* frame, const char* name, int top) {
+    QLineEdit* edit = addEdit(frame, name, top, kShortLimit);
     QFont font = edit->font();
     font.setUnderline(true);
     edit->setFont(font);
     return edit;
 }
 
-QPushButton* AddButton(QWidget* frame, const char* name, const QString& text, QStyle::StandardPixmap icon,
+QPushButton* addButton(QWidget* frame, const char* name, const QString& text, QStyle::StandardPixmap icon,
                        const QRect& geometry) {
     auto* button = new QPushButton(frame->style()->standardIcon(icon), text, frame);
     button->setObjectName(QString::fromLatin1(name));
@@ -64,7 +64,7 @@ QPushButton* AddButton(QWidget* frame, const char* name, const QString& text, QS
     return button;
 }
 
-QToolButton* AddToolButton(QWidget* parent, const char* name, const QString& tip, QStyle::StandardPixmap icon,
+QToolButton* addToolButton(QWidget* parent, const char* name, const QString& tip, QStyle::StandardPixmap icon,
                            int left) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -85,47 +85,47 @@ void ContactEditor::buildControls() {
     contentPanel_->setGeometry(0, 0, 382, 328);
     contentPanel_->setFixedSize(382, 328);
 
-    QGroupBox* photoFrame = AddFrame(contentPanel_, QStringLiteral("Фотография"), {8, 8, 137, 121});
-    photoPanel_ = AddPanel(photoFrame, "RzPanel2", {1, 14, 135, 106});
-    PaintPhotoPanel(photoPanel_, false);
+    QGroupBox* photoFrame = addFrame(contentPanel_, QStringLiteral("Фотография"), {8, 8, 137, 121});
+    photoPanel_ = addPanel(photoFrame, "RzPanel2", {1, 14, 135, 106});
+    paintPhotoPanel(photoPanel_, false);
     photoBox_ = new PhotoBox(photoPanel_);
     photoBox_->setObjectName(QStringLiteral("Image1"));
     photoBox_->setGeometry(2, 2, 131, 102);
 
-    QGroupBox* nameFrame = AddFrame(contentPanel_, QStringLiteral("ФИО"), {152, 8, 225, 49});
-    fioField_ = AddEdit(nameFrame, "RzEditFIO", 16, kNameLimit);
+    QGroupBox* nameFrame = addFrame(contentPanel_, QStringLiteral("ФИО"), {152, 8, 225, 49});
+    fioField_ = addEdit(nameFrame, "RzEditFIO", 16, kNameLimit);
 
-    QGroupBox* phoneFrame = AddFrame(contentPanel_, QStringLiteral("Телефоны"), {152, 64, 225, 97});
-    phone1Field_ = AddEdit(phoneFrame, "RzEditTel1", 16, kShortLimit);
-    phone2Field_ = AddEdit(phoneFrame, "RzEditTel2", 40, kShortLimit);
-    phone3Field_ = AddEdit(phoneFrame, "RzEdittel3", 64, kShortLimit);
+    QGroupBox* phoneFrame = addFrame(contentPanel_, QStringLiteral("Телефоны"), {152, 64, 225, 97});
+    phone1Field_ = addEdit(phoneFrame, "RzEditTel1", 16, kShortLimit);
+    phone2Field_ = addEdit(phoneFrame, "RzEditTel2", 40, kShortLimit);
+    phone3Field_ = addEdit(phoneFrame, "RzEdittel3", 64, kShortLimit);
 
-    QGroupBox* mailFrame = AddFrame(contentPanel_, QStringLiteral("Адреса электронной почты"), {152, 168, 225, 97});
-    mail1Field_ = AddMailEdit(mailFrame, "RzEditMail1", 16);
-    mail2Field_ = AddMailEdit(mailFrame, "RzEditMail2", 40);
-    mail3Field_ = AddMailEdit(mailFrame, "RzEditMail3", 64);
+    QGroupBox* mailFrame = addFrame(contentPanel_, QStringLiteral("Адреса электронной почты"), {152, 168, 225, 97});
+    mail1Field_ = addMailEdit(mailFrame, "RzEditMail1", 16);
+    mail2Field_ = addMailEdit(mailFrame, "RzEditMail2", 40);
+    mail3Field_ = addMailEdit(mailFrame, "RzEditMail3", 64);
 
-    QGroupBox* addressFrame = AddFrame(contentPanel_, QStringLiteral("Почтовый адрес"), {8, 160, 137, 105});
-    addressPanel_ = AddPanel(addressFrame, "RzPanel3", {1, 14, 135, 90});
+    QGroupBox* addressFrame = addFrame(contentPanel_, QStringLiteral("Почтовый адрес"), {8, 160, 137, 105});
+    addressPanel_ = addPanel(addressFrame, "RzPanel3", {1, 14, 135, 90});
     addressField_ = new AddressMemo(addressPanel_);
     addressField_->setObjectName(QStringLiteral("RzMemoAdr"));
     addressField_->setFrameShape(QFrame::NoFrame);
     addressField_->setGeometry(2, 2, 131, 86);
 
-    QGroupBox* dateFrame = AddFrame(contentPanel_, QStringLiteral("Дата рождения"), {8, 272, 137, 49});
+    QGroupBox* dateFrame = addFrame(contentPanel_, QStringLiteral("Дата рождения"), {8, 272, 137, 49});
     birthDateField_ = new DateField(dateFrame);
     birthDateField_->setObjectName(QStringLiteral("RzDateTimeEditDataRojd"));
     birthDateField_->setGeometry(8, 16, 121, 21);
 
-    QGroupBox* buttonFrame = AddFrame(contentPanel_, QString(), {152, 272, 225, 49});
-    saveButton_ = AddButton(buttonFrame, "RzBitBtnSave", QStringLiteral("Сохранить"), QStyle::SP_DialogSaveButton,
+    QGroupBox* buttonFrame = addFrame(contentPanel_, QString(), {152, 272, 225, 49});
+    saveButton_ = addButton(buttonFrame, "RzBitBtnSave", QStringLiteral("Сохранить"), QStyle::SP_DialogSaveButton,
                             {8, 16, 89, kButtonHeight});
-    closeButton_ = AddButton(buttonFrame, "RzBitBtnClose", QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton,
+    closeButton_ = addButton(buttonFrame, "RzBitBtnClose", QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton,
                              {128, 16, 91, kButtonHeight});
 
-    addPhotoButton_ = AddToolButton(contentPanel_, "RzToolButtonAddFoto", QStringLiteral("Загрузить фотографию"),
+    addPhotoButton_ = addToolButton(contentPanel_, "RzToolButtonAddFoto", QStringLiteral("Загрузить фотографию"),
                                     QStyle::SP_DialogOpenButton, 32);
-    removePhotoButton_ = AddToolButton(contentPanel_, "RzToolButtonDelFoto", QStringLiteral("Удалить фотографию"),
+    removePhotoButton_ = addToolButton(contentPanel_, "RzToolButtonDelFoto", QStringLiteral("Удалить фотографию"),
                                        QStyle::SP_TrashIcon, 96);
 
     QWidget* order[] = {fioField_,   phone1Field_,  phone2Field_,    phone3Field_, mail1Field_, mail2Field_,

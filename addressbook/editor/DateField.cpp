@@ -9,12 +9,12 @@
 namespace editor {
 namespace {
 
-bool IsSeparator(const QKeyEvent* event) {
+bool isSeparator(const QKeyEvent* event) {
     const QString text = event->text();
     return text.size() == 1 && (text.at(0).isPunct() || text.at(0).isSpace());
 }
 
-bool IsDigit(const QKeyEvent* event) {
+bool isDigit(const QKeyEvent* event) {
     const QString text = event->text();
     return text.size() == 1 && text.at(0).isDigit();
 }
@@ -26,16 +26,16 @@ DateField::DateField(QWidget* parent) : QDateEdit(parent) {
     setCalendarPopup(true);
     // The lowest day the widget can hold stands for "no date"; real dates start the day after, and a
     // stored date earlier than that is kept as stored instead of being clamped on saving.
-    setDateRange(store::FirstShownDate().addDays(-1), QDate(9999, 12, 31));
+    setDateRange(store::firstShownDate().addDays(-1), QDate(9999, 12, 31));
     lineEdit()->installEventFilter(this);
 }
 
-void DateField::ShowNoDate(const QString& text) {
+void DateField::showNoDate(const QString& text) {
     setSpecialValueText(text);
     setDate(minimumDate());
 }
 
-bool DateField::HasDate() const {
+bool DateField::hasDate() const {
     return date() != minimumDate();
 }
 
@@ -43,12 +43,12 @@ bool DateField::focusNextPrevChild(bool next) {
     return QWidget::focusNextPrevChild(next);
 }
 
-bool DateField::WholePartSelected() const {
+bool DateField::wholePartSelected() const {
     const QLineEdit* edit = lineEdit();
     return edit->hasSelectedText() && edit->selectedText() == sectionText(currentSection());
 }
 
-void DateField::StartDateForTyping() {
+void DateField::startDateForTyping() {
     // The digits typed replace the parts one after the other; parts not typed keep today's.
     setDate(QDate::currentDate());
     setSelectedSection(QDateTimeEdit::DaySection);
@@ -59,21 +59,21 @@ void DateField::keyPressEvent(QKeyEvent* event) {
         QDateEdit::keyPressEvent(event);
         return;
     }
-    if (IsSeparator(event)) {
-        TypeSeparator();
+    if (isSeparator(event)) {
+        typeSeparator();
         event->accept();
         return;
     }
-    if (!HasDate() && IsDigit(event)) {
-        StartDateForTyping();
+    if (!hasDate() && isDigit(event)) {
+        startDateForTyping();
     }
     QDateEdit::keyPressEvent(event);
 }
 
-void DateField::TypeSeparator() {
+void DateField::typeSeparator() {
     // After a part typed in full the field has moved on by itself, and the separator only confirms
     // that; after a shorter part ("1" for the 1st) it moves on to the next part.
-    if (!HasDate() || WholePartSelected() || currentSectionIndex() + 1 >= sectionCount()) {
+    if (!hasDate() || wholePartSelected() || currentSectionIndex() + 1 >= sectionCount()) {
         return;
     }
     setCurrentSectionIndex(currentSectionIndex() + 1);
@@ -83,14 +83,14 @@ void DateField::TypeSeparator() {
 void DateField::mousePressEvent(QMouseEvent* event) {
     QDateEdit::mousePressEvent(event);
     // Without a date the calendar would open at the field's lowest day, in the year 100.
-    if (!HasDate() && calendarWidget()->isVisible()) {
+    if (!hasDate() && calendarWidget()->isVisible()) {
         const QDate today = QDate::currentDate();
         calendarWidget()->setCurrentPage(today.year(), today.month());
     }
 }
 
 bool DateField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && !isReadOnly() && HasDate()) {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && !isReadOnly() && hasDate()) {
         // The press has put the caret into a part; selecting it lets typed digits replace it.
         setSelectedSection(currentSection());
     }

@@ -18,9 +18,9 @@ public:
     explicit DateField(QWidget* parent = nullptr);
 
     // Shows `text` instead of a date until the user sets one.
-    void ShowNoDate(const QString& text);
+    void showNoDate(const QString& text);
     // False while the field shows its no-date text.
-    bool HasDate() const;
+    bool hasDate() const;
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -29,9 +29,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool WholePartSelected() const;
-    void TypeSeparator();
-    void StartDateForTyping();
+    bool wholePartSelected() const;
+    void typeSeparator();
+    void startDateForTyping();
 };
 
 } // namespace editor

@@ -4,12 +4,12 @@
 
 namespace editor {
 
-bool FitsCp1251(const QString& text) {
-    return !contacts::FirstNonCp1251(text.toStdU16String()).has_value();
+bool fitsCp1251(const QString& text) {
+    return !contacts::firstNonCp1251(text.toStdU16String()).has_value();
 }
 
 QValidator::State Cp1251Validator::validate(QString& input, int&) const {
-    return FitsCp1251(input) ? Acceptable : Invalid;
+    return fitsCp1251(input) ? Acceptable : Invalid;
 }
 
 } // namespace editor

@@ -13,6 +13,6 @@ public:
 };
 
 // True when every character of the text has a byte in code page 1251.
-bool FitsCp1251(const QString& text);
+bool fitsCp1251(const QString& text);
 
 } // namespace editor

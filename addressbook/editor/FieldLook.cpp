@@ -6,17 +6,17 @@
 
 namespace editor {
 
-QColor ReadOnlyColour() {
+QColor readOnlyColour() {
     return QApplication::palette().color(QPalette::ToolTipBase);
 }
 
-QColor EditableColour() {
+QColor editableColour() {
     return QApplication::palette().color(QPalette::Base);
 }
 
-void PaintField(QWidget* field, bool readOnly) {
+void paintField(QWidget* field, bool readOnly) {
     const QColor frame = QApplication::palette().color(QPalette::Button);
-    const QColor fill = readOnly ? ReadOnlyColour() : EditableColour();
+    const QColor fill = readOnly ? readOnlyColour() : editableColour();
     // Scoped to the field's own class so the calendar popup and the spin box's inner line keep
     // their normal look.
     field->setStyleSheet(QStringLiteral("%1#%2 { border: 1px solid %3; background: %4; }")
@@ -24,9 +24,9 @@ void PaintField(QWidget* field, bool readOnly) {
                                   frame.name(), fill.name()));
 }
 
-void PaintPhotoPanel(QWidget* panel, bool viewing) {
+void paintPhotoPanel(QWidget* panel, bool viewing) {
     QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, viewing ? ReadOnlyColour() : QColor(Qt::white));
+    palette.setColor(QPalette::Window, viewing ? readOnlyColour() : QColor(Qt::white));
     panel->setPalette(palette);
     panel->setAutoFillBackground(true);
 }

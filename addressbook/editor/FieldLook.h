@@ -8,12 +8,12 @@ namespace editor {
 
 // The flat one-pixel frame in the button-face colour and the field colour: the window colour for
 // an editable field, the tooltip background for a read-only one (also while it has the focus).
-void PaintField(QWidget* field, bool readOnly);
+void paintField(QWidget* field, bool readOnly);
 
 // The photo panel: white while editing, the tooltip background while viewing.
-void PaintPhotoPanel(QWidget* panel, bool viewing);
+void paintPhotoPanel(QWidget* panel, bool viewing);
 
-QColor ReadOnlyColour();
-QColor EditableColour();
+QColor readOnlyColour();
+QColor editableColour();
 
 } // namespace editor

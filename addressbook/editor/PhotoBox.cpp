@@ -13,7 +13,7 @@ void PhotoBox::setPhoto(std::optional<picture::Picture> picture) {
     update();
 }
 
-void PhotoBox::TakeImportedPixels(const QImage& image) {
+void PhotoBox::takeImportedPixels(const QImage& image) {
     if (picture_) {
         picture_->image = image;
     } else {

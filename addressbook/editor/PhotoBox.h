@@ -18,7 +18,7 @@ public:
     void setPhoto(std::optional<picture::Picture> picture);
     // The import's rule: an empty box takes a new plain bitmap, a filled one keeps its picture's kind
     // and takes the new pixels.
-    void TakeImportedPixels(const QImage& image);
+    void takeImportedPixels(const QImage& image);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kSize = 16;
 
-QPixmap Draw(int size, const std::function<void(QPainter&)>& draw) {
+QPixmap draw(int size, const std::function<void(QPainter&)>& draw) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -21,7 +21,7 @@ QPixmap Draw(int size, const std::function<void(QPainter&)>& draw) {
     return pixmap;
 }
 
-void DrawAdd(QPainter& p) {
+void drawAdd(QPainter& p) {
     p.setPen(QPen(QColor(30, 120, 40), 1));
     p.setBrush(QColor(70, 180, 80));
     p.drawRoundedRect(QRectF(6, 1.5, 4, 13), 1, 1);
@@ -30,7 +30,7 @@ void DrawAdd(QPainter& p) {
     p.drawRect(QRectF(6.5, 6.5, 3, 3));
 }
 
-void DrawChange(QPainter& p) {
+void drawChange(QPainter& p) {
     p.setPen(QPen(QColor(120, 80, 20), 1));
     p.setBrush(QColor(240, 190, 60));
     QPainterPath pencil;
@@ -45,7 +45,7 @@ void DrawChange(QPainter& p) {
     p.drawEllipse(QPointF(3.6, 12.4), 0.9, 0.9);
 }
 
-void DrawView(QPainter& p) {
+void drawView(QPainter& p) {
     p.setPen(QPen(QColor(40, 70, 130), 1.2));
     p.setBrush(Qt::white);
     QPainterPath eye;
@@ -57,13 +57,13 @@ void DrawView(QPainter& p) {
     p.drawEllipse(QPointF(8, 8), 2.6, 2.6);
 }
 
-void DrawDelete(QPainter& p) {
+void drawDelete(QPainter& p) {
     p.setPen(QPen(QColor(200, 40, 40), 3, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
     p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
 }
 
-void DrawPrint(QPainter& p) {
+void drawPrint(QPainter& p) {
     p.setPen(QPen(QColor(30, 100, 50), 1));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(2.5, 1.5, 11, 13));
@@ -74,7 +74,7 @@ void DrawPrint(QPainter& p) {
     p.drawLine(QPointF(6.5, 1.5), QPointF(6.5, 14.5));
 }
 
-void DrawSettings(QPainter& p) {
+void drawSettings(QPainter& p) {
     p.setPen(QPen(QColor(80, 80, 90), 2.4, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < 4; ++i) {
         p.save();
@@ -90,7 +90,7 @@ void DrawSettings(QPainter& p) {
     p.drawEllipse(QPointF(8, 8), 1.6, 1.6);
 }
 
-void DrawAbout(QPainter& p) {
+void drawAbout(QPainter& p) {
     p.setPen(QPen(QColor(30, 80, 160), 1));
     p.setBrush(QColor(70, 130, 220));
     p.drawEllipse(QRectF(1, 1, 14, 14));
@@ -100,7 +100,7 @@ void DrawAbout(QPainter& p) {
     p.drawRoundedRect(QRectF(6.9, 6.8, 2.2, 6), 0.8, 0.8);
 }
 
-void DrawBook(QPainter& p) {
+void drawBook(QPainter& p) {
     p.setPen(QPen(QColor(90, 50, 20), 1));
     p.setBrush(QColor(160, 90, 40));
     p.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 1.2, 1.2);
@@ -119,35 +119,35 @@ void DrawBook(QPainter& p) {
 std::function<void(QPainter&)> Drawing(ButtonPicture picture) {
     switch (picture) {
     case ButtonPicture::Add:
-        return DrawAdd;
+        return drawAdd;
     case ButtonPicture::Change:
-        return DrawChange;
+        return drawChange;
     case ButtonPicture::View:
-        return DrawView;
+        return drawView;
     case ButtonPicture::Delete:
-        return DrawDelete;
+        return drawDelete;
     case ButtonPicture::Print:
-        return DrawPrint;
+        return drawPrint;
     case ButtonPicture::Settings:
-        return DrawSettings;
+        return drawSettings;
     case ButtonPicture::About:
-        return DrawAbout;
+        return drawAbout;
     }
-    return DrawAbout;
+    return drawAbout;
 }
 
 } // namespace
 
-QIcon PictureFor(ButtonPicture picture) {
-    QIcon icon(Draw(kSize, Drawing(picture)));
-    icon.addPixmap(Draw(kSize * 2, Drawing(picture)));
+QIcon pictureFor(ButtonPicture picture) {
+    QIcon icon(draw(kSize, Drawing(picture)));
+    icon.addPixmap(draw(kSize * 2, Drawing(picture)));
     return icon;
 }
 
-QIcon WindowPicture() {
+QIcon windowPicture() {
     QIcon icon;
     for (int size : {16, 32, 48}) {
-        icon.addPixmap(Draw(size, DrawBook));
+        icon.addPixmap(draw(size, drawBook));
     }
     return icon;
 }

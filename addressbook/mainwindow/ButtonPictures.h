@@ -7,9 +7,9 @@ namespace mainwindow {
 enum class ButtonPicture { Add, Change, View, Delete, Print, Settings, About };
 
 // Small pictures of our own, drawn at run time so no image files have to travel with the program.
-QIcon PictureFor(ButtonPicture picture);
+QIcon pictureFor(ButtonPicture picture);
 
 // The main window's icon: an open address book.
-QIcon WindowPicture();
+QIcon windowPicture();
 
 } // namespace mainwindow

@@ -13,13 +13,13 @@
 namespace mainwindow {
 namespace {
 
-bool KeyLess(const ContactListModel::Item& a, const ContactListModel::Item& b) {
+bool keyLess(const ContactListModel::Item& a, const ContactListModel::Item& b) {
     return a.sortKey < b.sortKey;
 }
 
 // Eight key bytes from `from` as one number, most significant first: most comparisons end within the
 // first sixteen bytes, without following the pointers to the whole keys.
-std::uint64_t KeyPrefix(const std::string& key, std::size_t from) {
+std::uint64_t keyPrefix(const std::string& key, std::size_t from) {
     std::uint64_t prefix = 0;
     for (std::size_t i = from; i < from + 8; ++i) {
         prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
@@ -30,7 +30,7 @@ std::uint64_t KeyPrefix(const std::string& key, std::size_t from) {
 // Row numbers in sorted order, equal keys kept in their given order. Sorting small entries instead of
 // whole items keeps a load of 100,000 contacts fast. Names in a book often share their first twenty
 // key bytes (one surname, one first name), so each entry carries the first 32 and points at the rest.
-std::vector<std::uint32_t> SortedOrder(const std::vector<ContactListModel::Item>& items) {
+std::vector<std::uint32_t> sortedOrder(const std::vector<ContactListModel::Item>& items) {
     constexpr std::size_t kWords = 4;
     struct Entry {
         std::array<std::uint64_t, kWords> words;
@@ -42,7 +42,7 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<ContactListModel::Item>
         const std::string& key = items[i].sortKey;
         Entry& entry = entries[i];
         for (std::size_t word = 0; word < kWords; ++word) {
-            entry.words[word] = KeyPrefix(key, word * 8);
+            entry.words[word] = keyPrefix(key, word * 8);
         }
         entry.rest = std::string_view(key).substr(std::min(key.size(), kWords * 8));
         entry.index = static_cast<std::uint32_t>(i);
@@ -66,7 +66,7 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<ContactListModel::Item>
 ContactListModel::ContactListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int ContactListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : Count();
+    return parent.isValid() ? 0 : count();
 }
 
 int ContactListModel::columnCount(const QModelIndex& parent) const {
@@ -74,34 +74,34 @@ int ContactListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ContactListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= Count() || role != Qt::DisplayRole) {
+    if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole) {
         return {};
     }
     switch (index.column()) {
     case CaptionColumn:
-        return At(index.row()).caption;
+        return at(index.row()).caption;
     case SlotColumn:
-        return QString::number(At(index.row()).slot);
+        return QString::number(at(index.row()).slot);
     default:
         return QString();
     }
 }
 
-ContactListModel::Item ContactListModel::MakeItem(std::string fio, std::int32_t slot) const {
+ContactListModel::Item ContactListModel::makeItem(std::string fio, std::int32_t slot) const {
     Item item;
     // Decoded straight into the caption and keyed from the name's own bytes: one allocation each.
     item.caption = QString(static_cast<qsizetype>(fio.size()), Qt::Uninitialized);
-    contacts::FromCp1251(fio, reinterpret_cast<char16_t*>(item.caption.data()));
-    item.sortKey = collator_.SortKey(item.caption);
-    contacts::TrimLower1251InPlace(fio);
+    contacts::fromCp1251(fio, reinterpret_cast<char16_t*>(item.caption.data()));
+    item.sortKey = collator_.sortKey(item.caption);
+    contacts::trimLower1251InPlace(fio);
     item.searchKey = std::move(fio);
-    item.searchHead = KeyHead(item.searchKey);
-    item.normalizedSize = NormalizedSize(item.searchKey);
+    item.searchHead = keyHead(item.searchKey);
+    item.normalizedSize = normalizedSize(item.searchKey);
     item.slot = slot;
     return item;
 }
 
-void ContactListModel::Clear() {
+void ContactListModel::clear() {
     beginResetModel();
     items_.clear();
     order_.clear();
@@ -109,26 +109,26 @@ void ContactListModel::Clear() {
     endResetModel();
 }
 
-void ContactListModel::BeginLoad(std::size_t expected) {
+void ContactListModel::beginLoad(std::size_t expected) {
     pending_.clear();
     pending_.reserve(expected);
 }
 
-void ContactListModel::LoadItem(std::string fio, std::int32_t slot) {
-    pending_.push_back(MakeItem(std::move(fio), slot));
+void ContactListModel::loadItem(std::string fio, std::int32_t slot) {
+    pending_.push_back(makeItem(std::move(fio), slot));
 }
 
-void ContactListModel::EndLoad() {
+void ContactListModel::endLoad() {
     // Each loaded item went in at the top, so among equal captions the later record comes first.
     std::reverse(pending_.begin(), pending_.end());
-    const std::vector<std::uint32_t> order = SortedOrder(pending_);
+    const std::vector<std::uint32_t> order = sortedOrder(pending_);
     beginResetModel();
     std::vector<Item> sorted;
     sorted.reserve(order_.size() + pending_.size());
     auto old = order_.begin();
     for (std::uint32_t index : order) {
         Item& item = pending_[index];
-        for (; old != order_.end() && KeyLess(items_[*old], item); ++old) {
+        for (; old != order_.end() && keyLess(items_[*old], item); ++old) {
             sorted.push_back(std::move(items_[*old]));
         }
         sorted.push_back(std::move(item));
@@ -145,7 +145,7 @@ void ContactListModel::EndLoad() {
     endResetModel();
 }
 
-std::uint32_t ContactListModel::Store(Item item) {
+std::uint32_t ContactListModel::store(Item item) {
     if (freeItems_.empty()) {
         items_.push_back(std::move(item));
         return static_cast<std::uint32_t>(items_.size() - 1);
@@ -156,19 +156,20 @@ std::uint32_t ContactListModel::Store(Item item) {
     return index;
 }
 
-int ContactListModel::Insert(std::string fio, std::int32_t slot) {
-    Item item = MakeItem(std::move(fio), slot);
-    const auto place = std::lower_bound(order_.begin(), order_.end(), item,
-                                        [this](std::uint32_t index, const Item& key) { return KeyLess(items_[index], key); });
+int ContactListModel::insert(std::string fio, std::int32_t slot) {
+    Item item = makeItem(std::move(fio), slot);
+    const auto place =
+        std::lower_bound(order_.begin(), order_.end(), item,
+                         [this](std::uint32_t index, const Item& key) { return keyLess(items_[index], key); });
     const int row = static_cast<int>(place - order_.begin());
     beginInsertRows(QModelIndex(), row, row);
-    order_.insert(place, Store(std::move(item)));
+    order_.insert(place, store(std::move(item)));
     endInsertRows();
     return row;
 }
 
-void ContactListModel::Remove(int row) {
-    if (row < 0 || row >= Count()) {
+void ContactListModel::remove(int row) {
+    if (row < 0 || row >= count()) {
         return;
     }
     beginRemoveRows(QModelIndex(), row, row);
@@ -179,22 +180,23 @@ void ContactListModel::Remove(int row) {
     endRemoveRows();
 }
 
-int ContactListModel::FindPrefix(std::string_view prefix, int lastRow) const {
-    const std::uint64_t head = KeyHead(prefix);
-    const std::size_t end = lastRow >= 0 ? std::min(order_.size(), static_cast<std::size_t>(lastRow) + 1) : order_.size();
+int ContactListModel::findPrefix(std::string_view prefix, int lastRow) const {
+    const std::uint64_t head = keyHead(prefix);
+    const std::size_t end =
+        lastRow >= 0 ? std::min(order_.size(), static_cast<std::size_t>(lastRow) + 1) : order_.size();
     for (std::size_t row = 0; row < end; ++row) {
         const Item& item = items_[order_[row]];
-        if (HeadMayMatch(item.searchHead, head, prefix.size()) && item.searchKey.starts_with(prefix)) {
+        if (headMayMatch(item.searchHead, head, prefix.size()) && item.searchKey.starts_with(prefix)) {
             return static_cast<int>(row);
         }
     }
     return -1;
 }
 
-bool ContactListModel::HasNormalizedName(std::string_view normalized) const {
+bool ContactListModel::hasNormalizedName(std::string_view normalized) const {
     return std::any_of(order_.begin(), order_.end(), [this, normalized](std::uint32_t index) {
         const Item& item = items_[index];
-        return item.normalizedSize == normalized.size() && NormalizesTo(item.searchKey, normalized);
+        return item.normalizedSize == normalized.size() && normalizesTo(item.searchKey, normalized);
     });
 }
 

@@ -20,7 +20,7 @@ public:
     // The search fields are derived from the stored name once, when the item is made; items are only
     // ever replaced whole, so they cannot disagree with the caption.
     struct Item {
-        std::uint64_t searchHead = 0; // the first 8 bytes of searchKey, zero-padded: rejects most rows
+        std::uint64_t searchHead = 0;     // the first 8 bytes of searchKey, zero-padded: rejects most rows
         std::uint32_t normalizedSize = 0; // the size of searchKey without the characters a name check ignores
         std::int32_t slot = 0;
         std::string searchKey; // the 1251 name trimmed and lower-cased
@@ -36,29 +36,29 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    const Item& At(int row) const { return items_[order_[static_cast<std::size_t>(row)]]; }
-    int Count() const { return static_cast<int>(order_.size()); }
+    const Item& at(int row) const { return items_[order_[static_cast<std::size_t>(row)]]; }
+    int count() const { return static_cast<int>(order_.size()); }
 
-    void Clear();
+    void clear();
     // Bulk load: items wait unsorted until EndLoad sorts them all at once. Room for `expected` items
     // is made at once, so a large book is not copied again each time the waiting list grows.
-    void BeginLoad(std::size_t expected = 0);
-    void LoadItem(std::string fio, std::int32_t slot);
-    void EndLoad();
+    void beginLoad(std::size_t expected = 0);
+    void loadItem(std::string fio, std::int32_t slot);
+    void endLoad();
     // Inserts an item where the order puts it (before items of equal caption); returns its row.
-    int Insert(std::string fio, std::int32_t slot);
-    void Remove(int row);
+    int insert(std::string fio, std::int32_t slot);
+    void remove(int row);
 
     // The first row whose search key starts with `prefix` (trimmed, lower-cased 1251 bytes), or -1.
     // Only rows up to `lastRow` are looked at when it is given, for a caller that knows a match there.
-    int FindPrefix(std::string_view prefix, int lastRow = -1) const;
+    int findPrefix(std::string_view prefix, int lastRow = -1) const;
     // Whether a row's name normalizes to `normalized` (a NormalizeFIO result).
-    bool HasNormalizedName(std::string_view normalized) const;
+    bool hasNormalizedName(std::string_view normalized) const;
 
 private:
-    Item MakeItem(std::string fio, std::int32_t slot) const;
+    Item makeItem(std::string fio, std::int32_t slot) const;
 
-    std::uint32_t Store(Item item);
+    std::uint32_t store(Item item);
 
     RussianCollator collator_;
     // Items stay where they were stored; the rows are indices into them in sorted order. An insert or

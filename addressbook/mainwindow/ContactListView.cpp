@@ -12,7 +12,7 @@ constexpr int kCaptionMargin = 2;
 
 } // namespace
 
-QColor RowColour(int row, bool selected) {
+QColor rowColour(int row, bool selected) {
     if (selected) {
         return QColor(166, 202, 240);
     }
@@ -22,7 +22,7 @@ QColor RowColour(int row, bool selected) {
 void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     painter->save();
-    painter->fillRect(option.rect, RowColour(index.row(), selected));
+    painter->fillRect(option.rect, rowColour(index.row(), selected));
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::Active, QPalette::WindowText));
     const QRect text = option.rect.adjusted(kCaptionMargin, 0, 0, 0);
@@ -46,7 +46,7 @@ ContactListView::ContactListView(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new ContactRowDelegate(this));
 }
 
-void ContactListView::SetUpColumns() {
+void ContactListView::setUpColumns() {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(std::max(kRowHeight, fontMetrics().height()));
@@ -60,7 +60,7 @@ void ContactListView::SetUpColumns() {
     setColumnHidden(1, true); // the slot number is never seen
 }
 
-void ContactListView::ScrollRowToTop(int row) {
+void ContactListView::scrollRowToTop(int row) {
     if (row < 0 || model() == nullptr || row >= model()->rowCount()) {
         return;
     }
@@ -70,7 +70,7 @@ void ContactListView::ScrollRowToTop(int row) {
     scrollTo(model()->index(row, 0), QAbstractItemView::PositionAtTop);
 }
 
-int ContactListView::FirstVisibleRow() const {
+int ContactListView::firstVisibleRow() const {
     return rowAt(0);
 }
 

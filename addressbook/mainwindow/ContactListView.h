@@ -8,7 +8,7 @@ namespace mainwindow {
 
 // Row colours by position: white and cream stripes from a white top row; the selected row sky blue,
 // whether or not the list has the focus.
-QColor RowColour(int row, bool selected);
+QColor rowColour(int row, bool selected);
 
 // Paints each row itself: the stripe or selection colour under the caption,
 // drawn at the top left in the list's font and text colour.
@@ -26,10 +26,10 @@ public:
     explicit ContactListView(QWidget* parent = nullptr);
 
     // Call after the model and the font are set: sizes the three columns (caption, hidden sub-item, 1-pixel spacer).
-    void SetUpColumns();
+    void setUpColumns();
     // Scrolls so that the row is the first visible one, or as far as the list goes.
-    void ScrollRowToTop(int row);
-    int FirstVisibleRow() const;
+    void scrollRowToTop(int row);
+    int firstVisibleRow() const;
 
 signals:
     // A double-click anywhere on the list, on a row or on its empty part.

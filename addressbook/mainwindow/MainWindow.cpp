@@ -79,7 +79,7 @@ bool MainWindow::hasSelection() const {
 
 std::int32_t MainWindow::selectedSlot() const {
     const int row = selectedRow();
-    return row >= 0 ? listModel_->At(row).slot : -1;
+    return row >= 0 ? listModel_->at(row).slot : -1;
 }
 
 std::string MainWindow::programFolder() const {
@@ -91,7 +91,7 @@ std::string MainWindow::programFolder() const {
 void MainWindow::createBookFiles() {
     duplicateName_ = false;
     try {
-        contacts::CreateMissingFiles(programFolder_);
+        contacts::createMissingFiles(programFolder_);
     } catch (const std::exception& error) {
         showError(error);
     }
@@ -142,7 +142,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::showError(const std::exception& error) {
-    messages_.Error(platform::errorText(error));
+    messages_.error(platform::errorText(error));
 }
 
 // ---- buttons
@@ -167,32 +167,32 @@ void MainWindow::addClicked() {
     if (ensureEditor() == nullptr) {
         return;
     }
-    editor_->setWindowTitle(editor::AddCaption());
-    editor_->setDateTime(clock_.Now());
+    editor_->setWindowTitle(editor::addCaption());
+    editor_->setDateTime(clock_.now());
     editor_->exec();
 }
 
 void MainWindow::editClicked() {
     if (!hasSelection()) {
-        messages_.Information(QStringLiteral("Вы не выбрали запись для редактирования!"));
+        messages_.information(QStringLiteral("Вы не выбрали запись для редактирования!"));
         return;
     }
-    openEditorOnSelected(editor::EditCaption());
+    openEditorOnSelected(editor::editCaption());
 }
 
 void MainWindow::viewClicked() {
     if (hasSelection()) {
-        openEditorOnSelected(editor::ViewCaption());
+        openEditorOnSelected(editor::viewCaption());
     }
 }
 
 void MainWindow::deleteClicked() {
     if (!hasSelection()) {
-        messages_.Information(QStringLiteral("Вы не выбрали запись для удаления!"));
+        messages_.information(QStringLiteral("Вы не выбрали запись для удаления!"));
         return;
     }
     const platform::Answer answer =
-        messages_.Question(QStringLiteral("Удалить запись?"), QStringLiteral("Vellumar v4.0"),
+        messages_.question(QStringLiteral("Удалить запись?"), QStringLiteral("Vellumar v4.0"),
                            platform::QuestionButtons::YesNo, platform::Answer::Yes);
     if (answer != platform::Answer::Yes) {
         return;
@@ -248,7 +248,7 @@ void MainWindow::scrollToSelected() {
         return;
     }
     contactList_->setUpdatesEnabled(false);
-    contactList_->ScrollRowToTop(row);
+    contactList_->scrollRowToTop(row);
     contactList_->setUpdatesEnabled(true);
 }
 

@@ -31,19 +31,19 @@ QPushButton:focus { border-color: #0078d7; }
 QPushButton:disabled { color: #a0a0a0; background: #ececec; border-color: #cccccc; }
 )";
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, ButtonPicture picture,
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, ButtonPicture picture,
                         QRect geometry) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setIcon(PictureFor(picture));
+    button->setIcon(pictureFor(picture));
     button->setIconSize(QSize(16, 16));
-    button->setFont(platform::WindowFont()); // a style sheet on the frame would otherwise drop the inherited font
+    button->setFont(platform::windowFont()); // a style sheet on the frame would otherwise drop the inherited font
     button->setGeometry(geometry);
     button->setAttribute(Qt::WA_Hover);
     return button;
 }
 
-QGroupBox* MakeFrame(QWidget* parent, const QString& caption, QRect geometry) {
+QGroupBox* makeFrame(QWidget* parent, const QString& caption, QRect geometry) {
     auto* frame = new QGroupBox(caption, parent);
     frame->setGeometry(geometry);
     return frame;
@@ -54,11 +54,11 @@ QGroupBox* MakeFrame(QWidget* parent, const QString& caption, QRect geometry) {
 void MainWindow::buildControls() {
     setObjectName("TFormGl");
     setWindowTitle(QStringLiteral("Vellumar v4.0"));
-    setWindowIcon(WindowPicture());
+    setWindowIcon(windowPicture());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(405, 367);
-    setFont(platform::WindowFont());
+    setFont(platform::windowFont());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kBtnFace);
     palette.setColor(QPalette::Button, kBtnFace);
@@ -81,7 +81,7 @@ void MainWindow::buildControls() {
 }
 
 QGroupBox* MainWindow::buildSearchFrame() {
-    QGroupBox* frame = MakeFrame(contentPanel_, QStringLiteral("Поиск записи"), QRect(8, 8, 273, 49));
+    QGroupBox* frame = makeFrame(contentPanel_, QStringLiteral("Поиск записи"), QRect(8, 8, 273, 49));
     searchField_ = new QLineEdit(frame);
     searchField_->setObjectName("RzEditSearsh");
     searchField_->setGeometry(8, 16, 257, 21);
@@ -93,14 +93,14 @@ QGroupBox* MainWindow::buildSearchFrame() {
 }
 
 QGroupBox* MainWindow::buildListFrame() {
-    QGroupBox* frame = MakeFrame(contentPanel_, QStringLiteral("Список записей"), QRect(8, 64, 273, 281));
+    QGroupBox* frame = makeFrame(contentPanel_, QStringLiteral("Список записей"), QRect(8, 64, 273, 281));
     listModel_ = new ContactListModel(this);
     contactList_ = new ContactListView(frame);
     contactList_->setObjectName("RzListView1");
     contactList_->setGeometry(8, 16, 258, 257);
     contactList_->setModel(listModel_);
-    contactList_->setFont(platform::WindowFont());
-    contactList_->SetUpColumns();
+    contactList_->setFont(platform::windowFont());
+    contactList_->setUpColumns();
     QPalette palette = contactList_->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, Qt::white);
@@ -115,28 +115,28 @@ QGroupBox* MainWindow::buildListFrame() {
 }
 
 QGroupBox* MainWindow::buildRecordButtons() {
-    QGroupBox* frame = MakeFrame(contentPanel_, QString(), QRect(286, 9, 113, 216));
+    QGroupBox* frame = makeFrame(contentPanel_, QString(), QRect(286, 9, 113, 216));
     frame->setStyleSheet(QString::fromLatin1(kButtonStyle));
-    addButton_ = MakeButton(frame, "RzBitBtnAdd", QStringLiteral("Добавить"), ButtonPicture::Add,
+    addButton_ = makeButton(frame, "RzBitBtnAdd", QStringLiteral("Добавить"), ButtonPicture::Add,
                             QRect(8, 16, 97, kButtonHeight));
-    editButton_ = MakeButton(frame, "RzBitBtnChange", QStringLiteral("Изменить"), ButtonPicture::Change,
+    editButton_ = makeButton(frame, "RzBitBtnChange", QStringLiteral("Изменить"), ButtonPicture::Change,
                              QRect(8, 56, 97, kButtonHeight));
-    viewButton_ = MakeButton(frame, "RzBitBtnView", QStringLiteral("Посмотреть"), ButtonPicture::View,
+    viewButton_ = makeButton(frame, "RzBitBtnView", QStringLiteral("Посмотреть"), ButtonPicture::View,
                              QRect(8, 96, 99, kButtonHeight));
-    deleteButton_ = MakeButton(frame, "RzBitBtnDel", QStringLiteral("Удалить"), ButtonPicture::Delete,
+    deleteButton_ = makeButton(frame, "RzBitBtnDel", QStringLiteral("Удалить"), ButtonPicture::Delete,
                                QRect(8, 136, 99, kButtonHeight));
-    reportsButton_ = MakeButton(frame, "RzBitBtnPrint", QStringLiteral("Отчёты"), ButtonPicture::Print,
+    reportsButton_ = makeButton(frame, "RzBitBtnPrint", QStringLiteral("Отчёты"), ButtonPicture::Print,
                                 QRect(8, 176, 99, kButtonHeight));
     setRecordButtonsEnabled(false);
     return frame;
 }
 
 QGroupBox* MainWindow::buildProgramButtons() {
-    QGroupBox* frame = MakeFrame(contentPanel_, QString(), QRect(286, 240, 113, 105));
+    QGroupBox* frame = makeFrame(contentPanel_, QString(), QRect(286, 240, 113, 105));
     frame->setStyleSheet(QString::fromLatin1(kButtonStyle));
-    settingsButton_ = MakeButton(frame, "RzBitBtnSet", QStringLiteral("Настройки"), ButtonPicture::Settings,
+    settingsButton_ = makeButton(frame, "RzBitBtnSet", QStringLiteral("Настройки"), ButtonPicture::Settings,
                                  QRect(8, 21, 99, kButtonHeight));
-    aboutButton_ = MakeButton(frame, "RzBitBtnAbaut", QStringLiteral("О программе"), ButtonPicture::About,
+    aboutButton_ = makeButton(frame, "RzBitBtnAbaut", QStringLiteral("О программе"), ButtonPicture::About,
                               QRect(8, 61, 99, kButtonHeight));
     // The picture sits 1 pixel from the edge with 2 pixels before the caption.
     aboutButton_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 1px; }"));

@@ -12,9 +12,9 @@ namespace mainwindow {
 namespace {
 
 // The 1251 bytes of a text; a character outside the code page can match no stored name.
-std::optional<std::string> Bytes(const QString& text) {
+std::optional<std::string> bytesOf(const QString& text) {
     try {
-        return contacts::ToCp1251(text.toStdU16String());
+        return contacts::toCp1251(text.toStdU16String());
     } catch (const contacts::Cp1251Error&) {
         return std::nullopt;
     }
@@ -23,15 +23,15 @@ std::optional<std::string> Bytes(const QString& text) {
 } // namespace
 
 void MainWindow::findByPrefix(const QString& text, int lastRow) {
-    const std::optional<std::string> bytes = Bytes(text);
+    const std::optional<std::string> bytes = bytesOf(text);
     if (!bytes) {
         return;
     }
-    const std::string prefix = contacts::Lower1251(contacts::Trim1251(*bytes));
-    if (listModel_->Count() == 0 || prefix.empty()) {
+    const std::string prefix = contacts::lower1251(contacts::trim1251(*bytes));
+    if (listModel_->count() == 0 || prefix.empty()) {
         return;
     }
-    const int row = listModel_->FindPrefix(prefix, lastRow);
+    const int row = listModel_->findPrefix(prefix, lastRow);
     if (row >= 0) {
         selectRow(row);
         scrollToSelected();
@@ -40,13 +40,13 @@ void MainWindow::findByPrefix(const QString& text, int lastRow) {
 
 bool MainWindow::isDuplicateName(const QString& fio) {
     duplicateName_ = false;
-    const std::optional<std::string> bytes = Bytes(fio);
+    const std::optional<std::string> bytes = bytesOf(fio);
     if (!bytes) {
         return duplicateName_; // no listed name can hold a character the code page lacks
     }
-    const std::string candidate = contacts::NormalizeFIO(*bytes);
-    if (listModel_->HasNormalizedName(candidate)) {
-        messages_.Information(QStringLiteral("Такая запись уже существует!"));
+    const std::string candidate = contacts::normalizeFIO(*bytes);
+    if (listModel_->hasNormalizedName(candidate)) {
+        messages_.information(QStringLiteral("Такая запись уже существует!"));
         duplicateName_ = true;
     }
     return duplicateName_;

@@ -17,7 +17,7 @@ namespace {
 // An update or delete refused because another copy of the program changed the contact's slot: the list
 // is out of date, so it is read again.
 void reloadChangedList(MainWindow& window, platform::MessageService& messages) {
-    messages.Information(QStringLiteral("Запись изменена или удалена другой копией программы. Список будет обновлён."));
+    messages.information(QStringLiteral("Запись изменена или удалена другой копией программы. Список будет обновлён."));
     window.loadList();
 }
 
@@ -32,35 +32,35 @@ void MainWindow::showProgress(int percent) {
 }
 
 void MainWindow::finishLoading() {
-    listModel_->EndLoad();
+    listModel_->endLoad();
     contactList_->show();
     progressBar_->hide();
-    if (listModel_->Count() > 0) {
+    if (listModel_->count() > 0) {
         selectRow(0);
     }
 }
 
 void MainWindow::loadList() {
     if (store::bookExists(programFolder_)) {
-        listModel_->Clear();
+        listModel_->clear();
         contactList_->hide();
         shownPercent_ = -1;
         progressBar_->reset();
         progressBar_->show();
         try {
             store::loadList(
-                programFolder_, [this](std::size_t expected) { listModel_->BeginLoad(expected); },
+                programFolder_, [this](std::size_t expected) { listModel_->beginLoad(expected); },
                 [this](int percent) { showProgress(percent); },
-                [this](store::ListedRecord record) { listModel_->LoadItem(std::move(record.fio), record.slot); });
+                [this](store::ListedRecord record) { listModel_->loadItem(std::move(record.fio), record.slot); });
             finishLoading();
         } catch (...) {
             // What was read before the failure is listed; the window returns to its normal state.
             finishLoading();
-            setRecordButtonsEnabled(listModel_->Count() > 0);
+            setRecordButtonsEnabled(listModel_->count() > 0);
             throw;
         }
     }
-    if (listModel_->Count() > 0) {
+    if (listModel_->count() > 0) {
         setRecordButtonsEnabled(true);
     }
 }
@@ -74,17 +74,17 @@ void MainWindow::addContact() {
     try {
         int row = -1;
         store::addContact(programFolder_, record, editor_->photo(),
-                          [&](std::int32_t slot) { row = listModel_->Insert(store::toBytes(values.fio), slot); });
+                          [&](std::int32_t slot) { row = listModel_->insert(store::toBytes(values.fio), slot); });
         // Selected once its photo is stored too. The new row itself matches its name, so no row after it
         // can be the first match.
         findByPrefix(values.fio, row);
     } catch (...) {
-        if (listModel_->Count() == 1) {
+        if (listModel_->count() == 1) {
             setRecordButtonsEnabled(true);
         }
         throw;
     }
-    if (listModel_->Count() == 1) {
+    if (listModel_->count() == 1) {
         setRecordButtonsEnabled(true);
     }
 }
@@ -107,13 +107,13 @@ void MainWindow::updateContact() {
     if (row < 0 || editor_ == nullptr) {
         return;
     }
-    const store::ListedRecord shown{store::toBytes(listModel_->At(row).caption), listModel_->At(row).slot};
+    const store::ListedRecord shown{store::toBytes(listModel_->at(row).caption), listModel_->at(row).slot};
     const store::ContactValues values = editor_->contactValues();
     const contacts::TZapis record = store::recordFromValues(values);
     const bool done =
         store::updateContact(programFolder_, shown, record, editor_->photo(), editor_->photoChanged(), [&] {
-            listModel_->Remove(row);
-            selectRowWithoutScrolling(listModel_->Insert(store::toBytes(values.fio), shown.slot));
+            listModel_->remove(row);
+            selectRowWithoutScrolling(listModel_->insert(store::toBytes(values.fio), shown.slot));
         });
     if (!done) {
         reloadChangedList(*this, messages_);
@@ -125,11 +125,11 @@ void MainWindow::deleteContact() {
     if (row < 0) {
         return;
     }
-    const store::ListedRecord shown{store::toBytes(listModel_->At(row).caption), listModel_->At(row).slot};
+    const store::ListedRecord shown{store::toBytes(listModel_->at(row).caption), listModel_->at(row).slot};
     const bool done = store::deleteContact(programFolder_, shown, [&] {
-        listModel_->Remove(row);
-        if (listModel_->Count() > 0) {
-            selectRowWithoutScrolling(row < listModel_->Count() ? row : listModel_->Count() - 1);
+        listModel_->remove(row);
+        if (listModel_->count() > 0) {
+            selectRowWithoutScrolling(row < listModel_->count() ? row : listModel_->count() - 1);
         } else {
             setRecordButtonsEnabled(false);
         }

@@ -15,19 +15,19 @@ constexpr int kAnswerWaitMs = 3000;
 const QByteArray kFrontRequest = QByteArrayLiteral("front\n");
 
 // The book's folder as a short name that fits a socket path.
-std::string CopyName(const std::string& folder) {
+std::string copyName(const std::string& folder) {
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(folder), QCryptographicHash::Sha256);
     return "Vellumar-" + digest.toHex().left(16).toStdString();
 }
 
-QString SocketPath(const std::string& runtimeFolder, const std::string& name) {
+QString socketPath(const std::string& runtimeFolder, const std::string& name) {
     if (runtimeFolder.empty()) {
         return {};
     }
     return QString::fromStdString(runtimeFolder + "/" + name + ".socket");
 }
 
-bool SendFrontRequest(const QString& socketPath, QDeadlineTimer deadline) {
+bool sendFrontRequest(const QString& socketPath, QDeadlineTimer deadline) {
     // The running copy may still be starting and not yet listening: try again until the deadline.
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
@@ -46,44 +46,44 @@ bool SendFrontRequest(const QString& socketPath, QDeadlineTimer deadline) {
 } // namespace
 
 RunningCopy::RunningCopy(const std::string& folder, const std::string& runtimeFolder)
-    : marker_(CopyName(folder), runtimeFolder), socketPath_(SocketPath(runtimeFolder, CopyName(folder))) {}
+    : marker_(copyName(folder), runtimeFolder), socketPath_(socketPath(runtimeFolder, copyName(folder))) {}
 
 RunningCopy::~RunningCopy() = default;
 
-bool RunningCopy::HandOverToRunningCopy() {
-    if (!marker_.AnotherRunning()) {
+bool RunningCopy::handOverToRunningCopy() {
+    if (!marker_.anotherRunning()) {
         return false;
     }
-    SendFrontRequest(socketPath_, QDeadlineTimer(kAnswerWaitMs));
+    sendFrontRequest(socketPath_, QDeadlineTimer(kAnswerWaitMs));
     return true;
 }
 
-void RunningCopy::ListenForLaterStarts() {
-    if (!marker_.Held() || socketPath_.isEmpty() || server_) {
+void RunningCopy::listenForLaterStarts() {
+    if (!marker_.held() || socketPath_.isEmpty() || server_) {
         return;
     }
     // We hold the marker, so a socket left under the name belongs to a copy that has ended.
     QLocalServer::removeServer(socketPath_);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_.get(), &QLocalServer::newConnection, this, &RunningCopy::AnswerLaterStart);
+    connect(server_.get(), &QLocalServer::newConnection, this, &RunningCopy::answerLaterStart);
     // Without the socket this copy still runs; later starts then end without bringing it forward.
     server_->listen(socketPath_);
 }
 
-void RunningCopy::AnswerLaterStart() {
+void RunningCopy::answerLaterStart() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->canReadLine()) {
                 socket->readAll();
-                emit FrontRequested();
+                emit frontRequested();
             }
         });
     }
 }
 
-void BringToFront(QWidget& window) {
+void bringToFront(QWidget& window) {
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();

@@ -21,27 +21,27 @@ class RunningCopy : public QObject {
 public:
     // `folder` is the data folder; copies for other books run side by side.
     explicit RunningCopy(const std::string& folder,
-                         const std::string& runtimeFolder = platform::SingleInstance::RuntimeFolder());
+                         const std::string& runtimeFolder = platform::SingleInstance::runtimeFolder());
     ~RunningCopy() override;
 
     // True when another copy runs for this book; it has then been asked to come to the front (as far as it
     // answers within a few seconds) and this one should end.
-    bool HandOverToRunningCopy();
+    bool handOverToRunningCopy();
 
     // From now on later starts for this book make FrontRequested come.
-    void ListenForLaterStarts();
+    void listenForLaterStarts();
 
 signals:
-    void FrontRequested();
+    void frontRequested();
 
 private:
-    void AnswerLaterStart();
+    void answerLaterStart();
     platform::SingleInstance marker_;
     QString socketPath_;
     std::unique_ptr<QLocalServer> server_;
 };
 
 // Shows the window un-minimised, on top and active, with the dialog it may have open over it.
-void BringToFront(QWidget& window);
+void bringToFront(QWidget& window);
 
 } // namespace mainwindow

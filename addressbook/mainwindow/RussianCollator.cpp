@@ -27,7 +27,7 @@ RussianCollator::RussianCollator() {
 
 RussianCollator::~RussianCollator() = default;
 
-std::string RussianCollator::SortKey(const QString& text) const {
+std::string RussianCollator::sortKey(const QString& text) const {
     const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
     const auto length = static_cast<int32_t>(text.size());
     // Nearly every name's key fits here, so the key string is allocated once, at its own size.

@@ -23,7 +23,7 @@ public:
     RussianCollator(const RussianCollator&) = delete;
     RussianCollator& operator=(const RussianCollator&) = delete;
 
-    std::string SortKey(const QString& text) const;
+    std::string sortKey(const QString& text) const;
 
 private:
     std::unique_ptr<icu::Collator> collator_;

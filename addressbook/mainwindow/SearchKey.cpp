@@ -9,7 +9,7 @@ constexpr std::size_t kHeadBytes = 8;
 
 } // namespace
 
-std::uint64_t KeyHead(std::string_view key) {
+std::uint64_t keyHead(std::string_view key) {
     std::uint64_t head = 0;
     for (std::size_t i = 0; i < kHeadBytes; ++i) {
         head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
@@ -17,7 +17,7 @@ std::uint64_t KeyHead(std::string_view key) {
     return head;
 }
 
-bool HeadMayMatch(std::uint64_t keyHead, std::uint64_t prefixHead, std::size_t prefixSize) {
+bool headMayMatch(std::uint64_t keyHead, std::uint64_t prefixHead, std::size_t prefixSize) {
     if (prefixSize == 0) {
         return true;
     }
@@ -26,18 +26,18 @@ bool HeadMayMatch(std::uint64_t keyHead, std::uint64_t prefixHead, std::size_t p
     return ((keyHead ^ prefixHead) & mask) == 0;
 }
 
-std::uint32_t NormalizedSize(std::string_view searchKey) {
+std::uint32_t normalizedSize(std::string_view searchKey) {
     std::uint32_t size = 0;
     for (char c : searchKey) {
-        size += contacts::IsIgnoredInName(c) ? 0u : 1u;
+        size += contacts::isIgnoredInName(c) ? 0u : 1u;
     }
     return size;
 }
 
-bool NormalizesTo(std::string_view searchKey, std::string_view normalized) {
+bool normalizesTo(std::string_view searchKey, std::string_view normalized) {
     std::size_t at = 0;
     for (char c : searchKey) {
-        if (contacts::IsIgnoredInName(c)) {
+        if (contacts::isIgnoredInName(c)) {
             continue;
         }
         if (at == normalized.size() || normalized[at] != c) {

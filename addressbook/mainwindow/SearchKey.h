@@ -7,16 +7,16 @@
 namespace mainwindow {
 
 // The first 8 bytes of a key as one number, most significant first, zero-padded.
-std::uint64_t KeyHead(std::string_view key);
+std::uint64_t keyHead(std::string_view key);
 
 // Whether a key whose head is `keyHead` can start with a prefix whose head is `prefixHead` and whose
 // size is `prefixSize`: false only when one of the prefix's first 8 bytes differs.
-bool HeadMayMatch(std::uint64_t keyHead, std::uint64_t prefixHead, std::size_t prefixSize);
+bool headMayMatch(std::uint64_t keyHead, std::uint64_t prefixHead, std::size_t prefixSize);
 
 // The size of a trimmed, lower-cased key once the characters a name check ignores are removed.
-std::uint32_t NormalizedSize(std::string_view searchKey);
+std::uint32_t normalizedSize(std::string_view searchKey);
 
 // Whether a trimmed, lower-cased key equals `normalized` once the ignored characters are removed.
-bool NormalizesTo(std::string_view searchKey, std::string_view normalized);
+bool normalizesTo(std::string_view searchKey, std::string_view normalized);
 
 } // namespace mainwindow

@@ -28,7 +28,7 @@ constexpr MagickCore::MagickSizeType kMaxMemory = 1ULL << 30;
 constexpr MagickCore::MagickSizeType kMaxMap = 1ULL << 30;
 constexpr MagickCore::MagickSizeType kMaxDisk = 2ULL << 30;
 
-void SetPolicy() {
+void setPolicy() {
     std::unique_ptr<MagickCore::ExceptionInfo, decltype(&MagickCore::DestroyExceptionInfo)> exception(
         MagickCore::AcquireExceptionInfo(), &MagickCore::DestroyExceptionInfo);
     if (MagickCore::SetMagickSecurityPolicy(kSecurityPolicy, exception.get()) == MagickCore::MagickFalse) {
@@ -37,7 +37,7 @@ void SetPolicy() {
     }
 }
 
-void SetLimits() {
+void setLimits() {
     MagickCore::SetMagickResourceLimit(MagickCore::WidthResource, kMaxSide);
     MagickCore::SetMagickResourceLimit(MagickCore::HeightResource, kMaxSide);
     MagickCore::SetMagickResourceLimit(MagickCore::AreaResource, kMaxArea);
@@ -48,12 +48,12 @@ void SetLimits() {
 
 } // namespace
 
-void InitializePhotoDecoder() {
+void initializePhotoDecoder() {
     static std::once_flag once;
     std::call_once(once, [] {
         Magick::InitializeMagick(nullptr);
-        SetPolicy();
-        SetLimits();
+        setPolicy();
+        setLimits();
     });
 }
 

@@ -7,6 +7,6 @@ namespace photoimport {
 // a hostile or huge file ends in an error instead of a started program or exhausted memory.
 // Call once at program start before any picture is read; later calls do nothing. Throws
 // std::runtime_error when the policy cannot be set, because reading pictures without it is not safe.
-void InitializePhotoDecoder();
+void initializePhotoDecoder();
 
 } // namespace photoimport

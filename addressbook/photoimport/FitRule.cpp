@@ -6,7 +6,7 @@
 namespace photoimport {
 namespace {
 
-int RoundHalfEven(double value) {
+int roundHalfEven(double value) {
     const int previous = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);
@@ -16,11 +16,11 @@ int RoundHalfEven(double value) {
 
 } // namespace
 
-QSize FitPhotoSize(QSize original) {
+QSize fitPhotoSize(QSize original) {
     const double width = original.width();
     const double height = original.height();
     const double scale = height > width ? kPhotoHeight / height : kPhotoWidth / width;
-    return {RoundHalfEven(width * scale), RoundHalfEven(height * scale)};
+    return {roundHalfEven(width * scale), roundHalfEven(height * scale)};
 }
 
 } // namespace photoimport

@@ -9,11 +9,11 @@
 namespace photoimport {
 
 MagickPhotoImporter::MagickPhotoImporter() {
-    InitializePhotoDecoder();
+    initializePhotoDecoder();
 }
 
-QStringList MagickPhotoImporter::ChoosePictureFiles(QWidget* parent) {
-    const auto dialog = CreatePictureOpenDialog(parent, lastDirectory_);
+QStringList MagickPhotoImporter::choosePictureFiles(QWidget* parent) {
+    const auto dialog = createPictureOpenDialog(parent, lastDirectory_);
     if (dialog->exec() != QDialog::Accepted) {
         return {};
     }
@@ -21,11 +21,11 @@ QStringList MagickPhotoImporter::ChoosePictureFiles(QWidget* parent) {
     return dialog->selectedFiles();
 }
 
-QImage MagickPhotoImporter::ImportPhoto(const QString& path) {
-    return ImportPhotoFile(path);
+QImage MagickPhotoImporter::importPhoto(const QString& path) {
+    return importPhotoFile(path);
 }
 
-std::unique_ptr<picture::PhotoImporter> CreatePhotoImporter() {
+std::unique_ptr<picture::PhotoImporter> createPhotoImporter() {
     return std::make_unique<MagickPhotoImporter>();
 }
 

@@ -10,14 +10,14 @@ namespace photoimport {
 class MagickPhotoImporter final : public picture::PhotoImporter {
 public:
     MagickPhotoImporter();
-    QStringList ChoosePictureFiles(QWidget* parent) override;
-    QImage ImportPhoto(const QString& path) override;
+    QStringList choosePictureFiles(QWidget* parent) override;
+    QImage importPhoto(const QString& path) override;
 
 private:
     QString lastDirectory_; // the dialog opens where the user last picked a picture
 };
 
 // Initialises the decoder (InitializePhotoDecoder) if that has not happened yet.
-std::unique_ptr<picture::PhotoImporter> CreatePhotoImporter();
+std::unique_ptr<picture::PhotoImporter> createPhotoImporter();
 
 } // namespace photoimport

@@ -16,9 +16,9 @@ namespace photoimport {
 // A valid previewSize lets a JPEG be decoded at a reduced scale no smaller than that size: for previews
 // only, the import itself works on the full picture.
 // InitializePhotoDecoder() must have run.
-Magick::Image DecodeFirstPicture(const QString& path, QSize previewSize = QSize());
+Magick::Image decodeFirstPicture(const QString& path, QSize previewSize = QSize());
 
 // The pixels of a decoded picture as a 24-bit RGB image.
-QImage ToRgbImage(Magick::Image decoded);
+QImage toRgbImage(Magick::Image decoded);
 
 } // namespace photoimport

@@ -7,14 +7,14 @@
 
 namespace photoimport {
 
-QImage ImportPhotoFile(const QString& path) {
-    const Magick::Image decoded = DecodeFirstPicture(path);
-    const QSize fitted = FitPhotoSize(QSize(static_cast<int>(decoded.columns()), static_cast<int>(decoded.rows())));
+QImage importPhotoFile(const QString& path) {
+    const Magick::Image decoded = decodeFirstPicture(path);
+    const QSize fitted = fitPhotoSize(QSize(static_cast<int>(decoded.columns()), static_cast<int>(decoded.rows())));
     // A side that rounds to 0 cannot be resampled; the sharpening refuses it with its usual error, as it
     // refuses the sides of 1 and 2.
-    const QImage resampled = fitted.isEmpty() ? QImage() : ResampleMitchell(decoded, fitted);
+    const QImage resampled = fitted.isEmpty() ? QImage() : resampleMitchell(decoded, fitted);
     QImage sharpened;
-    SharpenBitmap(resampled, sharpened, kSharpenAmount);
+    sharpenBitmap(resampled, sharpened, kSharpenAmount);
     return sharpened;
 }
 

@@ -10,6 +10,6 @@ namespace photoimport {
 // Raises picture::CannotLoadPicture when no format matches or the file cannot be opened; any other
 // failure (decoding, limits, a fitted side below 3) raises a std::exception with the text for the user.
 // Every working picture is released on the way out, whichever way that is.
-QImage ImportPhotoFile(const QString& path);
+QImage importPhotoFile(const QString& path);
 
 } // namespace photoimport

@@ -9,7 +9,7 @@ const char16_t* const kPictureFilter =
     u"*.TIFF;|Файлы PCX|*.PCX;|Файлы PNG|*.PNG;|Файлы PSD, PDD|*.PSD; *.PDD;|Файлы DDS|*.DDS;|Файлы MNG|*.MNG;"
     u"|Файлы JPEG2000|*.JP2; *.J2K; *.J2C; *.JPX; *.JPC;";
 
-QList<PictureFilter> ParsePictureFilter(const QString& filter) {
+QList<PictureFilter> parsePictureFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     QList<PictureFilter> entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -24,7 +24,7 @@ QList<PictureFilter> ParsePictureFilter(const QString& filter) {
     return entries;
 }
 
-QStringList ToNameFilters(const QList<PictureFilter>& filters) {
+QStringList toNameFilters(const QList<PictureFilter>& filters) {
     QStringList nameFilters;
     for (const PictureFilter& filter : filters) {
         nameFilters.append(filter.description + QStringLiteral(" (") + filter.patterns.join(u' ') + u')');

@@ -16,9 +16,9 @@ struct PictureFilter {
 };
 
 // The entries of the classic filter string, in order.
-QList<PictureFilter> ParsePictureFilter(const QString& filter);
+QList<PictureFilter> parsePictureFilter(const QString& filter);
 
 // The same entries as Qt file dialog name filters: "description (pattern pattern ...)".
-QStringList ToNameFilters(const QList<PictureFilter>& filters);
+QStringList toNameFilters(const QList<PictureFilter>& filters);
 
 } // namespace photoimport

@@ -21,17 +21,17 @@ struct DetectedFormat {
 // How many leading bytes of a file the content tests look at.
 inline constexpr qsizetype kSignatureLength = 32;
 
-std::span<const PictureFormat> AllPictureFormats();
+std::span<const PictureFormat> allPictureFormats();
 
 // True when the name ends in one of the format's extensions, in any letter case.
-bool NameMatches(PictureFormat format, QStringView fileName);
+bool nameMatches(PictureFormat format, QStringView fileName);
 
 // The content test of one format on the first bytes of a file; the coder to force, or nothing.
-std::optional<const char*> ContentCoder(PictureFormat format, QByteArrayView head);
+std::optional<const char*> contentCoder(PictureFormat format, QByteArrayView head);
 
 // The format by name first, then by content: the format the name suggests is taken when its content
 // test passes; otherwise the first format whose content test passes, whatever the name. Nothing when
 // the content passes no test, so a file is never decoded by its name alone.
-std::optional<DetectedFormat> DetectPictureFormat(QStringView fileName, QByteArrayView head);
+std::optional<DetectedFormat> detectPictureFormat(QStringView fileName, QByteArrayView head);
 
 } // namespace photoimport

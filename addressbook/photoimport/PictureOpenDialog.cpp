@@ -7,7 +7,7 @@
 
 namespace photoimport {
 
-std::unique_ptr<QFileDialog> CreatePictureOpenDialog(QWidget* parent, const QString& directory) {
+std::unique_ptr<QFileDialog> createPictureOpenDialog(QWidget* parent, const QString& directory) {
     auto dialog = std::make_unique<QFileDialog>(parent);
     dialog->setObjectName(QStringLiteral("OpenPictureDialog1"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -16,14 +16,14 @@ std::unique_ptr<QFileDialog> CreatePictureOpenDialog(QWidget* parent, const QStr
     dialog->setFileMode(QFileDialog::ExistingFiles);
     // Without QDir::CaseSensitive the dialog's model matches "photo.jpg" against "*.JPG".
     dialog->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDotAndDotDot);
-    const QStringList nameFilters = ToNameFilters(ParsePictureFilter(QString::fromUtf16(kPictureFilter)));
+    const QStringList nameFilters = toNameFilters(parsePictureFilter(QString::fromUtf16(kPictureFilter)));
     dialog->setNameFilters(nameFilters);
     dialog->selectNameFilter(nameFilters.first());
     dialog->setSizeGripEnabled(true);
     if (!directory.isEmpty()) {
         dialog->setDirectory(directory);
     }
-    AttachPicturePreview(*dialog);
+    attachPicturePreview(*dialog);
     return dialog;
 }
 

@@ -13,12 +13,12 @@
 
 namespace photoimport {
 
-QImage PreviewPicture(const QString& path, QSize box) {
+QImage previewPicture(const QString& path, QSize box) {
     if (!QFileInfo(path).isFile()) {
         return {};
     }
     try {
-        const QImage full = ToRgbImage(DecodeFirstPicture(path, box));
+        const QImage full = toRgbImage(decodeFirstPicture(path, box));
         if (full.width() <= box.width() && full.height() <= box.height()) {
             return full;
         }
@@ -29,7 +29,7 @@ QImage PreviewPicture(const QString& path, QSize box) {
     }
 }
 
-void AttachPicturePreview(QFileDialog& dialog) {
+void attachPicturePreview(QFileDialog& dialog) {
     auto* preview = new QLabel(&dialog);
     preview->setObjectName(QStringLiteral("PicturePreview"));
     preview->setFixedSize(kPreviewSide, kPreviewSide);
@@ -43,9 +43,9 @@ void AttachPicturePreview(QFileDialog& dialog) {
     QObject::connect(&dialog, &QFileDialog::currentChanged, loader, [preview, loader](const QString& path) {
         // The picture of the file left behind must not stand beside the new one while it decodes.
         preview->clear();
-        loader->Request(path);
+        loader->request(path);
     });
-    QObject::connect(loader, &PreviewLoader::PictureReady, preview, [preview](const QImage& picture) {
+    QObject::connect(loader, &PreviewLoader::pictureReady, preview, [preview](const QImage& picture) {
         preview->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
     });
 }

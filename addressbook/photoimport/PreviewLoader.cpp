@@ -11,18 +11,18 @@ namespace photoimport {
 
 PreviewLoader::PreviewLoader(QSize box, QObject* parent) : QObject(parent), box_(box) {
     setObjectName(QStringLiteral("PicturePreviewLoader"));
-    connect(&watcher_, &QFutureWatcher<QImage>::finished, this, &PreviewLoader::Finished);
+    connect(&watcher_, &QFutureWatcher<QImage>::finished, this, &PreviewLoader::finished);
 }
 
-void PreviewLoader::Request(const QString& path) {
+void PreviewLoader::request(const QString& path) {
     if (busy_) {
         waiting_ = path;
         return;
     }
-    Start(path);
+    start(path);
 }
 
-void PreviewLoader::Start(const QString& path) {
+void PreviewLoader::start(const QString& path) {
     busy_ = true;
     // Shared, because the pool takes a copyable task; the future outlives this object if the dialog
     // closes while a decode is under way, and its result is then dropped.
@@ -31,21 +31,21 @@ void PreviewLoader::Start(const QString& path) {
     const QSize box = box_;
     QThreadPool::globalInstance()->start([promise, path, box] {
         promise->start();
-        promise->addResult(PreviewPicture(path, box));
+        promise->addResult(previewPicture(path, box));
         promise->finish();
     });
 }
 
-void PreviewLoader::Finished() {
+void PreviewLoader::finished() {
     if (waiting_) {
         const QString next = *waiting_;
         waiting_.reset();
-        Start(next);
+        start(next);
         return;
     }
     busy_ = false;
     const QFuture<QImage> future = watcher_.future();
-    emit PictureReady(future.resultCount() > 0 ? future.result() : QImage());
+    emit pictureReady(future.resultCount() > 0 ? future.result() : QImage());
 }
 
 } // namespace photoimport

@@ -14,20 +14,20 @@ namespace photoimport {
 // While one is decoding, only the file asked for last waits its turn: the user has moved past the others.
 class PreviewLoader : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool busy READ IsBusy)
+    Q_PROPERTY(bool busy READ isBusy)
 
 public:
     PreviewLoader(QSize box, QObject* parent);
-    void Request(const QString& path);
-    bool IsBusy() const { return busy_; }
+    void request(const QString& path);
+    bool isBusy() const { return busy_; }
 
 signals:
     // The preview of the file asked for last; a null image when it is no picture the import accepts.
-    void PictureReady(const QImage& picture);
+    void pictureReady(const QImage& picture);
 
 private:
-    void Start(const QString& path);
-    void Finished();
+    void start(const QString& path);
+    void finished();
 
     QSize box_;
     QFutureWatcher<QImage> watcher_;

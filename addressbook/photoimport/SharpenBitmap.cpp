@@ -18,7 +18,7 @@ struct Weights {
     std::int64_t neighbour;
 };
 
-std::int64_t RoundFixed(float weight) {
+std::int64_t roundFixed(float weight) {
     const int previous = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(static_cast<double>(weight) * kFixedOne);
@@ -26,20 +26,20 @@ std::int64_t RoundFixed(float weight) {
     return static_cast<std::int64_t>(rounded);
 }
 
-Weights ComputeWeights(float amount) {
+Weights computeWeights(float amount) {
     const float neighbour = (amount - 1.0F) / 5.0F;
-    return {RoundFixed(amount), RoundFixed(neighbour)};
+    return {roundFixed(amount), roundFixed(neighbour)};
 }
 
 // Each product is rounded to an integer on its own before the difference; 64 bits only keep an odd
 // amount from overflowing, the results equal those of 32-bit products wherever these do not overflow.
-std::uint8_t SharpenValue(int centre, int sum, const Weights& weights) {
+std::uint8_t sharpenValue(int centre, int sum, const Weights& weights) {
     const std::int64_t value =
         ((centre * weights.centre + kRoundingAddend) >> 16) - ((sum * weights.neighbour + kRoundingAddend) >> 16);
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 255));
 }
 
-void SharpenRow(const QImage& source, QImage& target, int y, const Weights& weights) {
+void sharpenRow(const QImage& source, QImage& target, int y, const Weights& weights) {
     const uchar* above = source.constScanLine(y - 1);
     const uchar* row = source.constScanLine(y);
     const uchar* below = source.constScanLine(y + 1);
@@ -49,17 +49,17 @@ void SharpenRow(const QImage& source, QImage& target, int y, const Weights& weig
     std::copy_n(row + last, kChannels, out + last);
     for (int i = kChannels; i < last; ++i) {
         const int sum = above[i] + row[i - kChannels] + row[i] + row[i + kChannels] + below[i];
-        out[i] = SharpenValue(row[i], sum, weights);
+        out[i] = sharpenValue(row[i], sum, weights);
     }
 }
 
 } // namespace
 
-void SharpenBitmap(const QImage& Src, QImage& Dst, float Amount) {
+void sharpenBitmap(const QImage& Src, QImage& Dst, float Amount) {
     if (Src.width() < 3 || Src.height() < 3) {
         throw std::runtime_error("Bitmap must be at least 3x3");
     }
-    const Weights weights = ComputeWeights(Amount);
+    const Weights weights = computeWeights(Amount);
     const QImage source = Src.convertToFormat(QImage::Format_RGB888);
     QImage target(source.size(), QImage::Format_RGB888);
     const int width = source.width() * kChannels;
@@ -67,7 +67,7 @@ void SharpenBitmap(const QImage& Src, QImage& Dst, float Amount) {
     std::copy_n(source.constScanLine(0), width, target.scanLine(0));
     std::copy_n(source.constScanLine(lastRow), width, target.scanLine(lastRow));
     for (int y = 1; y < lastRow; ++y) {
-        SharpenRow(source, target, y, weights);
+        sharpenRow(source, target, y, weights);
     }
     Dst = target;
 }

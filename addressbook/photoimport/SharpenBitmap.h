@@ -11,6 +11,6 @@ inline constexpr float kSharpenAmount = 3.0F;
 // copied. Dst becomes a 24-bit RGB picture of Src's size. Every result is computed from Src alone (Src and
 // Dst may even be the same object). Raises std::runtime_error("Bitmap must be at least 3x3") when a side of
 // Src is below 3, leaving Dst unchanged.
-void SharpenBitmap(const QImage& Src, QImage& Dst, float Amount);
+void sharpenBitmap(const QImage& Src, QImage& Dst, float Amount);
 
 } // namespace photoimport

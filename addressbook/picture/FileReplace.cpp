@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-std::string RandomLetters(std::size_t count) {
+std::string randomLetters(std::size_t count) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string letters;
     for (std::size_t i = 0; i < count; ++i) {
@@ -23,34 +23,34 @@ std::string RandomLetters(std::size_t count) {
     return letters;
 }
 
-std::string FolderOf(const std::string& path) {
+std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-std::string NameOf(const std::string& path) {
+std::string nameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Created, never taken over: O_EXCL refuses a name that exists, a link included. The mode 0666 lets
 // the umask decide, as it does for every other file the user makes.
-int CreateTemporary(const std::string& path, std::string& temporary) {
+int createTemporary(const std::string& path, std::string& temporary) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        temporary = FolderOf(path) +
-                    contacts::PhotoTemporaryName(NameOf(path), RandomLetters(contacts::kPhotoTemporaryUniqueLength));
+        temporary = folderOf(path) +
+                    contacts::photoTemporaryName(nameOf(path), randomLetters(contacts::kPhotoTemporaryUniqueLength));
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             return fd;
         }
         if (errno != EEXIST) {
-            contacts::ThrowIoError(errno);
+            contacts::throwIoError(errno);
         }
     }
-    contacts::ThrowIoError(EEXIST);
+    contacts::throwIoError(EEXIST);
 }
 
-void WriteAll(int fd, const QByteArray& bytes) {
+void writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
@@ -58,67 +58,67 @@ void WriteAll(int fd, const QByteArray& bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            contacts::ThrowIoError(errno);
+            contacts::throwIoError(errno);
         }
         done += put;
     }
 }
 
-void Sync(int fd) {
+void sync(int fd) {
     while (::fsync(fd) != 0) {
         if (errno != EINTR) {
-            contacts::ThrowIoError(errno);
+            contacts::throwIoError(errno);
         }
     }
 }
 
-void WriteAndClose(int fd, const QByteArray& bytes) {
+void writeAndClose(int fd, const QByteArray& bytes) {
     try {
-        WriteAll(fd, bytes);
-        Sync(fd);
+        writeAll(fd, bytes);
+        sync(fd);
     } catch (...) {
         ::close(fd);
         throw;
     }
     if (::close(fd) != 0) {
-        contacts::ThrowIoError(errno);
+        contacts::throwIoError(errno);
     }
 }
 
 // Without it the rename may be lost with the power while the old photo is already gone from the disk's
 // view. A file system that cannot sync a folder (EINVAL) keeps its names by other means.
-void SyncFolder(const std::string& folder) {
+void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        contacts::ThrowIoError(errno);
+        contacts::throwIoError(errno);
     }
     const int synced = ::fsync(fd);
     const int syncError = errno;
     const int closed = ::close(fd);
     const int closeError = errno;
     if (synced != 0 && syncError != EINVAL) {
-        contacts::ThrowIoError(syncError);
+        contacts::throwIoError(syncError);
     }
     if (closed != 0) {
-        contacts::ThrowIoError(closeError);
+        contacts::throwIoError(closeError);
     }
 }
 
 } // namespace
 
-void ReplaceFileWhole(const std::string& path, const QByteArray& bytes) {
+void replaceFileWhole(const std::string& path, const QByteArray& bytes) {
     std::string temporary;
-    const int fd = CreateTemporary(path, temporary);
+    const int fd = createTemporary(path, temporary);
     try {
-        WriteAndClose(fd, bytes);
+        writeAndClose(fd, bytes);
         if (::rename(temporary.c_str(), path.c_str()) != 0) {
-            contacts::ThrowIoError(errno);
+            contacts::throwIoError(errno);
         }
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
-    SyncFolder(FolderOf(path));
+    syncFolder(folderOf(path));
 }
 
 } // namespace picture

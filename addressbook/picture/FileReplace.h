@@ -11,6 +11,6 @@ namespace picture {
 // the mode the user's umask leaves of 0666, written, synced, renamed over the old file, and the folder
 // synced so the new name lasts. On any failure the old file stays as it was and the temporary is removed.
 // Raises contacts::IoError.
-void ReplaceFileWhole(const std::string& path, const QByteArray& bytes);
+void replaceFileWhole(const std::string& path, const QByteArray& bytes);
 
 } // namespace picture

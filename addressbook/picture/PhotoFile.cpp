@@ -22,7 +22,7 @@ const char* const kDamagedPhoto = "Файл фотографии поврежд�
 
 // An encoder that fails leaves nothing or a part, and a photo file of that would keep the contact from
 // ever opening again: the failure is the write's failure.
-QByteArray Encode(const QImage& image, const char* format, int quality) {
+QByteArray encode(const QImage& image, const char* format, int quality) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -37,7 +37,7 @@ QByteArray Encode(const QImage& image, const char* format, int quality) {
     return bytes;
 }
 
-const char* FormatBySignature(const QByteArray& data) {
+const char* formatBySignature(const QByteArray& data) {
     if (data.startsWith("BM")) {
         return "BMP";
     }
@@ -47,9 +47,9 @@ const char* FormatBySignature(const QByteArray& data) {
     return nullptr;
 }
 
-QByteArray ReadPhotoBytes(const std::string& path) {
+QByteArray readPhotoBytes(const std::string& path) {
     try {
-        return ReadRegularFile(path, kMaxPhotoFileBytes);
+        return readRegularFile(path, kMaxPhotoFileBytes);
     } catch (const NotRegularFile&) {
         throw PhotoFormatError(kDamagedPhoto);
     } catch (const FileTooLarge&) {
@@ -59,18 +59,18 @@ QByteArray ReadPhotoBytes(const std::string& path) {
 
 } // namespace
 
-QByteArray EncodePhoto(const Picture& picture) {
+QByteArray encodePhoto(const Picture& picture) {
     // Qt writes 24 bits per pixel, uncompressed, for any bitmap without a palette.
-    return picture.kind == PictureKind::Jpeg ? Encode(picture.image, "JPEG", 90) : Encode(picture.image, "BMP", -1);
+    return picture.kind == PictureKind::Jpeg ? encode(picture.image, "JPEG", 90) : encode(picture.image, "BMP", -1);
 }
 
-void WritePhotoFile(const Picture& picture, const std::string& path) {
-    ReplaceFileWhole(path, EncodePhoto(picture));
+void writePhotoFile(const Picture& picture, const std::string& path) {
+    replaceFileWhole(path, encodePhoto(picture));
 }
 
-Picture ReadPhotoFile(const std::string& path) {
-    const QByteArray data = ReadPhotoBytes(path);
-    const char* format = FormatBySignature(data);
+Picture readPhotoFile(const std::string& path) {
+    const QByteArray data = readPhotoBytes(path);
+    const char* format = formatBySignature(data);
     QImage image;
     if (format != nullptr) {
         image.loadFromData(data, format);
@@ -81,7 +81,7 @@ Picture ReadPhotoFile(const std::string& path) {
     return Picture{PictureKind::Jpeg, image.convertToFormat(QImage::Format_RGB888)};
 }
 
-void RemovePhotoFile(const std::string& path) {
+void removePhotoFile(const std::string& path) {
     ::unlink(path.c_str());
 }
 

@@ -29,10 +29,10 @@ class PhotoImporter {
 public:
     virtual ~PhotoImporter() = default;
     // The picture-open dialog; the chosen file names, the first one first; empty when cancelled.
-    virtual QStringList ChoosePictureFiles(QWidget* parent) = 0;
+    virtual QStringList choosePictureFiles(QWidget* parent) = 0;
     // Decodes the first picture of the file, fits, resamples and sharpens it: a 24-bit RGB result.
     // Raises CannotLoadPicture, or std::exception with the text for the standard error box.
-    virtual QImage ImportPhoto(const QString& path) = 0;
+    virtual QImage importPhoto(const QString& path) = 0;
 };
 
 } // namespace picture

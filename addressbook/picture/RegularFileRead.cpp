@@ -22,26 +22,26 @@ private:
     int fd_;
 };
 
-void RefuseUnlessRegular(const struct stat& info, const std::string& path) {
+void refuseUnlessRegular(const struct stat& info, const std::string& path) {
     if (!S_ISREG(info.st_mode)) {
         throw NotRegularFile(path + " is not a regular file");
     }
 }
 
-int OpenForReading(const std::string& path) {
+int openForReading(const std::string& path) {
     // Some devices act on being opened: one that is known to be no plain file is left shut.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
-        RefuseUnlessRegular(info, path);
+        refuseUnlessRegular(info, path);
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        contacts::ThrowIoError(errno);
+        contacts::throwIoError(errno);
     }
     return fd;
 }
 
-QByteArray ReadAtMost(int fd, qint64 maxBytes, const std::string& path) {
+QByteArray readAtMost(int fd, qint64 maxBytes, const std::string& path) {
     QByteArray bytes;
     char chunk[65536];
     for (;;) {
@@ -50,7 +50,7 @@ QByteArray ReadAtMost(int fd, qint64 maxBytes, const std::string& path) {
             if (errno == EINTR) {
                 continue;
             }
-            contacts::ThrowIoError(errno);
+            contacts::throwIoError(errno);
         }
         if (got == 0) {
             return bytes;
@@ -64,15 +64,15 @@ QByteArray ReadAtMost(int fd, qint64 maxBytes, const std::string& path) {
 
 } // namespace
 
-QByteArray ReadRegularFile(const std::string& path, qint64 maxBytes) {
-    const Descriptor file(OpenForReading(path));
+QByteArray readRegularFile(const std::string& path, qint64 maxBytes) {
+    const Descriptor file(openForReading(path));
     // The name may have been pointed elsewhere since it was looked at: what counts is what was opened.
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
-        contacts::ThrowIoError(errno);
+        contacts::throwIoError(errno);
     }
-    RefuseUnlessRegular(info, path);
-    return ReadAtMost(file.get(), maxBytes, path);
+    refuseUnlessRegular(info, path);
+    return readAtMost(file.get(), maxBytes, path);
 }
 
 } // namespace picture

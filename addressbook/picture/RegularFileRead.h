@@ -23,6 +23,6 @@ public:
 // never read: the file is opened without blocking and judged by what the open descriptor is, and the limit
 // holds for the bytes actually read, not for the size the file claims.
 // Raises contacts::IoError when the file cannot be opened or read, NotRegularFile, FileTooLarge.
-QByteArray ReadRegularFile(const std::string& path, qint64 maxBytes);
+QByteArray readRegularFile(const std::string& path, qint64 maxBytes);
 
 } // namespace picture

@@ -9,7 +9,7 @@ namespace reports {
 ReportNotWritten::ReportNotWritten(int errorNumber)
     : SpreadsheetError(std::strerror(errorNumber)), errorNumber_(errorNumber) {}
 
-QString ValueText(const Value& value) {
+QString valueText(const Value& value) {
     if (const auto* number = std::get_if<std::int32_t>(&value)) {
         return QString::number(*number);
     }
@@ -19,10 +19,10 @@ QString ValueText(const Value& value) {
     return QLatin1Char('"') + std::get<QString>(value) + QLatin1Char('"');
 }
 
-QString ArgsText(const Args& args) {
+QString argsText(const Args& args) {
     QStringList parts;
     for (const Value& arg : args) {
-        parts.append(ValueText(arg));
+        parts.append(valueText(arg));
     }
     return parts.join(QStringLiteral(", "));
 }

@@ -43,20 +43,20 @@ public:
     // A method that returns an object, such as Workbooks() or Font().
     virtual std::unique_ptr<Automation> Function(const QString& member, const Args& args = {}) = 0;
     // An indexed property that returns an object, such as Range["A1:E1"] or Cells[5, 4].
-    virtual std::unique_ptr<Automation> Get(const QString& member, const Args& args) = 0;
+    virtual std::unique_ptr<Automation> get(const QString& member, const Args& args) = 0;
     // A property assignment, such as Name := "..." or Cells[1, 1] := "...".
-    virtual void Put(const QString& member, const Args& args, const Value& value) = 0;
+    virtual void put(const QString& member, const Args& args, const Value& value) = 0;
     // A method without result, such as Merge() or Quit().
-    virtual void Procedure(const QString& member) = 0;
+    virtual void procedure(const QString& member) = 0;
 
-    void Set(const QString& member, const Value& value) { Put(member, {}, value); }
+    void set(const QString& member, const Value& value) { put(member, {}, value); }
 };
 
 // Creates the application object of a ProgID, a fresh instance without any workbook.
 class SpreadsheetFactory {
 public:
     virtual ~SpreadsheetFactory() = default;
-    virtual std::unique_ptr<Automation> CreateApplication(const QString& progId) = 0;
+    virtual std::unique_ptr<Automation> createApplication(const QString& progId) = 0;
 };
 
 inline Value Bool(bool value) {
@@ -64,7 +64,7 @@ inline Value Bool(bool value) {
 }
 
 // How a value reads in call records and error texts: 5, true, "text".
-QString ValueText(const Value& value);
-QString ArgsText(const Args& args);
+QString valueText(const Value& value);
+QString argsText(const Args& args);
 
 } // namespace reports

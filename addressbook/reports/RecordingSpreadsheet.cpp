@@ -8,22 +8,22 @@ public:
     RecordingObject(QString name, std::shared_ptr<CallLog> log) : name_(std::move(name)), log_(std::move(log)) {}
 
     std::unique_ptr<Automation> Function(const QString& member, const Args& args) override {
-        return Produce(CallLog::Kind::Function, name_ + '.' + member + '(' + ArgsText(args) + ')');
+        return produce(CallLog::Kind::Function, name_ + '.' + member + '(' + argsText(args) + ')');
     }
-    std::unique_ptr<Automation> Get(const QString& member, const Args& args) override {
-        return Produce(CallLog::Kind::Get, name_ + '.' + member + '[' + ArgsText(args) + ']');
+    std::unique_ptr<Automation> get(const QString& member, const Args& args) override {
+        return produce(CallLog::Kind::Get, name_ + '.' + member + '[' + argsText(args) + ']');
     }
-    void Put(const QString& member, const Args& args, const Value& value) override {
-        const QString index = args.empty() ? QString() : '[' + ArgsText(args) + ']';
-        log_->Record(CallLog::Kind::Put, name_ + '.' + member + index + " := " + ValueText(value));
+    void put(const QString& member, const Args& args, const Value& value) override {
+        const QString index = args.empty() ? QString() : '[' + argsText(args) + ']';
+        log_->record(CallLog::Kind::Put, name_ + '.' + member + index + " := " + valueText(value));
     }
-    void Procedure(const QString& member) override {
-        log_->Record(CallLog::Kind::Procedure, name_ + '.' + member + "()");
+    void procedure(const QString& member) override {
+        log_->record(CallLog::Kind::Procedure, name_ + '.' + member + "()");
     }
 
 private:
-    std::unique_ptr<Automation> Produce(CallLog::Kind kind, const QString& line) {
-        log_->Record(kind, line);
+    std::unique_ptr<Automation> produce(CallLog::Kind kind, const QString& line) {
+        log_->record(kind, line);
         return std::make_unique<RecordingObject>(line, log_);
     }
 
@@ -33,7 +33,7 @@ private:
 
 } // namespace
 
-void CallLog::Record(Kind kind, const QString& line) {
+void CallLog::record(Kind kind, const QString& line) {
     calls_.append(line);
     kinds_.append(kind);
     if (failWhen && failWhen(line)) {
@@ -41,7 +41,7 @@ void CallLog::Record(Kind kind, const QString& line) {
     }
 }
 
-QStringList CallLog::Effects() const {
+QStringList CallLog::effects() const {
     QStringList effects;
     for (qsizetype i = 0; i < calls_.size(); ++i) {
         const bool plainFunction = kinds_[i] == Kind::Function && calls_[i].endsWith(QStringLiteral("()"));
@@ -52,8 +52,8 @@ QStringList CallLog::Effects() const {
     return effects;
 }
 
-std::unique_ptr<Automation> RecordingSpreadsheetFactory::CreateApplication(const QString& progId) {
-    log_->Record(CallLog::Kind::Create, "CreateOleObject(\"" + progId + "\")");
+std::unique_ptr<Automation> RecordingSpreadsheetFactory::createApplication(const QString& progId) {
+    log_->record(CallLog::Kind::Create, "CreateOleObject(\"" + progId + "\")");
     return std::make_unique<RecordingObject>(QStringLiteral("Excel"), log_);
 }
 

@@ -17,12 +17,12 @@ public:
     enum class Kind { Create, Function, Get, Put, Procedure };
 
     // Records the call, then refuses it when `failWhen` says so.
-    void Record(Kind kind, const QString& line);
+    void record(Kind kind, const QString& line);
 
     // All lines.
-    QStringList Calls() const { return calls_; }
+    QStringList calls() const { return calls_; }
     // Only the lines that change something: assignments, methods without result, methods with arguments.
-    QStringList Effects() const;
+    QStringList effects() const;
 
     // Decides per recorded line whether that call fails with SpreadsheetError.
     std::function<bool(const QString& line)> failWhen;
@@ -36,7 +36,7 @@ private:
 class RecordingSpreadsheetFactory : public SpreadsheetFactory {
 public:
     RecordingSpreadsheetFactory() : log_(std::make_shared<CallLog>()) {}
-    std::unique_ptr<Automation> CreateApplication(const QString& progId) override;
+    std::unique_ptr<Automation> createApplication(const QString& progId) override;
     CallLog& log() { return *log_; }
 
 private:

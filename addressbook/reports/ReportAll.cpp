@@ -14,7 +14,7 @@ namespace {
 
 // Records read × 100 div the slots in the file, asked afresh each time; a file that shrank to nothing
 // meanwhile counts as read through rather than dividing by zero.
-std::int32_t PercentRead(std::int64_t read, std::int64_t slotCount) {
+std::int32_t percentRead(std::int64_t read, std::int64_t slotCount) {
     if (slotCount <= 0 || read >= slotCount) {
         return 100;
     }
@@ -22,43 +22,43 @@ std::int32_t PercentRead(std::int64_t read, std::int64_t slotCount) {
 }
 
 // Writes a block for every record whose Deleted byte is not exactly 1; returns the row after the last block.
-std::int32_t WriteAllBlocks(const ReportContext& context, Automation& sheet, contacts::ContactFile& file) {
+std::int32_t writeAllBlocks(const ReportContext& context, Automation& sheet, contacts::ContactFile& file) {
     std::int32_t row = kFirstBlockRow;
     std::int64_t read = 0;
-    while (!file.AtEnd()) {
-        const contacts::TZapis zapis = file.Read();
+    while (!file.atEnd()) {
+        const contacts::TZapis zapis = file.read();
         ++read;
-        SetProgress(context.progressBar, PercentRead(read, file.SlotCount()));
+        setProgress(context.progressBar, percentRead(read, file.slotCount()));
         if (zapis.Deleted == 1) {
             continue;
         }
-        row = WriteZapisBlock(sheet, zapis, row) + 1;
+        row = writeZapisBlock(sheet, zapis, row) + 1;
     }
     return row;
 }
 
-void FinishReport(const ReportContext& context, Automation& excel, std::int32_t nextRow) {
+void finishReport(const ReportContext& context, Automation& excel, std::int32_t nextRow) {
     if (nextRow == kFirstBlockRow) {
-        excel.Set(QStringLiteral("DisplayAlerts"), Bool(false));
-        excel.Procedure(QStringLiteral("Quit"));
-        context.messages->Information(QStringLiteral("База данных пуста!"));
+        excel.set(QStringLiteral("DisplayAlerts"), Bool(false));
+        excel.procedure(QStringLiteral("Quit"));
+        context.messages->information(QStringLiteral("База данных пуста!"));
     } else {
-        excel.Set(QStringLiteral("Visible"), Bool(true));
+        excel.set(QStringLiteral("Visible"), Bool(true));
     }
 }
 
 } // namespace
 
-void ReportAll(const ReportContext& context, SpreadsheetFactory& factory) {
-    const QDate reportDate = context.clock->Now().date();
+void reportAll(const ReportContext& context, SpreadsheetFactory& factory) {
+    const QDate reportDate = context.clock->now().date();
     const ReportSheet report =
-        WriteReportHeader(factory, "по записям в записной книжке на " + ShortDate(reportDate) + " года.");
-    RunDataPhase(context.programFolder, *report.excel, context.progressBar, [&](contacts::ContactFile& file) {
-        ShowProgress(context.progressBar);
-        const std::int32_t nextRow = WriteAllBlocks(context, *report.sheet, file);
-        ApplyPageSetup(*report.sheet, 100);
-        FinishReport(context, *report.excel, nextRow);
-        HideProgress(context.progressBar);
+        writeReportHeader(factory, "по записям в записной книжке на " + shortDate(reportDate) + " года.");
+    runDataPhase(context.programFolder, *report.excel, context.progressBar, [&](contacts::ContactFile& file) {
+        showProgress(context.progressBar);
+        const std::int32_t nextRow = writeAllBlocks(context, *report.sheet, file);
+        applyPageSetup(*report.sheet, 100);
+        finishReport(context, *report.excel, nextRow);
+        hideProgress(context.progressBar);
     });
 }
 

@@ -13,32 +13,32 @@ const QString kQuestion = QStringLiteral("Создать отчёт по все�
                                          "ДА - по всей базе;\r"
                                          "НЕТ - только для выбранной записи.");
 
-void RunChosenReport(const ReportContext& context, SpreadsheetFactory& factory, platform::Answer answer) {
+void runChosenReport(const ReportContext& context, SpreadsheetFactory& factory, platform::Answer answer) {
     if (answer == platform::Answer::Yes) {
-        ReportAll(context, factory);
+        reportAll(context, factory);
     } else if (answer == platform::Answer::No) {
-        ReportSelected(context, factory);
+        reportSelected(context, factory);
     }
 }
 
 } // namespace
 
-void RzBitBtnPrintClick(const ReportContext& context, SpreadsheetFactory& factory,
+void rzBitBtnPrintClick(const ReportContext& context, SpreadsheetFactory& factory,
                         platform::SpreadsheetAppCheck& appCheck) {
-    if (!appCheck.ProgIDExists(QStringLiteral("Excel.Application"))) {
-        context.messages->Information(QStringLiteral("Возможно у Вас не установлен MSExcel!"));
+    if (!appCheck.progIDExists(QStringLiteral("Excel.Application"))) {
+        context.messages->information(QStringLiteral("Возможно у Вас не установлен MSExcel!"));
         return;
     }
     if (!context.hasSelection) {
         return;
     }
-    const platform::Answer answer = context.messages->Question(
+    const platform::Answer answer = context.messages->question(
         kQuestion, QStringLiteral("Vellumar v4.0"), platform::QuestionButtons::YesNoCancel, platform::Answer::Yes);
     // Errors cannot pass through Qt's event loop, so the application's error box is shown right here.
     try {
-        RunChosenReport(context, factory, answer);
+        runChosenReport(context, factory, answer);
     } catch (const std::exception& error) {
-        context.messages->Error(QString::fromUtf8(error.what()));
+        context.messages->error(QString::fromUtf8(error.what()));
     }
 }
 

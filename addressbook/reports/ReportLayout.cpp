@@ -32,157 +32,157 @@ const std::array<QString, 5> kColumnHeads = {QStringLiteral("ФИО"), QStringLi
                                              QStringLiteral("Е-Mail"), QStringLiteral("Телефон"),
                                              QStringLiteral("Почтовый адрес")};
 
-QString Text(const std::string& bytes) {
-    return QString::fromStdU16String(contacts::FromCp1251(bytes));
+QString text(const std::string& bytes) {
+    return QString::fromStdU16String(contacts::fromCp1251(bytes));
 }
 
-std::unique_ptr<Automation> Range(Automation& sheet, const QString& address) {
-    return sheet.Get(QStringLiteral("Range"), {address});
+std::unique_ptr<Automation> range(Automation& sheet, const QString& address) {
+    return sheet.get(QStringLiteral("Range"), {address});
 }
 
-void SetColumnWidths(Automation& excel) {
-    auto columns = excel.Get(QStringLiteral("Workbooks"), {1})
-                       ->Get(QStringLiteral("WorkSheets"), {kSheetName})
+void setColumnWidths(Automation& excel) {
+    auto columns = excel.get(QStringLiteral("Workbooks"), {1})
+                       ->get(QStringLiteral("WorkSheets"), {kSheetName})
                        ->Function(QStringLiteral("Columns"));
     for (std::int32_t column = kColumnA; column <= kColumnE; ++column) {
-        columns->Get(QStringLiteral("Columns"), {column})
-            ->Set(QStringLiteral("ColumnWidth"), kColumnWidths[static_cast<std::size_t>(column - 1)]);
+        columns->get(QStringLiteral("Columns"), {column})
+            ->set(QStringLiteral("ColumnWidth"), kColumnWidths[static_cast<std::size_t>(column - 1)]);
     }
 }
 
-void FormatHeader(Automation& sheet) {
-    Range(sheet, "A1:E1")->Procedure(QStringLiteral("Merge"));
-    Range(sheet, "A2:E2")->Procedure(QStringLiteral("Merge"));
-    Range(sheet, "A1:E4")->Function(QStringLiteral("Font"))->Set(QStringLiteral("Bold"), Bool(true));
-    Range(sheet, "A1:E2")->Function(QStringLiteral("Font"))->Set(QStringLiteral("Size"), 14);
-    Range(sheet, "A4:E4")->Function(QStringLiteral("Font"))->Set(QStringLiteral("Size"), 12);
-    sheet.Get(QStringLiteral("Rows"), {kHeadRow})->Set(QStringLiteral("RowHeight"), 40);
-    Range(sheet, "A1:E4")->Set(QStringLiteral("HorizontalAlignment"), kAlignCentre);
-    Range(sheet, "A1:E4")->Set(QStringLiteral("VerticalAlignment"), kAlignMiddle);
+void formatHeader(Automation& sheet) {
+    range(sheet, "A1:E1")->procedure(QStringLiteral("Merge"));
+    range(sheet, "A2:E2")->procedure(QStringLiteral("Merge"));
+    range(sheet, "A1:E4")->Function(QStringLiteral("Font"))->set(QStringLiteral("Bold"), Bool(true));
+    range(sheet, "A1:E2")->Function(QStringLiteral("Font"))->set(QStringLiteral("Size"), 14);
+    range(sheet, "A4:E4")->Function(QStringLiteral("Font"))->set(QStringLiteral("Size"), 12);
+    sheet.get(QStringLiteral("Rows"), {kHeadRow})->set(QStringLiteral("RowHeight"), 40);
+    range(sheet, "A1:E4")->set(QStringLiteral("HorizontalAlignment"), kAlignCentre);
+    range(sheet, "A1:E4")->set(QStringLiteral("VerticalAlignment"), kAlignMiddle);
 }
 
-void WriteHeaderValues(Automation& sheet, const QString& secondLine) {
-    sheet.Put(QStringLiteral("Cells"), {1, kColumnA}, kSheetName);
-    sheet.Put(QStringLiteral("Cells"), {2, kColumnA}, secondLine);
+void writeHeaderValues(Automation& sheet, const QString& secondLine) {
+    sheet.put(QStringLiteral("Cells"), {1, kColumnA}, kSheetName);
+    sheet.put(QStringLiteral("Cells"), {2, kColumnA}, secondLine);
     for (std::int32_t column = kColumnA; column <= kColumnE; ++column) {
-        sheet.Put(QStringLiteral("Cells"), {kHeadRow, column}, kColumnHeads[static_cast<std::size_t>(column - 1)]);
+        sheet.put(QStringLiteral("Cells"), {kHeadRow, column}, kColumnHeads[static_cast<std::size_t>(column - 1)]);
     }
 }
 
 // Writes the non-empty fields one per row from `firstRow` down, without gaps; returns how many there were.
-std::int32_t WriteFilled(Automation& sheet, std::int32_t firstRow, std::int32_t column,
+std::int32_t writeFilled(Automation& sheet, std::int32_t firstRow, std::int32_t column,
                          const std::array<const std::string*, 3>& fields) {
     std::int32_t filled = 0;
     for (const std::string* field : fields) {
         if (!field->empty()) {
-            sheet.Put(QStringLiteral("Cells"), {firstRow + filled, column}, Text(*field));
+            sheet.put(QStringLiteral("Cells"), {firstRow + filled, column}, text(*field));
             ++filled;
         }
     }
     return filled;
 }
 
-void SetTextFormat(Automation& sheet, std::int32_t row, std::int32_t column) {
-    sheet.Get(QStringLiteral("Cells"), {row, column})->Set(QStringLiteral("NumberFormat"), QStringLiteral("@"));
+void setTextFormat(Automation& sheet, std::int32_t row, std::int32_t column) {
+    sheet.get(QStringLiteral("Cells"), {row, column})->set(QStringLiteral("NumberFormat"), QStringLiteral("@"));
 }
 
-void Merge(Automation& sheet, std::int32_t column, std::int32_t firstRow, std::int32_t lastRow) {
-    Range(sheet, RangeName(column, firstRow, column, lastRow))->Procedure(QStringLiteral("Merge"));
+void merge(Automation& sheet, std::int32_t column, std::int32_t firstRow, std::int32_t lastRow) {
+    range(sheet, rangeName(column, firstRow, column, lastRow))->procedure(QStringLiteral("Merge"));
 }
 
 // Each merged range starts at its column's last value, so no merge ever covers two values.
-void MergeBlock(Automation& sheet, std::int32_t s, std::int32_t l, std::int32_t mails, std::int32_t phones) {
-    Merge(sheet, kColumnA, s, l);
-    Merge(sheet, kColumnB, s, l);
-    Merge(sheet, kColumnE, s, l);
-    Merge(sheet, kColumnD, s + std::max(phones, 1) - 1, l);
-    Merge(sheet, kColumnC, s + std::max(mails, 1) - 1, l);
+void mergeBlock(Automation& sheet, std::int32_t s, std::int32_t l, std::int32_t mails, std::int32_t phones) {
+    merge(sheet, kColumnA, s, l);
+    merge(sheet, kColumnB, s, l);
+    merge(sheet, kColumnE, s, l);
+    merge(sheet, kColumnD, s + std::max(phones, 1) - 1, l);
+    merge(sheet, kColumnC, s + std::max(mails, 1) - 1, l);
 }
 
-void FormatBlock(Automation& sheet, std::int32_t s, std::int32_t l) {
-    Range(sheet, RangeName(kColumnA, s, kColumnA, l))->Set(QStringLiteral("HorizontalAlignment"), kAlignLeft);
-    Range(sheet, RangeName(kColumnA, s, kColumnA, l))->Set(QStringLiteral("WrapText"), Bool(true));
-    Range(sheet, RangeName(kColumnA, s, kColumnE, l))->Set(QStringLiteral("VerticalAlignment"), kAlignMiddle);
-    Range(sheet, RangeName(kColumnB, s, kColumnE, l))->Set(QStringLiteral("HorizontalAlignment"), kAlignCentre);
-    Range(sheet, RangeName(kColumnE, s, kColumnE, l))->Set(QStringLiteral("WrapText"), Bool(true));
+void formatBlock(Automation& sheet, std::int32_t s, std::int32_t l) {
+    range(sheet, rangeName(kColumnA, s, kColumnA, l))->set(QStringLiteral("HorizontalAlignment"), kAlignLeft);
+    range(sheet, rangeName(kColumnA, s, kColumnA, l))->set(QStringLiteral("WrapText"), Bool(true));
+    range(sheet, rangeName(kColumnA, s, kColumnE, l))->set(QStringLiteral("VerticalAlignment"), kAlignMiddle);
+    range(sheet, rangeName(kColumnB, s, kColumnE, l))->set(QStringLiteral("HorizontalAlignment"), kAlignCentre);
+    range(sheet, rangeName(kColumnE, s, kColumnE, l))->set(QStringLiteral("WrapText"), Bool(true));
 }
 
-void SetPage(Automation& sheet, const QString& member, const Value& value) {
-    sheet.Function(QStringLiteral("PageSetup"))->Set(member, value);
+void setPage(Automation& sheet, const QString& member, const Value& value) {
+    sheet.Function(QStringLiteral("PageSetup"))->set(member, value);
 }
 
 } // namespace
 
-ReportSheet WriteReportHeader(SpreadsheetFactory& factory, const QString& secondLine) {
+ReportSheet writeReportHeader(SpreadsheetFactory& factory, const QString& secondLine) {
     ReportSheet report;
-    report.excel = factory.CreateApplication(QStringLiteral("Excel.Application"));
+    report.excel = factory.createApplication(QStringLiteral("Excel.Application"));
     Automation& excel = *report.excel;
     excel.Function(QStringLiteral("Workbooks"))->Function(QStringLiteral("Add"), {kWorksheetTemplate});
-    excel.Get(QStringLiteral("Workbooks"), {1})
-        ->Get(QStringLiteral("WorkSheets"), {1})
-        ->Set(QStringLiteral("Name"), kSheetName);
-    SetColumnWidths(excel);
-    report.sheet = excel.Get(QStringLiteral("Workbooks"), {1})->Get(QStringLiteral("WorkSheets"), {kSheetName});
-    FormatHeader(*report.sheet);
-    WriteHeaderValues(*report.sheet, secondLine);
+    excel.get(QStringLiteral("Workbooks"), {1})
+        ->get(QStringLiteral("WorkSheets"), {1})
+        ->set(QStringLiteral("Name"), kSheetName);
+    setColumnWidths(excel);
+    report.sheet = excel.get(QStringLiteral("Workbooks"), {1})->get(QStringLiteral("WorkSheets"), {kSheetName});
+    formatHeader(*report.sheet);
+    writeHeaderValues(*report.sheet, secondLine);
     return report;
 }
 
-std::int32_t WriteZapisBlock(Automation& sheet, const contacts::TZapis& zapis, std::int32_t firstRow,
+std::int32_t writeZapisBlock(Automation& sheet, const contacts::TZapis& zapis, std::int32_t firstRow,
                              const BlockOptions& options) {
     const std::int32_t s = firstRow;
-    sheet.Get(QStringLiteral("Rows"), {s})->Function(QStringLiteral("Font"))->Set(QStringLiteral("Size"), 10);
-    sheet.Put(QStringLiteral("Cells"), {s, kColumnA}, Text(zapis.FIO));
-    sheet.Put(QStringLiteral("Cells"), {s, kColumnB}, ShortDateOfNumber(zapis.DataRojd));
-    const std::int32_t mails = WriteFilled(sheet, s, kColumnC, {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3});
+    sheet.get(QStringLiteral("Rows"), {s})->Function(QStringLiteral("Font"))->set(QStringLiteral("Size"), 10);
+    sheet.put(QStringLiteral("Cells"), {s, kColumnA}, text(zapis.FIO));
+    sheet.put(QStringLiteral("Cells"), {s, kColumnB}, shortDateOfNumber(zapis.DataRojd));
+    const std::int32_t mails = writeFilled(sheet, s, kColumnC, {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3});
     if (options.textFormatFirstPhoneAndAddress) {
-        SetTextFormat(sheet, s, kColumnD);
+        setTextFormat(sheet, s, kColumnD);
     }
-    const std::int32_t phones = WriteFilled(sheet, s, kColumnD, {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3});
+    const std::int32_t phones = writeFilled(sheet, s, kColumnD, {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3});
     if (options.textFormatFirstPhoneAndAddress) {
-        SetTextFormat(sheet, s, kColumnE);
+        setTextFormat(sheet, s, kColumnE);
     }
-    sheet.Put(QStringLiteral("Cells"), {s, kColumnE}, Text(zapis.Adr));
+    sheet.put(QStringLiteral("Cells"), {s, kColumnE}, text(zapis.Adr));
     if (options.afterValues) {
         options.afterValues();
     }
     const std::int32_t l = s + std::max({mails, phones, 1}) - 1;
     if (l > s) {
-        MergeBlock(sheet, s, l, mails, phones);
+        mergeBlock(sheet, s, l, mails, phones);
     }
-    FormatBlock(sheet, s, l);
+    formatBlock(sheet, s, l);
     if (options.drawFrame) {
-        DrawFrame(sheet, l);
+        drawFrame(sheet, l);
     }
     return l;
 }
 
-void DrawFrame(Automation& sheet, std::int32_t lastRow) {
-    Range(sheet, RangeName(kColumnA, kHeadRow, kColumnE, lastRow))
+void drawFrame(Automation& sheet, std::int32_t lastRow) {
+    range(sheet, rangeName(kColumnA, kHeadRow, kColumnE, lastRow))
         ->Function(QStringLiteral("Borders"))
-        ->Set(QStringLiteral("LineStyle"), kLineContinuous);
+        ->set(QStringLiteral("LineStyle"), kLineContinuous);
 }
 
-void ApplyPageSetup(Automation& sheet, std::int32_t pagesTall) {
-    SetPage(sheet, QStringLiteral("Zoom"), Bool(false));
-    SetPage(sheet, QStringLiteral("LeftMargin"), 1);
-    SetPage(sheet, QStringLiteral("RightMargin"), 1);
-    SetPage(sheet, QStringLiteral("TopMargin"), 1);
-    SetPage(sheet, QStringLiteral("BottomMargin"), 1);
-    SetPage(sheet, QStringLiteral("FitToPagesWide"), 1);
-    SetPage(sheet, QStringLiteral("FitToPagesTall"), pagesTall);
+void applyPageSetup(Automation& sheet, std::int32_t pagesTall) {
+    setPage(sheet, QStringLiteral("Zoom"), Bool(false));
+    setPage(sheet, QStringLiteral("LeftMargin"), 1);
+    setPage(sheet, QStringLiteral("RightMargin"), 1);
+    setPage(sheet, QStringLiteral("TopMargin"), 1);
+    setPage(sheet, QStringLiteral("BottomMargin"), 1);
+    setPage(sheet, QStringLiteral("FitToPagesWide"), 1);
+    setPage(sheet, QStringLiteral("FitToPagesTall"), pagesTall);
 }
 
-QString ShortDate(const QDate& date) {
+QString shortDate(const QDate& date) {
     return QLocale().toString(date, QLocale::ShortFormat);
 }
 
-QString ShortDateOfNumber(double dateNumber) {
-    const auto civil = contacts::CivilFromDateNumber(dateNumber);
+QString shortDateOfNumber(double dateNumber) {
+    const auto civil = contacts::civilFromDateNumber(dateNumber);
     if (!civil) {
         return {};
     }
-    return ShortDate(QDate(civil->year, civil->month, civil->day));
+    return shortDate(QDate(civil->year, civil->month, civil->day));
 }
 
 } // namespace reports

@@ -25,7 +25,7 @@ struct ReportSheet {
 
 // Starts the spreadsheet application, adds the workbook, names the sheet, sets the column widths and
 // writes the title (A1), `secondLine` (A2) and the column heads (row 4).
-ReportSheet WriteReportHeader(SpreadsheetFactory& factory, const QString& secondLine);
+ReportSheet writeReportHeader(SpreadsheetFactory& factory, const QString& secondLine);
 
 // The single-record report writes its block with a few steps changed.
 struct BlockOptions {
@@ -35,18 +35,18 @@ struct BlockOptions {
 };
 
 // Writes contact `zapis` as the block starting at `firstRow`; returns the block's last row.
-std::int32_t WriteZapisBlock(Automation& sheet, const contacts::TZapis& zapis, std::int32_t firstRow,
+std::int32_t writeZapisBlock(Automation& sheet, const contacts::TZapis& zapis, std::int32_t firstRow,
                              const BlockOptions& options = {});
 
 // Thin lines on every cell from the head row down to `lastRow`.
-void DrawFrame(Automation& sheet, std::int32_t lastRow);
+void drawFrame(Automation& sheet, std::int32_t lastRow);
 
 // No zoom, 1-point margins, one page wide and `pagesTall` pages tall.
-void ApplyPageSetup(Automation& sheet, std::int32_t pagesTall);
+void applyPageSetup(Automation& sheet, std::int32_t pagesTall);
 
 // A date in the short format of the user's locale (05.03.1980 in Russian).
-QString ShortDate(const QDate& date);
+QString shortDate(const QDate& date);
 // The same for a stored date number; a number that is no calendar date gives an empty text.
-QString ShortDateOfNumber(double dateNumber);
+QString shortDateOfNumber(double dateNumber);
 
 } // namespace reports

@@ -10,15 +10,15 @@
 
 namespace reports {
 
-void ShowProgress(QProgressBar* bar) {
+void showProgress(QProgressBar* bar) {
     bar->show();
 }
 
-void HideProgress(QProgressBar* bar) {
+void hideProgress(QProgressBar* bar) {
     bar->hide();
 }
 
-void SetProgress(QProgressBar* bar, std::int32_t percent) {
+void setProgress(QProgressBar* bar, std::int32_t percent) {
     if (bar->value() == percent) {
         return;
     }
@@ -26,28 +26,28 @@ void SetProgress(QProgressBar* bar, std::int32_t percent) {
     bar->repaint();
 }
 
-void AbandonReport(Automation& excel, QProgressBar* bar) {
-    excel.Set(QStringLiteral("DisplayAlerts"), Bool(false));
-    excel.Procedure(QStringLiteral("Quit"));
-    HideProgress(bar);
+void abandonReport(Automation& excel, QProgressBar* bar) {
+    excel.set(QStringLiteral("DisplayAlerts"), Bool(false));
+    excel.procedure(QStringLiteral("Quit"));
+    hideProgress(bar);
 }
 
-void RunDataPhase(const std::string& programFolder, Automation& excel, QProgressBar* bar,
+void runDataPhase(const std::string& programFolder, Automation& excel, QProgressBar* bar,
                   const std::function<void(contacts::ContactFile&)>& body) {
     std::optional<contacts::ContactFile> file;
     std::exception_ptr notWritten;
     try {
-        file.emplace(contacts::BasePath(programFolder));
+        file.emplace(contacts::basePath(programFolder));
         body(*file);
     } catch (const ReportNotWritten&) {
         // The report was made and then lost on its way to the user: that one is told.
         notWritten = std::current_exception();
-        AbandonReport(excel, bar);
+        abandonReport(excel, bar);
     } catch (...) {
-        AbandonReport(excel, bar);
+        abandonReport(excel, bar);
     }
     if (file) {
-        file->Close();
+        file->close();
     }
     if (notWritten) {
         std::rethrow_exception(notWritten);

@@ -10,28 +10,28 @@
 namespace reports {
 namespace {
 
-std::int32_t WriteSelectedBlock(const ReportContext& context, Automation& sheet, const contacts::TZapis& zapis) {
+std::int32_t writeSelectedBlock(const ReportContext& context, Automation& sheet, const contacts::TZapis& zapis) {
     BlockOptions options;
     options.textFormatFirstPhoneAndAddress = true;
-    options.afterValues = [&context] { SetProgress(context.progressBar, 100); };
+    options.afterValues = [&context] { setProgress(context.progressBar, 100); };
     options.drawFrame = false;
-    return WriteZapisBlock(sheet, zapis, kFirstBlockRow, options);
+    return writeZapisBlock(sheet, zapis, kFirstBlockRow, options);
 }
 
 } // namespace
 
-void ReportSelected(const ReportContext& context, SpreadsheetFactory& factory) {
+void reportSelected(const ReportContext& context, SpreadsheetFactory& factory) {
     const std::int32_t slot = context.selectedSlot;
-    const ReportSheet report = WriteReportHeader(factory, QStringLiteral("по выбранной записи."));
-    RunDataPhase(context.programFolder, *report.excel, context.progressBar, [&](contacts::ContactFile& file) {
-        file.Seek(slot);
-        const contacts::TZapis zapis = file.Read();
-        ShowProgress(context.progressBar);
-        const std::int32_t lastRow = WriteSelectedBlock(context, *report.sheet, zapis);
-        ApplyPageSetup(*report.sheet, 1);
-        DrawFrame(*report.sheet, lastRow);
-        report.excel->Set(QStringLiteral("Visible"), Bool(true));
-        HideProgress(context.progressBar);
+    const ReportSheet report = writeReportHeader(factory, QStringLiteral("по выбранной записи."));
+    runDataPhase(context.programFolder, *report.excel, context.progressBar, [&](contacts::ContactFile& file) {
+        file.seek(slot);
+        const contacts::TZapis zapis = file.read();
+        showProgress(context.progressBar);
+        const std::int32_t lastRow = writeSelectedBlock(context, *report.sheet, zapis);
+        applyPageSetup(*report.sheet, 1);
+        drawFrame(*report.sheet, lastRow);
+        report.excel->set(QStringLiteral("Visible"), Bool(true));
+        hideProgress(context.progressBar);
     });
 }
 

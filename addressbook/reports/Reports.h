@@ -11,13 +11,13 @@ namespace reports {
 
 // The click on "Отчёты": checks for a spreadsheet application and a selection, asks which report and
 // runs it. Errors that the reports let through are shown in the error box here.
-void RzBitBtnPrintClick(const ReportContext& context, SpreadsheetFactory& factory,
+void rzBitBtnPrintClick(const ReportContext& context, SpreadsheetFactory& factory,
                         platform::SpreadsheetAppCheck& appCheck);
 
 // Every contact of "Base.dat" that is not deleted, in slot order.
-void ReportAll(const ReportContext& context, SpreadsheetFactory& factory);
+void reportAll(const ReportContext& context, SpreadsheetFactory& factory);
 
 // The contact in slot `context.selectedSlot`.
-void ReportSelected(const ReportContext& context, SpreadsheetFactory& factory);
+void reportSelected(const ReportContext& context, SpreadsheetFactory& factory);
 
 } // namespace reports

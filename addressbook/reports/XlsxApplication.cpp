@@ -13,18 +13,18 @@ public:
     explicit WorkbookObject(std::shared_ptr<XlsxState> state) : XlsxObject(std::move(state), "Workbook") {}
 
 protected:
-    std::unique_ptr<Automation> OnGet(const QString& member, const Args& args) override {
-        if (!Is(member, "WorkSheets")) {
+    std::unique_ptr<Automation> onGet(const QString& member, const Args& args) override {
+        if (!is(member, "WorkSheets")) {
             return nullptr;
         }
-        ExpectArgCount(member, args, 1);
+        expectArgCount(member, args, 1);
         const auto* name = std::get_if<QString>(&args[0]);
         const bool found = name != nullptr ? name->compare(state().sheet->name, Qt::CaseInsensitive) == 0
-                                           : IntValue(member, args[0], 1, 1) == 1;
+                                           : intValue(member, args[0], 1, 1) == 1;
         if (!found) {
-            throw SpreadsheetError(("no worksheet " + ValueText(args[0])).toStdString());
+            throw SpreadsheetError(("no worksheet " + valueText(args[0])).toStdString());
         }
-        return CreateSheetObject(sharedState());
+        return createSheetObject(sharedState());
     }
 };
 
@@ -33,12 +33,12 @@ public:
     explicit WorkbooksObject(std::shared_ptr<XlsxState> state) : XlsxObject(std::move(state), "Workbooks") {}
 
 protected:
-    std::unique_ptr<Automation> OnFunction(const QString& member, const Args& args) override {
-        if (!Is(member, "Add")) {
+    std::unique_ptr<Automation> onFunction(const QString& member, const Args& args) override {
+        if (!is(member, "Add")) {
             return nullptr;
         }
-        ExpectArgCount(member, args, 1);
-        IntValue(member, args[0], kWorksheetTemplate, kWorksheetTemplate);
+        expectArgCount(member, args, 1);
+        intValue(member, args[0], kWorksheetTemplate, kWorksheetTemplate);
         if (state().sheet) {
             throw SpreadsheetError("this spreadsheet application holds a single workbook");
         }
@@ -52,39 +52,39 @@ public:
     explicit ApplicationObject(std::shared_ptr<XlsxState> state) : XlsxObject(std::move(state), "Application") {}
 
 protected:
-    std::unique_ptr<Automation> OnFunction(const QString& member, const Args& args) override {
-        if (!Is(member, "Workbooks")) {
+    std::unique_ptr<Automation> onFunction(const QString& member, const Args& args) override {
+        if (!is(member, "Workbooks")) {
             return nullptr;
         }
-        ExpectArgCount(member, args, 0);
+        expectArgCount(member, args, 0);
         return std::make_unique<WorkbooksObject>(sharedState());
     }
 
-    std::unique_ptr<Automation> OnGet(const QString& member, const Args& args) override {
-        if (!Is(member, "Workbooks")) {
+    std::unique_ptr<Automation> onGet(const QString& member, const Args& args) override {
+        if (!is(member, "Workbooks")) {
             return nullptr;
         }
-        ExpectArgCount(member, args, 1);
-        IntValue(member, args[0], 1, state().sheet ? 1 : 0);
+        expectArgCount(member, args, 1);
+        intValue(member, args[0], 1, state().sheet ? 1 : 0);
         return std::make_unique<WorkbookObject>(sharedState());
     }
 
-    bool OnPut(const QString& member, const Args& args, const Value& value) override {
-        if (Is(member, "DisplayAlerts")) {
-            ExpectArgCount(member, args, 0);
-            state().displayAlerts = BoolValue(member, value);
+    bool onPut(const QString& member, const Args& args, const Value& value) override {
+        if (is(member, "DisplayAlerts")) {
+            expectArgCount(member, args, 0);
+            state().displayAlerts = boolValue(member, value);
             return true;
         }
-        if (Is(member, "Visible")) {
-            ExpectArgCount(member, args, 0);
-            SetVisible(BoolValue(member, value));
+        if (is(member, "Visible")) {
+            expectArgCount(member, args, 0);
+            setVisible(boolValue(member, value));
             return true;
         }
         return false;
     }
 
-    bool OnProcedure(const QString& member) override {
-        if (!Is(member, "Quit")) {
+    bool onProcedure(const QString& member) override {
+        if (!is(member, "Quit")) {
             return false;
         }
         state().sheet.reset();
@@ -94,7 +94,7 @@ protected:
 
 private:
     // Showing writes the workbook out once; what the user does with it afterwards is theirs.
-    void SetVisible(bool visible) {
+    void setVisible(bool visible) {
         if (!visible || state().visible) {
             return;
         }
@@ -108,7 +108,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Automation> CreateXlsxApplication(ShowSheet show) {
+std::unique_ptr<Automation> createXlsxApplication(ShowSheet show) {
     auto state = std::make_shared<XlsxState>();
     state->show = std::move(show);
     return std::make_unique<ApplicationObject>(std::move(state));

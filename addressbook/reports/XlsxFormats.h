@@ -23,7 +23,7 @@ private:
         bool framed;
         lxw_format* format;
     };
-    lxw_format* Make(const CellStyle& style, bool framed);
+    lxw_format* make(const CellStyle& style, bool framed);
 
     lxw_workbook* workbook_;
     std::vector<Known> known_;

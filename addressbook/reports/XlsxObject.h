@@ -25,34 +25,34 @@ public:
     XlsxObject(std::shared_ptr<XlsxState> state, const char* kind) : state_(std::move(state)), kind_(kind) {}
 
     std::unique_ptr<Automation> Function(const QString& member, const Args& args) final;
-    std::unique_ptr<Automation> Get(const QString& member, const Args& args) final;
-    void Put(const QString& member, const Args& args, const Value& value) final;
-    void Procedure(const QString& member) final;
+    std::unique_ptr<Automation> get(const QString& member, const Args& args) final;
+    void put(const QString& member, const Args& args, const Value& value) final;
+    void procedure(const QString& member) final;
 
 protected:
     // Each returns nothing (or false) when it does not know the member.
-    virtual std::unique_ptr<Automation> OnFunction(const QString& member, const Args& args);
-    virtual std::unique_ptr<Automation> OnGet(const QString& member, const Args& args);
-    virtual bool OnPut(const QString& member, const Args& args, const Value& value);
-    virtual bool OnProcedure(const QString& member);
+    virtual std::unique_ptr<Automation> onFunction(const QString& member, const Args& args);
+    virtual std::unique_ptr<Automation> onGet(const QString& member, const Args& args);
+    virtual bool onPut(const QString& member, const Args& args, const Value& value);
+    virtual bool onProcedure(const QString& member);
 
     XlsxState& state() const { return *state_; }
     const std::shared_ptr<XlsxState>& sharedState() const { return state_; }
 
 private:
-    void RequireRunning() const;
-    [[noreturn]] void Refuse(const QString& call) const;
+    void requireRunning() const;
+    [[noreturn]] void refuse(const QString& call) const;
 
     std::shared_ptr<XlsxState> state_;
     const char* kind_;
 };
 
-bool Is(const QString& member, const char* name);
+bool is(const QString& member, const char* name);
 
 // Argument checks: the expected count and kind, or SpreadsheetError naming the member.
-void ExpectArgCount(const QString& member, const Args& args, std::size_t count);
-std::int32_t IntValue(const QString& member, const Value& value, std::int32_t low, std::int32_t high);
-bool BoolValue(const QString& member, const Value& value);
-QString StringValue(const QString& member, const Value& value);
+void expectArgCount(const QString& member, const Args& args, std::size_t count);
+std::int32_t intValue(const QString& member, const Value& value, std::int32_t low, std::int32_t high);
+bool boolValue(const QString& member, const Value& value);
+QString stringValue(const QString& member, const Value& value);
 
 } // namespace reports

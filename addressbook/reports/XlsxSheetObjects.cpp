@@ -12,23 +12,23 @@ constexpr std::int64_t kMaxStyledCells = 1'000'000;
 
 using Styler = std::function<void(const StyleEdit&)>;
 
-CellRect RequireRect(const QString& member, const Value& address) {
-    const auto rect = ParseRange(StringValue(member, address));
+CellRect requireRect(const QString& member, const Value& address) {
+    const auto rect = parseRange(stringValue(member, address));
     if (!rect) {
-        throw SpreadsheetError((member + ": " + ValueText(address) + " is no cell address").toStdString());
+        throw SpreadsheetError((member + ": " + valueText(address) + " is no cell address").toStdString());
     }
     const std::int64_t area =
         static_cast<std::int64_t>(rect->lastRow - rect->firstRow + 1) * (rect->lastColumn - rect->firstColumn + 1);
     if (area > kMaxStyledCells) {
-        throw SpreadsheetError((member + ": " + ValueText(address) + " is too large").toStdString());
+        throw SpreadsheetError((member + ": " + valueText(address) + " is too large").toStdString());
     }
     return *rect;
 }
 
-CellRect CellAt(const QString& member, const Args& args) {
-    ExpectArgCount(member, args, 2);
-    const std::int32_t row = IntValue(member, args[0], 1, kMaxRow);
-    const std::int32_t column = IntValue(member, args[1], 1, kMaxColumn);
+CellRect cellAt(const QString& member, const Args& args) {
+    expectArgCount(member, args, 2);
+    const std::int32_t row = intValue(member, args[0], 1, kMaxRow);
+    const std::int32_t column = intValue(member, args[1], 1, kMaxColumn);
     return {row, column, row, column};
 }
 
@@ -38,15 +38,15 @@ public:
         : XlsxObject(std::move(state), "Font"), styler_(std::move(styler)) {}
 
 protected:
-    bool OnPut(const QString& member, const Args& args, const Value& value) override {
-        ExpectArgCount(member, args, 0);
-        if (Is(member, "Bold")) {
-            const bool bold = BoolValue(member, value);
+    bool onPut(const QString& member, const Args& args, const Value& value) override {
+        expectArgCount(member, args, 0);
+        if (is(member, "Bold")) {
+            const bool bold = boolValue(member, value);
             styler_([bold](CellStyle& style) { style.bold = bold; });
             return true;
         }
-        if (Is(member, "Size")) {
-            const double size = IntValue(member, value, 1, 409);
+        if (is(member, "Size")) {
+            const double size = intValue(member, value, 1, 409);
             styler_([size](CellStyle& style) { style.fontSize = size; });
             return true;
         }
@@ -63,13 +63,13 @@ public:
         : XlsxObject(std::move(state), "Borders"), rect_(rect) {}
 
 protected:
-    bool OnPut(const QString& member, const Args& args, const Value& value) override {
-        if (!Is(member, "LineStyle")) {
+    bool onPut(const QString& member, const Args& args, const Value& value) override {
+        if (!is(member, "LineStyle")) {
             return false;
         }
-        ExpectArgCount(member, args, 0);
-        IntValue(member, value, 1, 1); // only the thin continuous line is drawn by this application
-        state().sheet->Frame(rect_);
+        expectArgCount(member, args, 0);
+        intValue(member, value, 1, 1); // only the thin continuous line is drawn by this application
+        state().sheet->frame(rect_);
         return true;
     }
 
@@ -77,8 +77,8 @@ private:
     CellRect rect_;
 };
 
-HorizontalAlign HorizontalFrom(const QString& member, const Value& value) {
-    switch (IntValue(member, value, 1, 4)) {
+HorizontalAlign horizontalFrom(const QString& member, const Value& value) {
+    switch (intValue(member, value, 1, 4)) {
     case 2:
         return HorizontalAlign::Left;
     case 3:
@@ -90,8 +90,8 @@ HorizontalAlign HorizontalFrom(const QString& member, const Value& value) {
     }
 }
 
-VerticalAlign VerticalFrom(const QString& member, const Value& value) {
-    switch (IntValue(member, value, 1, 3)) {
+VerticalAlign verticalFrom(const QString& member, const Value& value) {
+    switch (intValue(member, value, 1, 3)) {
     case 1:
         return VerticalAlign::Top;
     case 2:
@@ -106,52 +106,52 @@ public:
     RangeObject(std::shared_ptr<XlsxState> state, CellRect rect) : XlsxObject(std::move(state), "Range"), rect_(rect) {}
 
 protected:
-    std::unique_ptr<Automation> OnFunction(const QString& member, const Args& args) override {
-        ExpectArgCount(member, args, 0);
-        if (Is(member, "Font")) {
+    std::unique_ptr<Automation> onFunction(const QString& member, const Args& args) override {
+        expectArgCount(member, args, 0);
+        if (is(member, "Font")) {
             auto sheet = state().sheet;
             const CellRect rect = rect_;
             return std::make_unique<FontObject>(
-                sharedState(), [sheet, rect](const StyleEdit& edit) { sheet->StyleRange(rect, edit); });
+                sharedState(), [sheet, rect](const StyleEdit& edit) { sheet->styleRange(rect, edit); });
         }
-        if (Is(member, "Borders")) {
+        if (is(member, "Borders")) {
             return std::make_unique<BordersObject>(sharedState(), rect_);
         }
         return nullptr;
     }
 
-    bool OnPut(const QString& member, const Args& args, const Value& value) override {
-        ExpectArgCount(member, args, 0);
-        if (Is(member, "HorizontalAlignment")) {
-            const HorizontalAlign align = HorizontalFrom(member, value);
-            return Style([align](CellStyle& style) { style.horizontal = align; });
+    bool onPut(const QString& member, const Args& args, const Value& value) override {
+        expectArgCount(member, args, 0);
+        if (is(member, "HorizontalAlignment")) {
+            const HorizontalAlign align = horizontalFrom(member, value);
+            return style([align](CellStyle& style) { style.horizontal = align; });
         }
-        if (Is(member, "VerticalAlignment")) {
-            const VerticalAlign align = VerticalFrom(member, value);
-            return Style([align](CellStyle& style) { style.vertical = align; });
+        if (is(member, "VerticalAlignment")) {
+            const VerticalAlign align = verticalFrom(member, value);
+            return style([align](CellStyle& style) { style.vertical = align; });
         }
-        if (Is(member, "WrapText")) {
-            const bool wrap = BoolValue(member, value);
-            return Style([wrap](CellStyle& style) { style.wrapText = wrap; });
+        if (is(member, "WrapText")) {
+            const bool wrap = boolValue(member, value);
+            return style([wrap](CellStyle& style) { style.wrapText = wrap; });
         }
-        if (Is(member, "NumberFormat")) {
-            const QString format = StringValue(member, value);
-            return Style([format](CellStyle& style) { style.numberFormat = format; });
+        if (is(member, "NumberFormat")) {
+            const QString format = stringValue(member, value);
+            return style([format](CellStyle& style) { style.numberFormat = format; });
         }
         return false;
     }
 
-    bool OnProcedure(const QString& member) override {
-        if (!Is(member, "Merge")) {
+    bool onProcedure(const QString& member) override {
+        if (!is(member, "Merge")) {
             return false;
         }
-        state().sheet->Merge(rect_);
+        state().sheet->merge(rect_);
         return true;
     }
 
 private:
-    bool Style(const StyleEdit& edit) {
-        state().sheet->StyleRange(rect_, edit);
+    bool style(const StyleEdit& edit) {
+        state().sheet->styleRange(rect_, edit);
         return true;
     }
 
@@ -163,23 +163,23 @@ public:
     RowObject(std::shared_ptr<XlsxState> state, std::int32_t row) : XlsxObject(std::move(state), "Row"), row_(row) {}
 
 protected:
-    std::unique_ptr<Automation> OnFunction(const QString& member, const Args& args) override {
-        if (!Is(member, "Font")) {
+    std::unique_ptr<Automation> onFunction(const QString& member, const Args& args) override {
+        if (!is(member, "Font")) {
             return nullptr;
         }
-        ExpectArgCount(member, args, 0);
+        expectArgCount(member, args, 0);
         auto sheet = state().sheet;
         const std::int32_t row = row_;
         return std::make_unique<FontObject>(sharedState(),
-                                            [sheet, row](const StyleEdit& edit) { sheet->StyleRow(row, edit); });
+                                            [sheet, row](const StyleEdit& edit) { sheet->styleRow(row, edit); });
     }
 
-    bool OnPut(const QString& member, const Args& args, const Value& value) override {
-        if (!Is(member, "RowHeight")) {
+    bool onPut(const QString& member, const Args& args, const Value& value) override {
+        if (!is(member, "RowHeight")) {
             return false;
         }
-        ExpectArgCount(member, args, 0);
-        state().sheet->rowHeights[row_] = IntValue(member, value, 0, 409);
+        expectArgCount(member, args, 0);
+        state().sheet->rowHeights[row_] = intValue(member, value, 0, 409);
         return true;
     }
 
@@ -193,12 +193,12 @@ public:
         : XlsxObject(std::move(state), "Column"), column_(column) {}
 
 protected:
-    bool OnPut(const QString& member, const Args& args, const Value& value) override {
-        if (!Is(member, "ColumnWidth")) {
+    bool onPut(const QString& member, const Args& args, const Value& value) override {
+        if (!is(member, "ColumnWidth")) {
             return false;
         }
-        ExpectArgCount(member, args, 0);
-        state().sheet->columnWidths[column_] = IntValue(member, value, 0, 255);
+        expectArgCount(member, args, 0);
+        state().sheet->columnWidths[column_] = intValue(member, value, 0, 255);
         return true;
     }
 
@@ -211,12 +211,12 @@ public:
     explicit ColumnsObject(std::shared_ptr<XlsxState> state) : XlsxObject(std::move(state), "Columns") {}
 
 protected:
-    std::unique_ptr<Automation> OnGet(const QString& member, const Args& args) override {
-        if (!Is(member, "Columns")) {
+    std::unique_ptr<Automation> onGet(const QString& member, const Args& args) override {
+        if (!is(member, "Columns")) {
             return nullptr;
         }
-        ExpectArgCount(member, args, 1);
-        return std::make_unique<ColumnObject>(sharedState(), IntValue(member, args[0], 1, kMaxColumn));
+        expectArgCount(member, args, 1);
+        return std::make_unique<ColumnObject>(sharedState(), intValue(member, args[0], 1, kMaxColumn));
     }
 };
 
@@ -225,23 +225,23 @@ public:
     explicit PageSetupObject(std::shared_ptr<XlsxState> state) : XlsxObject(std::move(state), "PageSetup") {}
 
 protected:
-    bool OnPut(const QString& member, const Args& args, const Value& value) override {
-        ExpectArgCount(member, args, 0);
+    bool onPut(const QString& member, const Args& args, const Value& value) override {
+        expectArgCount(member, args, 0);
         PageModel& page = state().sheet->page;
-        if (Is(member, "Zoom")) {
-            SetZoom(member, value, page);
-        } else if (Is(member, "LeftMargin")) {
-            page.leftMargin = IntValue(member, value, 0, 1000);
-        } else if (Is(member, "RightMargin")) {
-            page.rightMargin = IntValue(member, value, 0, 1000);
-        } else if (Is(member, "TopMargin")) {
-            page.topMargin = IntValue(member, value, 0, 1000);
-        } else if (Is(member, "BottomMargin")) {
-            page.bottomMargin = IntValue(member, value, 0, 1000);
-        } else if (Is(member, "FitToPagesWide")) {
-            page.pagesWide = IntValue(member, value, 0, 32767);
-        } else if (Is(member, "FitToPagesTall")) {
-            page.pagesTall = IntValue(member, value, 0, 32767);
+        if (is(member, "Zoom")) {
+            setZoom(member, value, page);
+        } else if (is(member, "LeftMargin")) {
+            page.leftMargin = intValue(member, value, 0, 1000);
+        } else if (is(member, "RightMargin")) {
+            page.rightMargin = intValue(member, value, 0, 1000);
+        } else if (is(member, "TopMargin")) {
+            page.topMargin = intValue(member, value, 0, 1000);
+        } else if (is(member, "BottomMargin")) {
+            page.bottomMargin = intValue(member, value, 0, 1000);
+        } else if (is(member, "FitToPagesWide")) {
+            page.pagesWide = intValue(member, value, 0, 32767);
+        } else if (is(member, "FitToPagesTall")) {
+            page.pagesTall = intValue(member, value, 0, 32767);
         } else {
             return false;
         }
@@ -250,21 +250,21 @@ protected:
 
 private:
     // False hands the scale to the fit-to-pages counts; a number is a fixed scale in percent.
-    static void SetZoom(const QString& member, const Value& value, PageModel& page) {
+    static void setZoom(const QString& member, const Value& value, PageModel& page) {
         if (std::holds_alternative<AutoBool>(value)) {
-            if (BoolValue(member, value)) {
+            if (boolValue(member, value)) {
                 throw SpreadsheetError("Zoom takes false or a percentage");
             }
             page.fitToPages = true;
             return;
         }
-        page.zoom = IntValue(member, value, 10, 400);
+        page.zoom = intValue(member, value, 10, 400);
         page.fitToPages = false;
     }
 };
 
 // Sheet names may not hold these characters, nor be empty or longer than 31 characters.
-bool IsSheetName(const QString& name) {
+bool isSheetName(const QString& name) {
     static const QRegularExpression forbidden(QStringLiteral("[\\[\\]:*?/\\\\]"));
     return !name.isEmpty() && name.size() <= 31 && !name.contains(forbidden);
 }
@@ -274,49 +274,49 @@ public:
     explicit SheetObject(std::shared_ptr<XlsxState> state) : XlsxObject(std::move(state), "Worksheet") {}
 
 protected:
-    std::unique_ptr<Automation> OnFunction(const QString& member, const Args& args) override {
-        ExpectArgCount(member, args, 0);
-        if (Is(member, "Columns")) {
+    std::unique_ptr<Automation> onFunction(const QString& member, const Args& args) override {
+        expectArgCount(member, args, 0);
+        if (is(member, "Columns")) {
             return std::make_unique<ColumnsObject>(sharedState());
         }
-        if (Is(member, "PageSetup")) {
+        if (is(member, "PageSetup")) {
             return std::make_unique<PageSetupObject>(sharedState());
         }
         return nullptr;
     }
 
-    std::unique_ptr<Automation> OnGet(const QString& member, const Args& args) override {
-        if (Is(member, "Range")) {
-            ExpectArgCount(member, args, 1);
-            return std::make_unique<RangeObject>(sharedState(), RequireRect(member, args[0]));
+    std::unique_ptr<Automation> onGet(const QString& member, const Args& args) override {
+        if (is(member, "Range")) {
+            expectArgCount(member, args, 1);
+            return std::make_unique<RangeObject>(sharedState(), requireRect(member, args[0]));
         }
-        if (Is(member, "Cells")) {
-            return std::make_unique<RangeObject>(sharedState(), CellAt(member, args));
+        if (is(member, "Cells")) {
+            return std::make_unique<RangeObject>(sharedState(), cellAt(member, args));
         }
-        if (Is(member, "Rows")) {
-            ExpectArgCount(member, args, 1);
-            return std::make_unique<RowObject>(sharedState(), IntValue(member, args[0], 1, kMaxRow));
+        if (is(member, "Rows")) {
+            expectArgCount(member, args, 1);
+            return std::make_unique<RowObject>(sharedState(), intValue(member, args[0], 1, kMaxRow));
         }
         return nullptr;
     }
 
-    bool OnPut(const QString& member, const Args& args, const Value& value) override {
-        if (Is(member, "Name")) {
-            ExpectArgCount(member, args, 0);
-            SetName(StringValue(member, value));
+    bool onPut(const QString& member, const Args& args, const Value& value) override {
+        if (is(member, "Name")) {
+            expectArgCount(member, args, 0);
+            setName(stringValue(member, value));
             return true;
         }
-        if (Is(member, "Cells")) {
-            const CellRect cell = CellAt(member, args);
-            state().sheet->SetValue(cell.firstRow, cell.firstColumn, StringValue(member, value));
+        if (is(member, "Cells")) {
+            const CellRect cell = cellAt(member, args);
+            state().sheet->setValue(cell.firstRow, cell.firstColumn, stringValue(member, value));
             return true;
         }
         return false;
     }
 
 private:
-    void SetName(const QString& name) {
-        if (!IsSheetName(name)) {
+    void setName(const QString& name) {
+        if (!isSheetName(name)) {
             throw SpreadsheetError(("\"" + name + "\" cannot name a worksheet").toStdString());
         }
         state().sheet->name = name;
@@ -325,7 +325,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Automation> CreateSheetObject(const std::shared_ptr<XlsxState>& state) {
+std::unique_ptr<Automation> createSheetObject(const std::shared_ptr<XlsxState>& state) {
     return std::make_unique<SheetObject>(state);
 }
 

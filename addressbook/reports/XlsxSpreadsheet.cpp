@@ -19,7 +19,7 @@ namespace {
 
 // The file exists with owner-only rights before the writer fills it, so its content is never readable
 // by others, whatever the umask.
-void CreatePrivateFile(const QString& path) {
+void createPrivateFile(const QString& path) {
     int fd = -1;
     do {
         fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -42,25 +42,25 @@ public:
     FolderUntilShown(const FolderUntilShown&) = delete;
     FolderUntilShown& operator=(const FolderUntilShown&) = delete;
     const QString& path() const { return path_; }
-    void Keep() { kept_ = true; }
+    void keep() { kept_ = true; }
 
 private:
     QString path_;
     bool kept_ = false;
 };
 
-void ShowSheetFile(const SheetModel& sheet, platform::Launcher& opener, const QString& tempRoot) {
-    const QString root = tempRoot.isEmpty() ? TemporaryRoot() : tempRoot;
+void showSheetFile(const SheetModel& sheet, platform::Launcher& opener, const QString& tempRoot) {
+    const QString root = tempRoot.isEmpty() ? temporaryRoot() : tempRoot;
     // First, so that a temporary folder filled by earlier reports has room for this one.
-    RemoveOldReportFolders(root);
-    FolderUntilShown folder(MakeReportFolder(root));
+    removeOldReportFolders(root);
+    FolderUntilShown folder(makeReportFolder(root));
     const QString path = folder.path() + QLatin1Char('/') + kReportFileName;
-    CreatePrivateFile(path);
-    WriteXlsxFile(sheet, path, folder.path());
-    if (!opener.OpenUrl(QUrl::fromLocalFile(path))) {
+    createPrivateFile(path);
+    writeXlsxFile(sheet, path, folder.path());
+    if (!opener.openUrl(QUrl::fromLocalFile(path))) {
         throw SpreadsheetError("no application opened the report");
     }
-    folder.Keep(); // the spreadsheet application reads it after we are done
+    folder.keep(); // the spreadsheet application reads it after we are done
 }
 
 } // namespace
@@ -68,11 +68,11 @@ void ShowSheetFile(const SheetModel& sheet, platform::Launcher& opener, const QS
 XlsxSpreadsheetFactory::XlsxSpreadsheetFactory(platform::Launcher& opener, QString tempRoot)
     : opener_(opener), tempRoot_(std::move(tempRoot)) {}
 
-std::unique_ptr<Automation> XlsxSpreadsheetFactory::CreateApplication(const QString& progId) {
+std::unique_ptr<Automation> XlsxSpreadsheetFactory::createApplication(const QString& progId) {
     if (progId.compare(QStringLiteral("Excel.Application"), Qt::CaseInsensitive) != 0) {
         throw SpreadsheetError(("no spreadsheet application for " + progId).toStdString());
     }
-    return CreateXlsxApplication([this](const SheetModel& sheet) { ShowSheetFile(sheet, opener_, tempRoot_); });
+    return createXlsxApplication([this](const SheetModel& sheet) { showSheetFile(sheet, opener_, tempRoot_); });
 }
 
 } // namespace reports

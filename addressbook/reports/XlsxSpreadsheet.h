@@ -19,7 +19,7 @@ namespace reports {
 class XlsxSpreadsheetFactory : public SpreadsheetFactory {
 public:
     explicit XlsxSpreadsheetFactory(platform::Launcher& opener, QString tempRoot = {});
-    std::unique_ptr<Automation> CreateApplication(const QString& progId) override;
+    std::unique_ptr<Automation> createApplication(const QString& progId) override;
 
 private:
     platform::Launcher& opener_;

@@ -29,7 +29,7 @@ const QStringList kNotice = {QStringLiteral("© Разработчики Velluma
 
 // Nine lines must fit the 117 pixels of the label whatever face stands in for "MS Sans Serif",
 // so the line pitch is fixed at the 13 pixels the layout was drawn with.
-QString NoticeHtml() {
+QString noticeHtml() {
     QStringList lines;
     for (const QString& line : kNotice) {
         lines.append(line.toHtmlEscaped());
@@ -38,7 +38,7 @@ QString NoticeHtml() {
         .arg(lines.join(QStringLiteral("<br>")));
 }
 
-template <typename Label> Label* Place(Label* label, const char* name, const QRect& place) {
+template <typename Label> Label* place(Label* label, const char* name, const QRect& place) {
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
     return label;
@@ -46,7 +46,7 @@ template <typename Label> Label* Place(Label* label, const char* name, const QRe
 
 // A label is as wide as its text needs, up to the panel's right edge: the designed widths were
 // measured with "MS Sans Serif", and the face standing in for it may be wider.
-void FitText(QLabel& label, int right) {
+void fitText(QLabel& label, int right) {
     const int width = std::max(label.width(), label.sizeHint().width());
     label.resize(std::min(width, right - label.x()), label.height());
 }
@@ -66,7 +66,7 @@ AboutDialog::AboutDialog(platform::Launcher& launcher, QWidget* parent) : QDialo
 
     closeButton_ =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Закрыть"), contentPanel_);
-    Place(closeButton_, "FlatButtonClose", QRect(144, 208, 81, 25));
+    place(closeButton_, "FlatButtonClose", QRect(144, 208, 81, 25));
     closeButton_->setFlat(true);
     closeButton_->setAutoDefault(false);
 
@@ -77,18 +77,18 @@ AboutDialog::AboutDialog(platform::Launcher& launcher, QWidget* parent) : QDialo
 
 void AboutDialog::makeLabels() {
     holderLabel_ =
-        Place(new QLabel(QStringLiteral("Сайт программы:"), contentPanel_), "RzLabel3", QRect(16, 24, 89, 13));
+        place(new QLabel(QStringLiteral("Сайт программы:"), contentPanel_), "RzLabel3", QRect(16, 24, 89, 13));
     webLink_ =
-        Place(new LinkLabel(QString::fromLatin1(kMakerWebText), contentPanel_), "RzLabel5", QRect(112, 24, 118, 13));
-    mailCaption_ = Place(new QLabel(QStringLiteral("E-Mail:"), contentPanel_), "RzLabel4", QRect(16, 40, 32, 13));
+        place(new LinkLabel(QString::fromLatin1(kMakerWebText), contentPanel_), "RzLabel5", QRect(112, 24, 118, 13));
+    mailCaption_ = place(new QLabel(QStringLiteral("E-Mail:"), contentPanel_), "RzLabel4", QRect(16, 40, 32, 13));
     mailLink_ =
-        Place(new LinkLabel(QString::fromLatin1(kMakerMailAddress), contentPanel_), "RzLabel6", QRect(56, 40, 95, 13));
-    noticeLabel_ = Place(new QLabel(NoticeHtml(), contentPanel_), "RzLabel2", QRect(8, 72, 221, 117));
+        place(new LinkLabel(QString::fromLatin1(kMakerMailAddress), contentPanel_), "RzLabel6", QRect(56, 40, 95, 13));
+    noticeLabel_ = place(new QLabel(noticeHtml(), contentPanel_), "RzLabel2", QRect(8, 72, 221, 117));
     noticeLabel_->setTextFormat(Qt::RichText);
     noticeLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QLabel* label :
          {holderLabel_, static_cast<QLabel*>(webLink_), mailCaption_, static_cast<QLabel*>(mailLink_)}) {
-        FitText(*label, contentPanel_->width() - 4);
+        fitText(*label, contentPanel_->width() - 4);
     }
 }
 
@@ -99,11 +99,11 @@ void AboutDialog::showEvent(QShowEvent* event) {
 
 // The addresses are the program's own constants, never the labels' texts; the outcome is not examined.
 void AboutDialog::webAddressClicked() {
-    launcher_.OpenUrl(QUrl(QString::fromLatin1(kMakerWebAddress)));
+    launcher_.openUrl(QUrl(QString::fromLatin1(kMakerWebAddress)));
 }
 
 void AboutDialog::mailAddressClicked() {
-    launcher_.OpenUrl(QUrl(QStringLiteral("mailto:%1?subject=%2")
+    launcher_.openUrl(QUrl(QStringLiteral("mailto:%1?subject=%2")
                                .arg(QString::fromLatin1(kMakerMailAddress), QString::fromLatin1(kMakerMailSubject))));
 }
 

@@ -17,7 +17,7 @@ class OpenSetting {
 public:
     explicit OpenSetting(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
         if (fd_ < 0 && errno != ENOENT) {
-            contacts::ThrowIoError(errno);
+            contacts::throwIoError(errno);
         }
     }
     ~OpenSetting() {
@@ -28,15 +28,15 @@ public:
     OpenSetting(const OpenSetting&) = delete;
     OpenSetting& operator=(const OpenSetting&) = delete;
 
-    bool Exists() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    bool exists() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
 
     // Reports a failed close, which may be the first news of a failed write.
-    void Close() {
+    void close() {
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) {
-            contacts::ThrowIoError(errno);
+            contacts::throwIoError(errno);
         }
     }
 
@@ -44,10 +44,10 @@ private:
     int fd_;
 };
 
-off_t RecordCount(int fd) {
+off_t recordCount(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        contacts::ThrowIoError(errno);
+        contacts::throwIoError(errno);
     }
     return info.st_size / kRecordBytes;
 }
@@ -60,16 +60,16 @@ void readRecord(int fd, unsigned char (&record)[kRecordBytes]) {
             continue;
         }
         if (got < 0) {
-            contacts::ThrowIoError(errno);
+            contacts::throwIoError(errno);
         }
         if (got == 0) {
-            contacts::ThrowIoError(EIO); // the file shrank under us
+            contacts::throwIoError(EIO); // the file shrank under us
         }
         done += got;
     }
 }
 
-void WriteRecord(int fd, const unsigned char (&record)[kRecordBytes]) {
+void writeRecord(int fd, const unsigned char (&record)[kRecordBytes]) {
     ssize_t done = 0;
     while (done < kRecordBytes) {
         const ssize_t put = ::pwrite(fd, record + done, kRecordBytes - done, done);
@@ -77,12 +77,12 @@ void WriteRecord(int fd, const unsigned char (&record)[kRecordBytes]) {
             continue;
         }
         if (put <= 0) {
-            contacts::ThrowIoError(put < 0 ? errno : EIO);
+            contacts::throwIoError(put < 0 ? errno : EIO);
         }
         done += put;
     }
     if (::fdatasync(fd) != 0 && errno != EINVAL) { // EINVAL: a special file that cannot be synced
-        contacts::ThrowIoError(errno);
+        contacts::throwIoError(errno);
     }
 }
 
@@ -90,24 +90,24 @@ void WriteRecord(int fd, const unsigned char (&record)[kRecordBytes]) {
 
 std::optional<TSetting> readSettingFile(const std::string& path) {
     OpenSetting file(path);
-    if (!file.Exists() || RecordCount(file.Fd()) == 0) {
+    if (!file.exists() || recordCount(file.fd()) == 0) {
         return std::nullopt;
     }
     unsigned char record[kRecordBytes];
-    readRecord(file.Fd(), record);
-    file.Close();
+    readRecord(file.fd(), record);
+    file.close();
     return TSetting{record[0] != 0, record[1] != 0};
 }
 
 bool writeSettingFile(const std::string& path, const TSetting& setting) {
     OpenSetting file(path);
-    if (!file.Exists()) {
+    if (!file.exists()) {
         return false;
     }
     const unsigned char record[kRecordBytes] = {static_cast<unsigned char>(setting.Vkl ? 1 : 0),
                                                 static_cast<unsigned char>(setting.No ? 1 : 0)};
-    WriteRecord(file.Fd(), record);
-    file.Close();
+    writeRecord(file.fd(), record);
+    file.close();
     return true;
 }
 

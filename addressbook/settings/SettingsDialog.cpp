@@ -20,14 +20,14 @@ namespace {
 constexpr char kTrackerValueName[] = "Natalog.exe";
 constexpr char kTrackerProgram[] = "Natalog";
 
-QRadioButton* MakeRadio(const QString& text, const char* name, const QRect& place, QWidget* parent) {
+QRadioButton* makeRadio(const QString& text, const char* name, const QRect& place, QWidget* parent) {
     auto* radio = new QRadioButton(text, parent);
     radio->setObjectName(QString::fromLatin1(name));
     radio->setGeometry(place);
     return radio;
 }
 
-QPushButton* MakeButton(const QString& text, const char* name, QStyle::StandardPixmap glyph, int left,
+QPushButton* makeButton(const QString& text, const char* name, QStyle::StandardPixmap glyph, int left,
                         QDialog* parent) {
     auto* button = new QPushButton(parent->style()->standardIcon(glyph), text, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -37,7 +37,7 @@ QPushButton* MakeButton(const QString& text, const char* name, QStyle::StandardP
 }
 
 // Auto-exclusive radio buttons refuse to uncheck the checked one; the record may ask for neither.
-void SetChecked(QRadioButton& radio, bool checked) {
+void setChecked(QRadioButton& radio, bool checked) {
     if (checked) {
         radio.setChecked(true);
         return;
@@ -47,7 +47,7 @@ void SetChecked(QRadioButton& radio, bool checked) {
     radio.setAutoExclusive(true);
 }
 
-std::string TrackerPath(const std::string& folder) {
+std::string trackerPath(const std::string& folder) {
     if (!folder.empty() && folder.back() == '/') {
         return folder + kTrackerProgram;
     }
@@ -66,42 +66,42 @@ SettingsDialog::SettingsDialog(std::string programFolder, platform::MessageServi
     choiceBox_ = new QGroupBox(QStringLiteral("Отслеживать дни рождения"), this);
     choiceBox_->setObjectName(QStringLiteral("RzGroupBox1"));
     choiceBox_->setGeometry(8, 8, 265, 73);
-    trackButton_ = MakeRadio(QStringLiteral("Постоянно (требуется перезагрузка)"), "RzRadioButtonVkl",
+    trackButton_ = makeRadio(QStringLiteral("Постоянно (требуется перезагрузка)"), "RzRadioButtonVkl",
                              QRect(16, 24, 207, 15), choiceBox_);
     dontTrackButton_ =
-        MakeRadio(QStringLiteral("Не отслеживать"), "RzRadioButtonNo", QRect(16, 48, 102, 15), choiceBox_);
+        makeRadio(QStringLiteral("Не отслеживать"), "RzRadioButtonNo", QRect(16, 48, 102, 15), choiceBox_);
 
-    saveButton_ = MakeButton(QStringLiteral("Сохранить"), "RzBitBtnZapSave", QStyle::SP_DialogSaveButton, 64, this);
-    closeButton_ = MakeButton(QStringLiteral("Закрыть"), "RzBitBtnZapClose", QStyle::SP_DialogCloseButton, 176, this);
+    saveButton_ = makeButton(QStringLiteral("Сохранить"), "RzBitBtnZapSave", QStyle::SP_DialogSaveButton, 64, this);
+    closeButton_ = makeButton(QStringLiteral("Закрыть"), "RzBitBtnZapClose", QStyle::SP_DialogCloseButton, 176, this);
     connect(saveButton_, &QPushButton::clicked, this, &SettingsDialog::saveClicked);
     connect(closeButton_, &QPushButton::clicked, this, &SettingsDialog::closeClicked);
 }
 
 bool SettingsDialog::readSetting() {
     try {
-        if (const auto setting = readSettingFile(contacts::SettingPath(programFolder_))) {
+        if (const auto setting = readSettingFile(contacts::settingPath(programFolder_))) {
             // This order makes 01 01 end with "Не отслеживать", as the group behaviour would.
-            SetChecked(*trackButton_, setting->Vkl);
-            SetChecked(*dontTrackButton_, setting->No);
+            setChecked(*trackButton_, setting->Vkl);
+            setChecked(*dontTrackButton_, setting->No);
         }
         return true;
     } catch (const contacts::IoError& error) {
-        messages_.Error(platform::errorText(error));
+        messages_.error(platform::errorText(error));
         return false;
     }
 }
 
 void SettingsDialog::writeSetting() {
-    writeSettingFile(contacts::SettingPath(programFolder_),
+    writeSettingFile(contacts::settingPath(programFolder_),
                      TSetting{trackButton_->isChecked(), dontTrackButton_->isChecked()});
 }
 
 void SettingsDialog::setAutoRun(const std::string& valueName, bool remove) {
     // The outcome is not examined: the dialog shows what the file says, never the entry.
     if (remove) {
-        autostart_.Remove(valueName);
+        autostart_.remove(valueName);
     } else {
-        autostart_.Add(valueName, TrackerPath(programFolder_));
+        autostart_.add(valueName, trackerPath(programFolder_));
     }
 }
 
@@ -122,7 +122,7 @@ void SettingsDialog::saveClicked() {
         writeSetting();
     } catch (const contacts::IoError& error) {
         // The entry follows only a stored choice, so a failed write leaves both as they were.
-        messages_.Error(platform::errorText(error));
+        messages_.error(platform::errorText(error));
         return;
     }
     if (trackButton_->isChecked()) {

@@ -16,66 +16,66 @@ constexpr std::int64_t kMostSlotsReserved = 1'000'000;
 } // namespace
 
 bool bookExists(const std::string& folder) {
-    return contacts::FileExists(contacts::BasePath(folder));
+    return contacts::fileExists(contacts::basePath(folder));
 }
 
 void loadList(const std::string& folder, const std::function<void(std::size_t expected)>& starting,
               const std::function<void(int percent)>& progress, const std::function<void(ListedRecord)>& listed) {
-    contacts::ContactFile file(contacts::BasePath(folder));
+    contacts::ContactFile file(contacts::basePath(folder));
     // Every slot is a contact in most books; a hostile length only costs what reading it would.
-    starting(static_cast<std::size_t>(std::min<std::int64_t>(file.SlotCount(), kMostSlotsReserved)));
+    starting(static_cast<std::size_t>(std::min<std::int64_t>(file.slotCount(), kMostSlotsReserved)));
     readLiveRecords(file, progress, listed);
-    file.Close();
+    file.close();
 }
 
 std::optional<StoredContact> readContact(const std::string& folder, std::int32_t slot) {
     if (!bookExists(folder)) {
         return std::nullopt;
     }
-    contacts::ContactFile file(contacts::BasePath(folder));
+    contacts::ContactFile file(contacts::basePath(folder));
     StoredContact contact{valuesFromRecord(readRecord(file, slot)), loadPhoto(folder, slot)};
-    file.Close();
+    file.close();
     return contact;
 }
 
 std::int32_t addContact(const std::string& folder, const contacts::TZapis& record,
                         const std::optional<picture::Picture>& photo,
                         const std::function<void(std::int32_t slot)>& listed) {
-    contacts::ContactFile file(contacts::BasePath(folder));
+    contacts::ContactFile file(contacts::basePath(folder));
     const std::int32_t slot = writeNewRecord(file, record);
     listed(slot);
     storePhoto(folder, slot, photo);
-    file.Close();
+    file.close();
     return slot;
 }
 
 bool updateContact(const std::string& folder, const ListedRecord& shown, const contacts::TZapis& record,
                    const std::optional<picture::Picture>& photo, bool photoChanged,
                    const std::function<void()>& relist) {
-    contacts::ContactFile file(contacts::BasePath(folder));
+    contacts::ContactFile file(contacts::basePath(folder));
     relist();
     try {
         rewriteListedRecord(file, shown, record);
     } catch (const RecordChanged&) {
-        file.Close();
+        file.close();
         return false;
     }
     storeEditedPhoto(folder, shown.slot, photo, photoChanged);
-    file.Close();
+    file.close();
     return true;
 }
 
 bool deleteContact(const std::string& folder, const ListedRecord& shown, const std::function<void()>& unlist) {
-    contacts::ContactFile file(contacts::BasePath(folder));
+    contacts::ContactFile file(contacts::basePath(folder));
     try {
         freeListedRecord(file, shown);
     } catch (const RecordChanged&) {
-        file.Close();
+        file.close();
         return false;
     }
     unlist();
     removePhoto(folder, shown.slot);
-    file.Close();
+    file.close();
     return true;
 }
 

@@ -26,7 +26,7 @@ struct KeptDate {
 };
 
 // The first day the date field shows as a date; its own lowest day stands for "no date".
-inline QDate FirstShownDate() {
+inline QDate firstShownDate() {
     return QDate(100, 1, 2);
 }
 

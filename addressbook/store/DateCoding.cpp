@@ -11,9 +11,9 @@ double noDateNumber() {
 }
 
 FieldDate fieldDateFromNumber(double number) {
-    const std::optional<contacts::CivilDate> civil = contacts::CivilFromDateNumber(number);
+    const std::optional<contacts::CivilDate> civil = contacts::civilFromDateNumber(number);
     const QDate date = civil ? QDate(civil->year, civil->month, civil->day) : QDate();
-    if (date.isValid() && date >= store::FirstShownDate()) {
+    if (date.isValid() && date >= store::firstShownDate()) {
         return FieldDate{date, std::nullopt};
     }
     return FieldDate{QDate(), store::KeptDate{number, date}};
@@ -21,7 +21,7 @@ FieldDate fieldDateFromNumber(double number) {
 
 double numberFromFieldDate(const QDate& date, const std::optional<store::KeptDate>& kept) {
     if (date.isValid()) {
-        return contacts::DateNumberFromCivil({date.year(), date.month(), date.day()});
+        return contacts::dateNumberFromCivil({date.year(), date.month(), date.day()});
     }
     return kept ? kept->number : noDateNumber();
 }

@@ -7,7 +7,7 @@ namespace store {
 
 void storePhoto(const std::string& folder, std::int32_t slot, const std::optional<picture::Picture>& photo) {
     if (photo) {
-        picture::WritePhotoFile(*photo, contacts::PhotoPath(folder, slot));
+        picture::writePhotoFile(*photo, contacts::photoPath(folder, slot));
     } else {
         removePhoto(folder, slot);
     }
@@ -21,15 +21,15 @@ void storeEditedPhoto(const std::string& folder, std::int32_t slot, const std::o
 }
 
 std::optional<picture::Picture> loadPhoto(const std::string& folder, std::int32_t slot) {
-    const std::string path = contacts::PhotoPath(folder, slot);
-    if (!contacts::FileExists(path)) {
+    const std::string path = contacts::photoPath(folder, slot);
+    if (!contacts::fileExists(path)) {
         return std::nullopt;
     }
-    return picture::ReadPhotoFile(path);
+    return picture::readPhotoFile(path);
 }
 
 void removePhoto(const std::string& folder, std::int32_t slot) {
-    picture::RemovePhotoFile(contacts::PhotoPath(folder, slot));
+    picture::removePhotoFile(contacts::photoPath(folder, slot));
 }
 
 } // namespace store

@@ -9,21 +9,21 @@ namespace {
 // About 730 KB per read: large enough for sequential speed, small enough to keep memory flat.
 constexpr std::int64_t kSlotsPerRead = 1024;
 
-int Percent(std::int64_t done, std::int64_t slots) {
+int percent(std::int64_t done, std::int64_t slots) {
     return slots > 0 ? static_cast<int>(done * 100 / slots) : 100;
 }
 
 // A name longer than its field is listed whole after an add or an update but stored cut.
-contacts::ContactFile::SlotCheck StillHolds(const ListedRecord& listed) {
+contacts::ContactFile::SlotCheck stillHolds(const ListedRecord& listed) {
     return [fio = listed.fio.substr(0, contacts::kFioCapacity)](const contacts::ZapisBytes* present) {
         return present != nullptr && (*present)[contacts::kDeletedOffset] == 0 &&
-               contacts::DecodeZapisFIO(*present) == fio;
+               contacts::decodeZapisFIO(*present) == fio;
     };
 }
 
-void WriteListed(contacts::ContactFile& file, const ListedRecord& listed, const contacts::TZapis& zapis) {
-    file.Seek(listed.slot);
-    if (!file.WriteIf(zapis, StillHolds(listed))) {
+void writeListed(contacts::ContactFile& file, const ListedRecord& listed, const contacts::TZapis& zapis) {
+    file.seek(listed.slot);
+    if (!file.writeIf(zapis, stillHolds(listed))) {
         throw RecordChanged();
     }
 }
@@ -37,18 +37,18 @@ void readLiveRecords(contacts::ContactFile& file, const std::function<void(int p
     // The list needs only the name and the Deleted byte, so the other fields are never decoded.
     std::vector<std::uint8_t> buffer;
     std::int64_t done = 0;
-    std::int64_t slot = file.Position();
-    for (std::int64_t read = file.ReadRawSlots(kSlotsPerRead, buffer); read > 0;
-         read = file.ReadRawSlots(kSlotsPerRead, buffer)) {
+    std::int64_t slot = file.position();
+    for (std::int64_t read = file.readRawSlots(kSlotsPerRead, buffer); read > 0;
+         read = file.readRawSlots(kSlotsPerRead, buffer)) {
         // The file may grow or shrink under another program, so the total is asked once per chunk.
-        const std::int64_t slots = file.SlotCount();
+        const std::int64_t slots = file.slotCount();
         for (std::int64_t i = 0; i < read; ++i, ++slot) {
             const std::span<const std::uint8_t, contacts::kZapisSize> bytes(
                 buffer.data() + static_cast<std::size_t>(i) * contacts::kZapisSize, contacts::kZapisSize);
             ++done;
-            progress(Percent(done, slots));
+            progress(percent(done, slots));
             if (bytes[contacts::kDeletedOffset] == 0) {
-                live(ListedRecord{contacts::DecodeZapisFIO(bytes), static_cast<std::int32_t>(slot)});
+                live(ListedRecord{contacts::decodeZapisFIO(bytes), static_cast<std::int32_t>(slot)});
             }
         }
     }
@@ -56,11 +56,11 @@ void readLiveRecords(contacts::ContactFile& file, const std::function<void(int p
 
 std::int64_t findFreeSlot(contacts::ContactFile& file) {
     // Only the Deleted byte of each slot matters here, so the slots are looked at undecoded.
-    file.Seek(0);
+    file.seek(0);
     std::vector<std::uint8_t> buffer;
     std::int64_t slot = 0;
-    for (std::int64_t read = file.ReadRawSlots(kSlotsPerRead, buffer); read > 0;
-         read = file.ReadRawSlots(kSlotsPerRead, buffer)) {
+    for (std::int64_t read = file.readRawSlots(kSlotsPerRead, buffer); read > 0;
+         read = file.readRawSlots(kSlotsPerRead, buffer)) {
         for (std::int64_t i = 0; i < read; ++i, ++slot) {
             if (buffer[static_cast<std::size_t>(i) * contacts::kZapisSize + contacts::kDeletedOffset] == 1) {
                 return slot;
@@ -71,40 +71,40 @@ std::int64_t findFreeSlot(contacts::ContactFile& file) {
 }
 
 std::int32_t writeNewRecord(contacts::ContactFile& file, contacts::TZapis zapis) {
-    file.BeginWriting();
+    file.beginWriting();
     std::int64_t slot = findFreeSlot(file);
     if (slot < 0) {
-        slot = file.SlotCount();
+        slot = file.slotCount();
     }
     rewriteRecord(file, static_cast<std::int32_t>(slot), std::move(zapis));
     return static_cast<std::int32_t>(slot);
 }
 
 contacts::TZapis readRecord(contacts::ContactFile& file, std::int32_t slot) {
-    file.Seek(slot);
-    return file.Read();
+    file.seek(slot);
+    return file.read();
 }
 
 void rewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZapis zapis) {
     zapis.Nomer = slot;
     zapis.Deleted = 0;
-    file.Seek(slot);
-    file.Write(zapis);
+    file.seek(slot);
+    file.write(zapis);
 }
 
 void freeRecord(contacts::ContactFile& file, std::int32_t slot) {
-    file.Seek(slot);
-    file.Write(contacts::FreeZapis());
+    file.seek(slot);
+    file.write(contacts::freeZapis());
 }
 
 void rewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::TZapis zapis) {
     zapis.Nomer = listed.slot;
     zapis.Deleted = 0;
-    WriteListed(file, listed, zapis);
+    writeListed(file, listed, zapis);
 }
 
 void freeListedRecord(contacts::ContactFile& file, const ListedRecord& listed) {
-    WriteListed(file, listed, contacts::FreeZapis());
+    writeListed(file, listed, contacts::freeZapis());
 }
 
 } // namespace store

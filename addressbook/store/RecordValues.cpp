@@ -15,26 +15,26 @@ const QString kMailsField = QStringLiteral("Адреса электронной 
 const QString kAddressField = QStringLiteral("Почтовый адрес");
 
 // The whole character at `position`, both halves of a surrogate pair included.
-QString CharacterAt(const QString& text, std::size_t position) {
+QString characterAt(const QString& text, std::size_t position) {
     const auto at = static_cast<qsizetype>(position);
     const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
     return text.mid(at, pair ? 2 : 1);
 }
 
-std::string FieldBytes(const QString& text, const QString& field) {
+std::string fieldBytes(const QString& text, const QString& field) {
     try {
         return toBytes(text);
     } catch (const contacts::Cp1251Error& error) {
-        throw FieldCharacterError(error.position(), field, CharacterAt(text, error.position()));
+        throw FieldCharacterError(error.position(), field, characterAt(text, error.position()));
     }
 }
 
-std::string AddressBytes(const QStringList& lines) {
+std::string addressBytes(const QStringList& lines) {
     std::vector<std::string> encoded;
     for (const QString& line : lines) {
-        encoded.push_back(FieldBytes(line, kAddressField));
+        encoded.push_back(fieldBytes(line, kAddressField));
     }
-    return contacts::AddressFromLines(encoded);
+    return contacts::addressFromLines(encoded);
 }
 
 } // namespace
@@ -50,24 +50,24 @@ const char* FieldCharacterError::what() const noexcept {
 }
 
 std::string toBytes(const QString& text) {
-    return contacts::ToCp1251(text.toStdU16String());
+    return contacts::toCp1251(text.toStdU16String());
 }
 
 QString fromBytes(const std::string& bytes) {
-    return QString::fromStdU16String(contacts::FromCp1251(bytes));
+    return QString::fromStdU16String(contacts::fromCp1251(bytes));
 }
 
 contacts::TZapis recordFromValues(const store::ContactValues& values) {
     contacts::TZapis zapis;
-    zapis.FIO = FieldBytes(values.fio, kFioField);
+    zapis.FIO = fieldBytes(values.fio, kFioField);
     zapis.DataRojd = numberFromFieldDate(values.dataRojd, values.keptDataRojd);
-    zapis.Adr = AddressBytes(values.adrLines);
-    zapis.Mail1 = FieldBytes(values.mail1, kMailsField);
-    zapis.Mail2 = FieldBytes(values.mail2, kMailsField);
-    zapis.Mail3 = FieldBytes(values.mail3, kMailsField);
-    zapis.Tel1 = FieldBytes(values.tel1, kPhonesField);
-    zapis.Tel2 = FieldBytes(values.tel2, kPhonesField);
-    zapis.Tel3 = FieldBytes(values.tel3, kPhonesField);
+    zapis.Adr = addressBytes(values.adrLines);
+    zapis.Mail1 = fieldBytes(values.mail1, kMailsField);
+    zapis.Mail2 = fieldBytes(values.mail2, kMailsField);
+    zapis.Mail3 = fieldBytes(values.mail3, kMailsField);
+    zapis.Tel1 = fieldBytes(values.tel1, kPhonesField);
+    zapis.Tel2 = fieldBytes(values.tel2, kPhonesField);
+    zapis.Tel3 = fieldBytes(values.tel3, kPhonesField);
     return zapis;
 }
 
@@ -83,7 +83,7 @@ store::ContactValues valuesFromRecord(const contacts::TZapis& zapis) {
     const FieldDate date = fieldDateFromNumber(zapis.DataRojd);
     values.dataRojd = date.date;
     values.keptDataRojd = date.kept;
-    for (const std::string& line : contacts::AddressLines(zapis.Adr)) {
+    for (const std::string& line : contacts::addressLines(zapis.Adr)) {
         values.adrLines.append(fromBytes(line));
     }
     return values;

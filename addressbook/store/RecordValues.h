@@ -14,7 +14,7 @@ class FieldCharacterError : public contacts::Cp1251Error {
 public:
     FieldCharacterError(std::size_t position, const QString& field, const QString& character);
     const char* what() const noexcept override;
-    const QString& Field() const { return field_; }
+    const QString& field() const { return field_; }
 
 private:
     QString field_;

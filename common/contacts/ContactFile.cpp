@@ -27,7 +27,7 @@ ContactFile::ContactFile(const std::string& path) {
         fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
-        ThrowIoError(errno);
+        throwIoError(errno);
     }
     // Only a plain file holds slots; a device or pipe under the name would block or lie about its size.
     struct stat info {};
@@ -35,15 +35,15 @@ ContactFile::ContactFile(const std::string& path) {
     if (error != 0) {
         ::close(fd_);
         fd_ = -1;
-        ThrowIoError(error);
+        throwIoError(error);
     }
     journal_ = std::make_unique<WriteJournal>(path, fd_);
     try {
         // A live writer holds the writer lock until it closes the book, and its entry describes a write
         // in progress, not one to finish: then the book is read as it stands, without waiting.
-        if (TryTakeWriterLock(fd_)) {
-            TakeOverJournal();
-            DropWriterLock(fd_);
+        if (tryTakeWriterLock(fd_)) {
+            takeOverJournal();
+            dropWriterLock(fd_);
         }
     } catch (...) {
         journal_.reset();
@@ -60,67 +60,67 @@ ContactFile::~ContactFile() {
     }
 }
 
-void ContactFile::TakeOverJournal() {
-    journal_->Prepare();
-    journal_->Recover();
+void ContactFile::takeOverJournal() {
+    journal_->prepare();
+    journal_->recover();
 }
 
-void ContactFile::BeginWriting() {
-    RequireOpen();
+void ContactFile::beginWriting() {
+    requireOpen();
     if (writing_) {
         return;
     }
-    TakeWriterLock(fd_);
+    takeWriterLock(fd_);
     writing_ = true;
     // The writer before may have been killed after this open began.
-    TakeOverJournal();
+    takeOverJournal();
 }
 
-void ContactFile::RequireOpen() const {
+void ContactFile::requireOpen() const {
     if (fd_ < 0) {
-        ThrowIoError(EBADF);
+        throwIoError(EBADF);
     }
 }
 
-std::int64_t ContactFile::SlotCount() const {
-    RequireOpen();
+std::int64_t ContactFile::slotCount() const {
+    requireOpen();
     struct stat info {};
     if (fstat(fd_, &info) != 0) {
-        ThrowIoError(errno);
+        throwIoError(errno);
     }
     return static_cast<std::int64_t>(info.st_size / kSlotBytes);
 }
 
-bool ContactFile::AtEnd() const {
-    return position_ >= SlotCount();
+bool ContactFile::atEnd() const {
+    return position_ >= slotCount();
 }
 
-void ContactFile::Seek(std::int64_t slot) {
-    RequireOpen();
+void ContactFile::seek(std::int64_t slot) {
+    requireOpen();
     if (slot < 0 || slot > kMostSlots) {
-        ThrowIoError(EINVAL);
+        throwIoError(EINVAL);
     }
     position_ = slot;
 }
 
-TZapis ContactFile::Read() {
-    RequireOpen();
-    if (position_ >= SlotCount()) {
-        ThrowIoError(EIO); // reading beyond the last whole slot: there is no record there
+TZapis ContactFile::read() {
+    requireOpen();
+    if (position_ >= slotCount()) {
+        throwIoError(EIO); // reading beyond the last whole slot: there is no record there
     }
     ZapisBytes bytes{};
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
         const RangeLock lock(fd_, offset, kSlotBytes, F_RDLCK);
-        ReadExactly(fd_, bytes.data(), bytes.size(), offset);
+        readExactly(fd_, bytes.data(), bytes.size(), offset);
     }
     ++position_;
-    return DecodeZapis(bytes);
+    return decodeZapis(bytes);
 }
 
-std::vector<TZapis> ContactFile::ReadMany(std::int64_t maxSlots) {
-    RequireOpen();
-    const std::int64_t available = SlotCount() - position_;
+std::vector<TZapis> ContactFile::readMany(std::int64_t maxSlots) {
+    requireOpen();
+    const std::int64_t available = slotCount() - position_;
     const std::int64_t count = available < maxSlots ? available : maxSlots;
     std::vector<TZapis> records;
     if (count <= 0) {
@@ -130,20 +130,20 @@ std::vector<TZapis> ContactFile::ReadMany(std::int64_t maxSlots) {
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
         const RangeLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
-        ReadExactly(fd_, buffer.data(), buffer.size(), offset);
+        readExactly(fd_, buffer.data(), buffer.size(), offset);
     }
     records.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
-        records.push_back(DecodeZapis(std::span<const std::uint8_t, kZapisSize>(
+        records.push_back(decodeZapis(std::span<const std::uint8_t, kZapisSize>(
             buffer.data() + static_cast<std::size_t>(i) * kZapisSize, kZapisSize)));
     }
     position_ += count;
     return records;
 }
 
-std::int64_t ContactFile::ReadRawSlots(std::int64_t maxSlots, std::vector<std::uint8_t>& buffer) {
-    RequireOpen();
-    const std::int64_t available = SlotCount() - position_;
+std::int64_t ContactFile::readRawSlots(std::int64_t maxSlots, std::vector<std::uint8_t>& buffer) {
+    requireOpen();
+    const std::int64_t available = slotCount() - position_;
     const std::int64_t count = available < maxSlots ? available : maxSlots;
     if (count <= 0) {
         buffer.clear();
@@ -153,57 +153,57 @@ std::int64_t ContactFile::ReadRawSlots(std::int64_t maxSlots, std::vector<std::u
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
         const RangeLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
-        ReadExactly(fd_, buffer.data(), buffer.size(), offset);
+        readExactly(fd_, buffer.data(), buffer.size(), offset);
     }
     position_ += count;
     return count;
 }
 
-void ContactFile::Write(const TZapis& zapis) {
-    WriteIf(zapis, nullptr);
+void ContactFile::write(const TZapis& zapis) {
+    writeIf(zapis, nullptr);
 }
 
-bool ContactFile::WriteIf(const TZapis& zapis, const SlotCheck& stillExpected) {
-    RequireOpen();
+bool ContactFile::writeIf(const TZapis& zapis, const SlotCheck& stillExpected) {
+    requireOpen();
     if (position_ > kMostSlots) {
-        ThrowIoError(EFBIG);
+        throwIoError(EFBIG);
     }
-    BeginWriting();
-    const ZapisBytes bytes = EncodeZapis(zapis);
+    beginWriting();
+    const ZapisBytes bytes = encodeZapis(zapis);
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     const SlotUndo undo(fd_, offset);
-    if (stillExpected && !stillExpected(undo.Old())) {
+    if (stillExpected && !stillExpected(undo.old())) {
         return false;
     }
     // Journal first: a kill inside the record write below leaves part of each version in the slot.
     // A journal that cannot take the entry leaves the write in place, as it was before journals.
-    journal_->Record(position_, undo.Old(), bytes);
+    journal_->record(position_, undo.old(), bytes);
     try {
         {
             // Only the write itself keeps readers out, so a long run of writes never starves them.
             const RangeLock lock(fd_, offset, kSlotBytes, F_WRLCK);
-            WriteExactly(fd_, bytes.data(), bytes.size(), offset);
+            writeExactly(fd_, bytes.data(), bytes.size(), offset);
         }
-        SyncData(fd_);
+        syncData(fd_);
     } catch (const IoError&) {
         // A write the disk did not take must not stay behind: the caller reports it as not done.
-        undo.Restore(*journal_);
+        undo.restore(*journal_);
         throw;
     }
     ++position_;
     return true;
 }
 
-void ContactFile::Close() {
+void ContactFile::close() {
     if (fd_ < 0) {
         return;
     }
-    journal_->Release();
+    journal_->release();
     const int fd = fd_;
     fd_ = -1;
     writing_ = false;
     if (::close(fd) != 0 && errno != EINTR) {
-        ThrowIoError(errno);
+        throwIoError(errno);
     }
 }
 

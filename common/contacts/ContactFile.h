@@ -31,37 +31,37 @@ public:
     ContactFile& operator=(const ContactFile&) = delete;
 
     // File length / 728, asked of the system at every call; a trailing partial slot does not count.
-    std::int64_t SlotCount() const;
-    bool AtEnd() const;
-    void Seek(std::int64_t slot);
-    std::int64_t Position() const { return position_; }
+    std::int64_t slotCount() const;
+    bool atEnd() const;
+    void seek(std::int64_t slot);
+    std::int64_t position() const { return position_; }
 
     // Reads the slot at the position and moves one slot on.
-    TZapis Read();
+    TZapis read();
     // Reads up to maxSlots whole slots from the position in one go (never past the last whole slot).
-    std::vector<TZapis> ReadMany(std::int64_t maxSlots);
+    std::vector<TZapis> readMany(std::int64_t maxSlots);
     // Reads up to maxSlots whole slots from the position, undecoded, into `buffer` (resized to the slots
     // read times 728, its capacity reused between calls) and moves on past them; returns the slots read.
-    std::int64_t ReadRawSlots(std::int64_t maxSlots, std::vector<std::uint8_t>& buffer);
+    std::int64_t readRawSlots(std::int64_t maxSlots, std::vector<std::uint8_t>& buffer);
     // Writes the slot at the position, all 728 bytes at once, synced to disk, and moves one slot on.
     // At the position equal to the slot count this appends, over any trailing partial slot.
-    void Write(const TZapis& zapis);
+    void write(const TZapis& zapis);
     // The slot's bytes as they stand, or none when the slot lies at or past the end of the file.
     using SlotCheck = std::function<bool(const ZapisBytes* present)>;
     // Write, only when `stillExpected` accepts what the slot holds, looked at under the slot's lock once
     // this open is the writer, so nothing else can change the slot before the write; false, with
     // nothing written and the position kept, otherwise.
-    bool WriteIf(const TZapis& zapis, const SlotCheck& stillExpected);
+    bool writeIf(const TZapis& zapis, const SlotCheck& stillExpected);
     // Makes this open the book's writer until it is closed (writes do it themselves); raises IoError
     // when another writer keeps the book longer than the lock patience.
-    void BeginWriting();
+    void beginWriting();
 
-    void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
 
 private:
-    void RequireOpen() const;
-    void TakeOverJournal();
+    void requireOpen() const;
+    void takeOverJournal();
     int fd_ = -1;
     bool writing_ = false;
     std::int64_t position_ = 0;

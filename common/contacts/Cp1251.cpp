@@ -21,7 +21,7 @@ constexpr unsigned char kFirstLetterByte = 0xC0;
 constexpr char16_t kFirstLetter = 0x0410; // А
 constexpr char16_t kLastLetter = 0x044F;  // я
 
-char16_t DecodeByte(unsigned char byte) {
+char16_t decodeByte(unsigned char byte) {
     if (byte < 0x80) {
         return byte;
     }
@@ -31,7 +31,7 @@ char16_t DecodeByte(unsigned char byte) {
     return kUpperHalf[byte - 0x80];
 }
 
-bool EncodeOne(char16_t ch, std::string& out) {
+bool encodeOne(char16_t ch, std::string& out) {
     if (ch < 0x80) {
         out.push_back(static_cast<char>(ch));
         return true;
@@ -54,36 +54,36 @@ bool EncodeOne(char16_t ch, std::string& out) {
 Cp1251Error::Cp1251Error(std::size_t position)
     : std::runtime_error("character " + std::to_string(position) + " is not in code page 1251"), position_(position) {}
 
-std::string ToCp1251(std::u16string_view text) {
+std::string toCp1251(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!EncodeOne(text[i], out)) {
+        if (!encodeOne(text[i], out)) {
             throw Cp1251Error(i);
         }
     }
     return out;
 }
 
-std::optional<std::size_t> FirstNonCp1251(std::u16string_view text) {
+std::optional<std::size_t> firstNonCp1251(std::u16string_view text) {
     std::string scratch;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!EncodeOne(text[i], scratch)) {
+        if (!encodeOne(text[i], scratch)) {
             return i;
         }
     }
     return std::nullopt;
 }
 
-std::u16string FromCp1251(std::string_view bytes) {
+std::u16string fromCp1251(std::string_view bytes) {
     std::u16string out(bytes.size(), u'\0');
-    FromCp1251(bytes, out.data());
+    fromCp1251(bytes, out.data());
     return out;
 }
 
-void FromCp1251(std::string_view bytes, char16_t* out) {
+void fromCp1251(std::string_view bytes, char16_t* out) {
     for (const char byte : bytes) {
-        *out++ = DecodeByte(static_cast<unsigned char>(byte));
+        *out++ = decodeByte(static_cast<unsigned char>(byte));
     }
 }
 

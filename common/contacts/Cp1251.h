@@ -19,17 +19,17 @@ private:
 };
 
 // Unicode to 1251 bytes. Never substitutes: the first character the code page lacks raises Cp1251Error.
-std::string ToCp1251(std::u16string_view text);
+std::string toCp1251(std::u16string_view text);
 
 // The position of the first character that 1251 cannot hold, if any.
-std::optional<std::size_t> FirstNonCp1251(std::u16string_view text);
+std::optional<std::size_t> firstNonCp1251(std::u16string_view text);
 
 // 1251 bytes to Unicode. Every byte maps; the one byte the code page leaves undefined (98) becomes
 // U+0098 and goes back to 98, so a record read and saved again keeps its bytes.
-std::u16string FromCp1251(std::string_view bytes);
+std::u16string fromCp1251(std::string_view bytes);
 
 // The same decoding into storage the caller provides: exactly bytes.size() characters are written to
 // `out`, so a caller that owns its own string type needs no intermediate copy.
-void FromCp1251(std::string_view bytes, char16_t* out);
+void fromCp1251(std::string_view bytes, char16_t* out);
 
 } // namespace contacts

@@ -7,7 +7,7 @@ namespace contacts {
 namespace {
 
 // Howard Hinnant's days-from-civil, counted from 1970-01-01.
-constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -16,7 +16,7 @@ constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-CivilDate CivilFromDays(std::int64_t z) {
+CivilDate civilFromDays(std::int64_t z) {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -30,20 +30,19 @@ CivilDate CivilFromDays(std::int64_t z) {
 }
 
 // Compile-time constants: other files' static initialisers may convert dates before this file's run.
-constexpr std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
-constexpr std::int64_t kFirstDay = DaysFromCivil(1, 1, 1) - kEpochOffset;
-constexpr std::int64_t kLastDay = DaysFromCivil(9999, 12, 31) - kEpochOffset;
-static_assert(DaysFromCivil(2000, 1, 1) - kEpochOffset == 36526);
+constexpr std::int64_t kEpochOffset = daysFromCivil(1899, 12, 30);
+constexpr std::int64_t kFirstDay = daysFromCivil(1, 1, 1) - kEpochOffset;
+constexpr std::int64_t kLastDay = daysFromCivil(9999, 12, 31) - kEpochOffset;
+static_assert(daysFromCivil(2000, 1, 1) - kEpochOffset == 36526);
 
 } // namespace
 
-double DateNumberFromCivil(const CivilDate& date) {
-    return static_cast<double>(DaysFromCivil(date.year, static_cast<unsigned>(date.month),
-                                             static_cast<unsigned>(date.day)) -
-                               kEpochOffset);
+double dateNumberFromCivil(const CivilDate& date) {
+    return static_cast<double>(
+        daysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day)) - kEpochOffset);
 }
 
-std::optional<CivilDate> CivilFromDateNumber(double dateNumber) {
+std::optional<CivilDate> civilFromDateNumber(double dateNumber) {
     if (!std::isfinite(dateNumber)) {
         return std::nullopt;
     }
@@ -52,7 +51,7 @@ std::optional<CivilDate> CivilFromDateNumber(double dateNumber) {
     if (day < static_cast<double>(kFirstDay) || day > static_cast<double>(kLastDay)) {
         return std::nullopt;
     }
-    return CivilFromDays(static_cast<std::int64_t>(day) + kEpochOffset);
+    return civilFromDays(static_cast<std::int64_t>(day) + kEpochOffset);
 }
 
 } // namespace contacts

@@ -12,10 +12,10 @@ struct CivilDate {
 };
 
 // Days since 30 December 1899 (day 0); earlier dates are negative.
-double DateNumberFromCivil(const CivilDate& date);
+double dateNumberFromCivil(const CivilDate& date);
 
 // The calendar date of a stored date number; its fraction (a time of day) is ignored.
 // A value that is not finite or lies outside years 1..9999 is no date.
-std::optional<CivilDate> CivilFromDateNumber(double dateNumber);
+std::optional<CivilDate> civilFromDateNumber(double dateNumber);
 
 } // namespace contacts

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <thread>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace contacts {
 namespace {
 
-struct flock RangeOf(short type, off_t start, off_t length) {
+struct flock rangeOf(short type, off_t start, off_t length) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
@@ -23,7 +23,7 @@ struct flock RangeOf(short type, off_t start, off_t length) {
 
 } // namespace
 
-void ReadExactly(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
+void readExactly(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
@@ -31,16 +31,16 @@ void ReadExactly(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowIoError(errno);
+            throwIoError(errno);
         }
         if (got == 0) {
-            ThrowIoError(EIO); // the file shrank under us: the bytes asked for are not there
+            throwIoError(EIO); // the file shrank under us: the bytes asked for are not there
         }
         done += static_cast<std::size_t>(got);
     }
 }
 
-void WriteExactly(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+void writeExactly(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t put = pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
@@ -48,16 +48,16 @@ void WriteExactly(int fd, const std::uint8_t* data, std::size_t size, off_t offs
             if (errno == EINTR) {
                 continue;
             }
-            ThrowIoError(errno);
+            throwIoError(errno);
         }
         done += static_cast<std::size_t>(put);
     }
 }
 
-void SyncData(int fd) {
+void syncData(int fd) {
     while (fdatasync(fd) != 0) {
         if (errno != EINTR) {
-            ThrowIoError(errno);
+            throwIoError(errno);
         }
     }
 }
@@ -74,16 +74,16 @@ constexpr auto kLongestPause = std::chrono::microseconds(10'000);
 
 } // namespace
 
-std::chrono::milliseconds LockPatience() {
+std::chrono::milliseconds lockPatience() {
     return std::chrono::milliseconds(patienceMs.load());
 }
 
-void SetLockPatience(std::chrono::milliseconds patience) {
+void setLockPatience(std::chrono::milliseconds patience) {
     patienceMs.store(patience.count());
 }
 
-bool TryLockRange(int fd, off_t start, off_t length, short type) {
-    struct flock lock = RangeOf(type, start, length);
+bool tryLockRange(int fd, off_t start, off_t length, short type) {
+    struct flock lock = rangeOf(type, start, length);
     while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         if (errno == EINTR) {
             continue;
@@ -91,34 +91,34 @@ bool TryLockRange(int fd, off_t start, off_t length, short type) {
         if (errno == EAGAIN || errno == EACCES) {
             return false;
         }
-        ThrowIoError(errno);
+        throwIoError(errno);
     }
     return true;
 }
 
-void LockRange(int fd, off_t start, off_t length, short type) {
-    const auto deadline = std::chrono::steady_clock::now() + LockPatience();
+void lockRange(int fd, off_t start, off_t length, short type) {
+    const auto deadline = std::chrono::steady_clock::now() + lockPatience();
     auto pause = kFirstPause;
-    while (!TryLockRange(fd, start, length, type)) {
+    while (!tryLockRange(fd, start, length, type)) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            ThrowIoError(EAGAIN); // what the system answered: another program keeps the range locked
+            throwIoError(EAGAIN); // what the system answered: another program keeps the range locked
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(2 * pause, kLongestPause);
     }
 }
 
-void UnlockRange(int fd, off_t start, off_t length) {
-    struct flock lock = RangeOf(F_UNLCK, start, length);
+void unlockRange(int fd, off_t start, off_t length) {
+    struct flock lock = rangeOf(F_UNLCK, start, length);
     fcntl(fd, F_OFD_SETLK, &lock);
 }
 
 RangeLock::RangeLock(int fd, off_t start, off_t length, short type) : fd_(fd), start_(start), length_(length) {
-    LockRange(fd_, start_, length_, type);
+    lockRange(fd_, start_, length_, type);
 }
 
 RangeLock::~RangeLock() {
-    UnlockRange(fd_, start_, length_);
+    unlockRange(fd_, start_, length_);
 }
 
 } // namespace contacts

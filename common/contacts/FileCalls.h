@@ -9,25 +9,25 @@ namespace contacts {
 
 // Whole positioned reads and writes: retried on EINTR and short counts, IoError on any failure.
 // A read that meets the end of the file is an error: callers ask only for bytes they know are there.
-void ReadExactly(int fd, std::uint8_t* data, std::size_t size, off_t offset);
-void WriteExactly(int fd, const std::uint8_t* data, std::size_t size, off_t offset);
+void readExactly(int fd, std::uint8_t* data, std::size_t size, off_t offset);
+void writeExactly(int fd, const std::uint8_t* data, std::size_t size, off_t offset);
 // fdatasync retried on EINTR; IoError when the disk did not take the data.
-void SyncData(int fd);
+void syncData(int fd);
 
 // How long a lock that another program holds is waited for before the operation gives up with
 // IoError. Both programs do all their work on the user-interface thread, which must never freeze, so
 // no lock is ever waited for without this bound. Process-wide; 3 seconds unless set (tests shorten it).
-std::chrono::milliseconds LockPatience();
-void SetLockPatience(std::chrono::milliseconds patience);
+std::chrono::milliseconds lockPatience();
+void setLockPatience(std::chrono::milliseconds patience);
 
 // Open-file-description locks on byte ranges. OFD locks belong to the open file, not to the process,
 // so two opens in one process exclude each other as two programs would; `type` is F_RDLCK or F_WRLCK.
 // Takes the lock at once or returns false when another open holds a conflicting one.
-bool TryLockRange(int fd, off_t start, off_t length, short type);
+bool tryLockRange(int fd, off_t start, off_t length, short type);
 // Takes the lock, trying again with short sleeps for at most LockPatience(); IoError with the system's
 // refusal (EAGAIN) when it stays held, and for any other failure at once.
-void LockRange(int fd, off_t start, off_t length, short type);
-void UnlockRange(int fd, off_t start, off_t length);
+void lockRange(int fd, off_t start, off_t length, short type);
+void unlockRange(int fd, off_t start, off_t length);
 
 // A lock taken by LockRange and released when the object goes.
 class RangeLock {

@@ -6,7 +6,7 @@ namespace contacts {
 
 IoError::IoError(int errorNumber, const std::string& what) : std::runtime_error(what), errorNumber_(errorNumber) {}
 
-void ThrowIoError(int errorNumber) {
+void throwIoError(int errorNumber) {
     throw IoError(errorNumber, std::strerror(errorNumber));
 }
 

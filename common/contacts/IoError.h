@@ -16,6 +16,6 @@ private:
 };
 
 // Raises IoError for errno, with the system's text of it.
-[[noreturn]] void ThrowIoError(int errorNumber);
+[[noreturn]] void throwIoError(int errorNumber);
 
 } // namespace contacts

@@ -15,11 +15,11 @@ constexpr std::size_t kBeforeOffset = 24;
 constexpr std::size_t kAfterOffset = kBeforeOffset + kZapisSize;
 static_assert(kAfterOffset + kZapisSize == kJournalEntrySize);
 
-template <typename T> void Put(JournalEntryBytes& bytes, std::size_t offset, T value) {
+template <typename T> void put(JournalEntryBytes& bytes, std::size_t offset, T value) {
     std::memcpy(bytes.data() + offset, &value, sizeof value);
 }
 
-template <typename T> T Get(const JournalEntryBytes& bytes, std::size_t offset) {
+template <typename T> T get(const JournalEntryBytes& bytes, std::size_t offset) {
     T value{};
     std::memcpy(&value, bytes.data() + offset, sizeof value);
     return value;
@@ -32,7 +32,7 @@ ZapisBytes SlotBytes(const JournalEntryBytes& bytes, std::size_t offset) {
 }
 
 // FNV-1a: enough to tell an entry written whole from one a power cut left half on the disk.
-std::uint32_t Checksum(const JournalEntryBytes& bytes) {
+std::uint32_t checksum(const JournalEntryBytes& bytes) {
     std::uint32_t hash = 2166136261u;
     for (std::size_t i = kSlotOffset; i < bytes.size(); ++i) {
         hash = (hash ^ bytes[i]) * 16777619u;
@@ -42,7 +42,7 @@ std::uint32_t Checksum(const JournalEntryBytes& bytes) {
 
 // The slot must name a slot of the book (or the one an append adds) and stay a number the photo
 // names and the list can carry; checked before anything multiplies it by the record size.
-bool SlotFits(std::int64_t slot, bool appends, off_t bookSize) {
+bool slotFits(std::int64_t slot, bool appends, off_t bookSize) {
     const std::int64_t slots = bookSize / static_cast<off_t>(kZapisSize);
     if (slot < 0 || slot > std::numeric_limits<std::int32_t>::max()) {
         return false;
@@ -52,42 +52,42 @@ bool SlotFits(std::int64_t slot, bool appends, off_t bookSize) {
 
 // Records are written only as the coding makes them, so their bytes survive decoding and coding again:
 // length bytes within their fields, nothing in the bytes no field covers.
-bool CodedRecord(const ZapisBytes& bytes) {
-    return EncodeZapis(DecodeZapis(bytes)) == bytes;
+bool codedRecord(const ZapisBytes& bytes) {
+    return encodeZapis(decodeZapis(bytes)) == bytes;
 }
 
 } // namespace
 
-JournalEntryBytes EncodeJournalEntry(const JournalEntry& entry) {
+JournalEntryBytes encodeJournalEntry(const JournalEntry& entry) {
     JournalEntryBytes bytes{};
-    Put(bytes, 0, kMagic);
-    Put(bytes, kSlotOffset, entry.slot);
-    Put(bytes, kAppendsOffset, std::uint64_t{entry.appends ? 1u : 0u});
+    put(bytes, 0, kMagic);
+    put(bytes, kSlotOffset, entry.slot);
+    put(bytes, kAppendsOffset, std::uint64_t{entry.appends ? 1u : 0u});
     if (!entry.appends) {
         std::copy(entry.before.begin(), entry.before.end(), bytes.begin() + kBeforeOffset);
     }
     std::copy(entry.after.begin(), entry.after.end(), bytes.begin() + kAfterOffset);
-    Put(bytes, kChecksumOffset, Checksum(bytes));
+    put(bytes, kChecksumOffset, checksum(bytes));
     return bytes;
 }
 
-bool JournalEntryPresent(const JournalEntryBytes& bytes) {
-    return Get<std::uint32_t>(bytes, 0) != 0;
+bool journalEntryPresent(const JournalEntryBytes& bytes) {
+    return get<std::uint32_t>(bytes, 0) != 0;
 }
 
-std::optional<JournalEntry> DecodeJournalEntry(const JournalEntryBytes& bytes, off_t bookSize) {
-    if (Get<std::uint32_t>(bytes, 0) != kMagic || Get<std::uint32_t>(bytes, kChecksumOffset) != Checksum(bytes)) {
+std::optional<JournalEntry> decodeJournalEntry(const JournalEntryBytes& bytes, off_t bookSize) {
+    if (get<std::uint32_t>(bytes, 0) != kMagic || get<std::uint32_t>(bytes, kChecksumOffset) != checksum(bytes)) {
         return std::nullopt;
     }
-    const std::uint64_t appends = Get<std::uint64_t>(bytes, kAppendsOffset);
+    const std::uint64_t appends = get<std::uint64_t>(bytes, kAppendsOffset);
     JournalEntry entry;
-    entry.slot = Get<std::int64_t>(bytes, kSlotOffset);
+    entry.slot = get<std::int64_t>(bytes, kSlotOffset);
     entry.appends = appends == 1;
     entry.before = SlotBytes(bytes, kBeforeOffset);
     entry.after = SlotBytes(bytes, kAfterOffset);
     const bool noBefore = std::all_of(entry.before.begin(), entry.before.end(), [](std::uint8_t b) { return b == 0; });
-    if (appends > 1 || !SlotFits(entry.slot, entry.appends, bookSize) || (entry.appends && !noBefore) ||
-        !CodedRecord(entry.after)) {
+    if (appends > 1 || !slotFits(entry.slot, entry.appends, bookSize) || (entry.appends && !noBefore) ||
+        !codedRecord(entry.after)) {
         return std::nullopt;
     }
     return entry;

@@ -21,15 +21,15 @@ struct JournalEntry {
     ZapisBytes after{};
 };
 
-JournalEntryBytes EncodeJournalEntry(const JournalEntry& entry);
+JournalEntryBytes encodeJournalEntry(const JournalEntry& entry);
 
 // Whether the bytes hold an entry at all (a cleared journal starts with zero).
-bool JournalEntryPresent(const JournalEntryBytes& bytes);
+bool journalEntryPresent(const JournalEntryBytes& bytes);
 
 // The entry, only when every field is one that a write of ours into a book of `bookSize` bytes could
 // have left: whole (the checksum holds), the slot a slot of the book or the one an append adds, an
 // append's old bytes zero, the new bytes a record as the coding writes it. Anything else (an entry a
 // power cut left half written, or a crafted one) is no write to finish.
-std::optional<JournalEntry> DecodeJournalEntry(const JournalEntryBytes& bytes, off_t bookSize);
+std::optional<JournalEntry> decodeJournalEntry(const JournalEntryBytes& bytes, off_t bookSize);
 
 } // namespace contacts

@@ -10,7 +10,7 @@
 namespace contacts {
 namespace {
 
-std::string WithSlash(const std::string& folder) {
+std::string withSlash(const std::string& folder) {
     if (!folder.empty() && folder.back() == '/') {
         return folder;
     }
@@ -19,12 +19,12 @@ std::string WithSlash(const std::string& folder) {
 
 } // namespace
 
-std::string ProgramFilePath() {
+std::string programFilePath() {
     std::vector<char> buffer(4096);
     for (;;) {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0) {
-            ThrowIoError(errno);
+            throwIoError(errno);
         }
         if (static_cast<std::size_t>(length) < buffer.size()) {
             return std::string(buffer.data(), static_cast<std::size_t>(length));
@@ -33,33 +33,33 @@ std::string ProgramFilePath() {
     }
 }
 
-std::string ProgramFolder() {
-    const std::string path = ProgramFilePath();
+std::string programFolder() {
+    const std::string path = programFilePath();
     return path.substr(0, path.rfind('/') + 1);
 }
 
-std::string BasePath(const std::string& folder) {
-    return WithSlash(folder) + "Base.dat";
+std::string basePath(const std::string& folder) {
+    return withSlash(folder) + "Base.dat";
 }
 
-std::string SettingPath(const std::string& folder) {
-    return WithSlash(folder) + "Setting.dat";
+std::string settingPath(const std::string& folder) {
+    return withSlash(folder) + "Setting.dat";
 }
 
-std::string PhotosPath(const std::string& folder) {
-    return WithSlash(folder) + "Photos";
+std::string photosPath(const std::string& folder) {
+    return withSlash(folder) + "Photos";
 }
 
-std::string PhotoPath(const std::string& folder, std::int32_t nomer) {
-    return PhotosPath(folder) + "/" + std::to_string(nomer) + ".jpg";
+std::string photoPath(const std::string& folder, std::int32_t nomer) {
+    return photosPath(folder) + "/" + std::to_string(nomer) + ".jpg";
 }
 
-bool FileExists(const std::string& path) {
+bool fileExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool FolderExists(const std::string& path) {
+bool folderExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

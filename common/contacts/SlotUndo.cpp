@@ -19,34 +19,34 @@ constexpr off_t kSlotBytes = static_cast<off_t>(kZapisSize);
 SlotUndo::SlotUndo(int fd, off_t offset) : fd_(fd), offset_(offset) {
     struct stat info {};
     if (fstat(fd_, &info) != 0) {
-        ThrowIoError(errno);
+        throwIoError(errno);
     }
     oldSize_ = info.st_size;
     overwrites_ = offset_ + kSlotBytes <= oldSize_;
     if (overwrites_) {
         const RangeLock lock(fd_, offset_, kSlotBytes, F_RDLCK);
-        ReadExactly(fd_, old_.data(), old_.size(), offset_);
+        readExactly(fd_, old_.data(), old_.size(), offset_);
     }
 }
 
-void SlotUndo::Restore(WriteJournal& journal) const {
+void SlotUndo::restore(WriteJournal& journal) const {
     try {
         const RangeLock lock(fd_, offset_, kSlotBytes, F_WRLCK);
         if (overwrites_) {
             try {
                 ZapisBytes now{};
-                ReadExactly(fd_, now.data(), now.size(), offset_);
-                journal.Record(offset_ / kSlotBytes, &now, old_);
+                readExactly(fd_, now.data(), now.size(), offset_);
+                journal.record(offset_ / kSlotBytes, &now, old_);
             } catch (const IoError&) {
-                journal.Forget();
+                journal.forget();
             }
             [[maybe_unused]] const ssize_t put = pwrite(fd_, old_.data(), old_.size(), offset_);
         } else {
-            journal.Forget();
+            journal.forget();
             [[maybe_unused]] const int cut = ftruncate(fd_, oldSize_);
         }
     } catch (const IoError&) {
-        journal.Forget(); // the slot stays locked by another program: nothing can be put back
+        journal.forget(); // the slot stays locked by another program: nothing can be put back
     }
     fdatasync(fd_);
 }

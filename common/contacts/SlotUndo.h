@@ -15,10 +15,10 @@ public:
     // Reads the slot's bytes; the caller holds the book's writer lock, so no other write changes them.
     SlotUndo(int fd, off_t offset);
     // The slot's bytes before the write; none when the write appends.
-    const ZapisBytes* Old() const { return overwrites_ ? &old_ : nullptr; }
+    const ZapisBytes* old() const { return overwrites_ ? &old_ : nullptr; }
     // Best effort: the disk already failed once, and the caller reports that failure. The journal must
     // not keep the bytes that did not go in, or the next open would finish the write reported failed.
-    void Restore(WriteJournal& journal) const;
+    void restore(WriteJournal& journal) const;
 
 private:
     int fd_;

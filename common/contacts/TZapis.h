@@ -35,19 +35,19 @@ using ZapisBytes = std::array<std::uint8_t, kZapisSize>;
 
 // Texts longer than their capacity are cut; bytes that no field covers are written as zero,
 // so equal records always give equal bytes.
-ZapisBytes EncodeZapis(const TZapis& zapis);
+ZapisBytes encodeZapis(const TZapis& zapis);
 
 // A length byte above the capacity takes the capacity; anything else is read as it stands.
-TZapis DecodeZapis(std::span<const std::uint8_t, kZapisSize> bytes);
+TZapis decodeZapis(std::span<const std::uint8_t, kZapisSize> bytes);
 
 // The FIO field alone, read as DecodeZapis reads it: for a pass that needs only the names.
-std::string DecodeZapisFIO(std::span<const std::uint8_t, kZapisSize> bytes);
+std::string decodeZapisFIO(std::span<const std::uint8_t, kZapisSize> bytes);
 
 // The birth date and the Deleted byte alone, for a pass that looks at every slot but keeps few.
-double DecodeZapisDataRojd(std::span<const std::uint8_t, kZapisSize> bytes);
-std::uint8_t DecodeZapisDeleted(std::span<const std::uint8_t, kZapisSize> bytes);
+double decodeZapisDataRojd(std::span<const std::uint8_t, kZapisSize> bytes);
+std::uint8_t decodeZapisDeleted(std::span<const std::uint8_t, kZapisSize> bytes);
 
 // The record that marks a free slot: all zero but Deleted = 1.
-TZapis FreeZapis();
+TZapis freeZapis();
 
 } // namespace contacts

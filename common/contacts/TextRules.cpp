@@ -8,7 +8,7 @@
 namespace contacts {
 namespace {
 
-unsigned char LowerByte(unsigned char c) {
+unsigned char lowerByte(unsigned char c) {
     if ((c >= 0x41 && c <= 0x5A) || (c >= 0xC0 && c <= 0xDF)) {
         return static_cast<unsigned char>(c + 0x20);
     }
@@ -48,72 +48,72 @@ unsigned char LowerByte(unsigned char c) {
     }
 }
 
-bool IsBlank(char c) {
+bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
 }
 
 } // namespace
 
-bool IsIgnoredInName(char c) {
+bool isIgnoredInName(char c) {
     return c == '.' || c == '-' || c == '_' || c == ' ' || c == '/' || c == ',';
 }
 
-std::string Trim1251(std::string_view text) {
+std::string trim1251(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
-    while (first < last && IsBlank(text[first])) {
+    while (first < last && isBlank(text[first])) {
         ++first;
     }
-    while (last > first && IsBlank(text[last - 1])) {
+    while (last > first && isBlank(text[last - 1])) {
         --last;
     }
     return std::string(text.substr(first, last - first));
 }
 
-std::string Lower1251(std::string_view text) {
+std::string lower1251(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        c = static_cast<char>(LowerByte(static_cast<unsigned char>(c)));
+        c = static_cast<char>(lowerByte(static_cast<unsigned char>(c)));
     }
     return out;
 }
 
-void TrimLower1251InPlace(std::string& text) {
+void trimLower1251InPlace(std::string& text) {
     std::size_t last = text.size();
-    while (last > 0 && IsBlank(text[last - 1])) {
+    while (last > 0 && isBlank(text[last - 1])) {
         --last;
     }
     std::size_t first = 0;
-    while (first < last && IsBlank(text[first])) {
+    while (first < last && isBlank(text[first])) {
         ++first;
     }
     text.erase(last);
     text.erase(0, first);
     for (char& c : text) {
-        c = static_cast<char>(LowerByte(static_cast<unsigned char>(c)));
+        c = static_cast<char>(lowerByte(static_cast<unsigned char>(c)));
     }
 }
 
-std::string NormalizeFIO(std::string_view text) {
-    std::string out = Lower1251(Trim1251(text));
-    out.erase(std::remove_if(out.begin(), out.end(), IsIgnoredInName), out.end());
+std::string normalizeFIO(std::string_view text) {
+    std::string out = lower1251(trim1251(text));
+    out.erase(std::remove_if(out.begin(), out.end(), isIgnoredInName), out.end());
     return out;
 }
 
-std::string AddressFromLines(const std::vector<std::string>& lines) {
+std::string addressFromLines(const std::vector<std::string>& lines) {
     std::string joined;
     for (const std::string& line : lines) {
         joined += line;
         joined += "\r\n";
     }
-    std::string trimmed = Trim1251(joined);
+    std::string trimmed = trim1251(joined);
     if (trimmed.size() > kAdrCapacity) {
         trimmed.resize(kAdrCapacity);
     }
     return trimmed;
 }
 
-std::vector<std::string> AddressLines(std::string_view address) {
+std::vector<std::string> addressLines(std::string_view address) {
     std::vector<std::string> lines;
     std::string current;
     for (std::size_t i = 0; i < address.size(); ++i) {
@@ -134,7 +134,7 @@ std::vector<std::string> AddressLines(std::string_view address) {
     return lines;
 }
 
-std::string ApplicationTitle(std::string_view programFileName) {
+std::string applicationTitle(std::string_view programFileName) {
     const std::size_t slash = programFileName.find_last_of('/');
     std::string_view name = slash == std::string_view::npos ? programFileName : programFileName.substr(slash + 1);
     const std::size_t dot = name.rfind('.');

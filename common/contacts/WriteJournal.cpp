@@ -18,7 +18,7 @@ namespace {
 // A write cut off leaves the first part of the new bytes and the rest of the old ones. Any other
 // content means the file was changed by other means since (a copy of the book put back, say), and the
 // entry is not this file's to finish.
-bool LeftByThisWrite(std::span<const std::uint8_t> found, std::span<const std::uint8_t> before,
+bool leftByThisWrite(std::span<const std::uint8_t> found, std::span<const std::uint8_t> before,
                      const ZapisBytes& after) {
     const auto done =
         static_cast<std::size_t>(std::mismatch(found.begin(), found.end(), after.begin()).first - found.begin());
@@ -29,26 +29,26 @@ bool LeftByThisWrite(std::span<const std::uint8_t> found, std::span<const std::u
                                                        before.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
-off_t FileSize(int fd) {
+off_t fileSize(int fd) {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
-        ThrowIoError(errno);
+        throwIoError(errno);
     }
     return info.st_size;
 }
 
-std::string FolderOf(const std::string& path) {
+std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
 // Zeros from the journal's end up to a whole entry, synced: the blocks an entry needs are taken now,
 // while there is room, so that recording an entry never needs more of the disk.
-bool FillUp(int fd, off_t size) {
+bool fillUp(int fd, off_t size) {
     const JournalEntryBytes zeros{};
     try {
-        WriteExactly(fd, zeros.data() + size, zeros.size() - static_cast<std::size_t>(size), size);
-        SyncData(fd);
+        writeExactly(fd, zeros.data() + size, zeros.size() - static_cast<std::size_t>(size), size);
+        syncData(fd);
     } catch (const IoError&) {
         return false;
     }
@@ -57,7 +57,7 @@ bool FillUp(int fd, off_t size) {
 
 // A journal made by the administrator in a user's folder (a run with sudo) would be refused to that
 // user later; given to the book's owner at once, it stays theirs.
-void GiveToBookOwner(int fd, int baseFd) {
+void giveToBookOwner(int fd, int baseFd) {
     struct stat book {};
     if (geteuid() == 0 && fstat(baseFd, &book) == 0 && book.st_uid != 0) {
         [[maybe_unused]] const int given = fchown(fd, book.st_uid, book.st_gid);
@@ -69,18 +69,18 @@ void GiveToBookOwner(int fd, int baseFd) {
 WriteJournal::WriteJournal(std::string basePath, int baseFd) : basePath_(std::move(basePath)), baseFd_(baseFd) {}
 
 WriteJournal::~WriteJournal() {
-    Release();
+    release();
 }
 
-std::string WriteJournal::PathFor(const std::string& basePath) {
+std::string WriteJournal::pathFor(const std::string& basePath) {
     return basePath + "-journal";
 }
 
-void WriteJournal::Prepare() {
+void WriteJournal::prepare() {
     if (fd_ >= 0) {
         return;
     }
-    const std::string path = PathFor(basePath_);
+    const std::string path = pathFor(basePath_);
     int fd = -1;
     do {
         // No link is followed, so the entry can never be written into another file; a device or pipe
@@ -95,11 +95,11 @@ void WriteJournal::Prepare() {
     if (usable && info.st_uid != geteuid()) {
         usable = false; // another user's entries are not ours to replay into the book
     } else if (usable && info.st_size == 0) {
-        GiveToBookOwner(fd, baseFd_);
+        giveToBookOwner(fd, baseFd_);
         usable = fstat(fd, &info) == 0 && info.st_uid == geteuid();
     }
     if (usable && info.st_size < static_cast<off_t>(kJournalEntrySize)) {
-        usable = FillUp(fd, info.st_size);
+        usable = fillUp(fd, info.st_size);
     }
     if (!usable) {
         ::close(fd);
@@ -108,7 +108,7 @@ void WriteJournal::Prepare() {
     fd_ = fd;
 }
 
-void WriteJournal::CloseJournal() {
+void WriteJournal::closeJournal() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -116,55 +116,55 @@ void WriteJournal::CloseJournal() {
     holdsEntry_ = false;
 }
 
-void WriteJournal::Recover() {
+void WriteJournal::recover() {
     if (fd_ < 0) {
         return;
     }
     JournalEntryBytes bytes{};
     try {
-        ReadExactly(fd_, bytes.data(), bytes.size(), 0);
+        readExactly(fd_, bytes.data(), bytes.size(), 0);
     } catch (const IoError&) {
-        CloseJournal(); // the book is read and written without it
+        closeJournal(); // the book is read and written without it
         return;
     }
-    if (!JournalEntryPresent(bytes)) {
+    if (!journalEntryPresent(bytes)) {
         return;
     }
     holdsEntry_ = true;
-    if (const std::optional<JournalEntry> entry = DecodeJournalEntry(bytes, FileSize(baseFd_))) {
-        Replay(entry->slot, entry->appends ? nullptr : &entry->before, entry->after);
+    if (const std::optional<JournalEntry> entry = decodeJournalEntry(bytes, fileSize(baseFd_))) {
+        replay(entry->slot, entry->appends ? nullptr : &entry->before, entry->after);
     }
-    Forget();
+    forget();
 }
 
-void WriteJournal::Replay(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after) {
+void WriteJournal::replay(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after) {
     const off_t offset = static_cast<off_t>(slot) * static_cast<off_t>(kZapisSize);
     const RangeLock lock(baseFd_, offset, static_cast<off_t>(kZapisSize), F_WRLCK);
-    const off_t size = FileSize(baseFd_);
+    const off_t size = fileSize(baseFd_);
     if (size < offset) {
         return; // no write of ours leaves a gap before its slot
     }
     // An append cut off leaves part of a slot after the last whole one; an overwrite, a whole slot.
     const std::size_t present = static_cast<std::size_t>(std::min<off_t>(size - offset, kZapisSize));
     ZapisBytes found{};
-    ReadExactly(baseFd_, found.data(), present, offset);
+    readExactly(baseFd_, found.data(), present, offset);
     const std::span<const std::uint8_t> foundPart(found.data(), present);
-    if (before != nullptr ? (present != kZapisSize || !LeftByThisWrite(foundPart, *before, after))
-                          : !LeftByThisWrite(foundPart, {}, after)) {
+    if (before != nullptr ? (present != kZapisSize || !leftByThisWrite(foundPart, *before, after))
+                          : !leftByThisWrite(foundPart, {}, after)) {
         return;
     }
     if (present != kZapisSize || found != after) {
-        WriteExactly(baseFd_, after.data(), after.size(), offset);
-        SyncData(baseFd_);
+        writeExactly(baseFd_, after.data(), after.size(), offset);
+        syncData(baseFd_);
     }
     if (after[kDeletedOffset] == 1) {
         // The freed contact's photo goes with it, as the delete would have done; a failure here leaves
         // a picture nobody shows, and the next contact added to the slot replaces or removes it.
-        ::unlink(PhotoPath(FolderOf(basePath_), static_cast<std::int32_t>(slot)).c_str());
+        ::unlink(photoPath(folderOf(basePath_), static_cast<std::int32_t>(slot)).c_str());
     }
 }
 
-bool WriteJournal::Record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after) {
+bool WriteJournal::record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after) {
     if (fd_ < 0) {
         return false;
     }
@@ -175,20 +175,20 @@ bool WriteJournal::Record(std::int64_t slot, const ZapisBytes* before, const Zap
         entry.before = *before;
     }
     entry.after = after;
-    const JournalEntryBytes bytes = EncodeJournalEntry(entry);
+    const JournalEntryBytes bytes = encodeJournalEntry(entry);
     holdsEntry_ = true;
     try {
-        WriteExactly(fd_, bytes.data(), bytes.size(), 0);
-        SyncData(fd_);
+        writeExactly(fd_, bytes.data(), bytes.size(), 0);
+        syncData(fd_);
     } catch (const IoError&) {
         // Whatever part of the entry went in either fails its checksum or describes this very write.
-        Release();
+        release();
         return false;
     }
     return true;
 }
 
-void WriteJournal::Forget() {
+void WriteJournal::forget() {
     if (fd_ >= 0 && holdsEntry_) {
         const std::uint32_t none = 0;
         [[maybe_unused]] const ssize_t put = pwrite(fd_, &none, sizeof none, 0);
@@ -196,9 +196,9 @@ void WriteJournal::Forget() {
     holdsEntry_ = false;
 }
 
-void WriteJournal::Release() {
-    Forget();
-    CloseJournal();
+void WriteJournal::release() {
+    forget();
+    closeJournal();
 }
 
 } // namespace contacts

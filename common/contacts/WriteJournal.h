@@ -29,24 +29,24 @@ public:
     // Opens the journal, made at its full size when it is missing or short, so that a disk that fills
     // up later still takes every entry. Refuses, quietly, a journal that is a link, not a plain file,
     // or another user's file; a folder where it cannot be made; a disk without room for it.
-    void Prepare();
-    bool Usable() const { return fd_ >= 0; }
+    void prepare();
+    bool usable() const { return fd_ >= 0; }
     // Finishes a write that a killed writer left, when its entry fits the book. Raises only for the book.
-    void Recover();
+    void recover();
     // Records, synced, the bytes `slot` holds (none when the write appends) and those about to go
     // there. False when the journal did not take them: the caller then writes in place.
-    bool Record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after);
+    bool record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after);
     // Forgets the entry (best effort: an entry left behind describes what the file already holds,
     // so finishing it again changes nothing).
-    void Forget();
+    void forget();
     // Forgets the entry and closes the journal.
-    void Release();
+    void release();
 
-    static std::string PathFor(const std::string& basePath);
+    static std::string pathFor(const std::string& basePath);
 
 private:
-    void Replay(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after);
-    void CloseJournal();
+    void replay(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after);
+    void closeJournal();
     std::string basePath_;
     int baseFd_;
     int fd_ = -1;

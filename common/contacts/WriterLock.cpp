@@ -18,7 +18,7 @@ constexpr off_t kWaitingByte = kWriterByte - 1;
 constexpr auto kRetryPause = std::chrono::milliseconds(10);
 
 // Whether another open is waiting for the writer lock now.
-bool OthersWaiting(int fd) {
+bool othersWaiting(int fd) {
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
@@ -29,41 +29,41 @@ bool OthersWaiting(int fd) {
 
 } // namespace
 
-bool TryTakeWriterLock(int fd) {
-    return TryLockRange(fd, kWriterByte, 1, F_WRLCK);
+bool tryTakeWriterLock(int fd) {
+    return tryLockRange(fd, kWriterByte, 1, F_WRLCK);
 }
 
-void TakeWriterLock(int fd) {
-    const auto deadline = std::chrono::steady_clock::now() + LockPatience();
-    if (TryTakeWriterLock(fd)) {
-        if (!OthersWaiting(fd)) {
+void takeWriterLock(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + lockPatience();
+    if (tryTakeWriterLock(fd)) {
+        if (!othersWaiting(fd)) {
             return;
         }
-        DropWriterLock(fd);
+        dropWriterLock(fd);
         std::this_thread::sleep_for(2 * kRetryPause); // their turn first: they try every pause
     }
-    const bool queued = TryLockRange(fd, kWaitingByte, 1, F_RDLCK);
+    const bool queued = tryLockRange(fd, kWaitingByte, 1, F_RDLCK);
     bool taken = false;
     try {
-        while (!(taken = TryTakeWriterLock(fd)) && std::chrono::steady_clock::now() < deadline) {
+        while (!(taken = tryTakeWriterLock(fd)) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(kRetryPause);
         }
     } catch (...) {
         if (queued) {
-            UnlockRange(fd, kWaitingByte, 1);
+            unlockRange(fd, kWaitingByte, 1);
         }
         throw;
     }
     if (queued) {
-        UnlockRange(fd, kWaitingByte, 1);
+        unlockRange(fd, kWaitingByte, 1);
     }
     if (!taken) {
-        ThrowIoError(EAGAIN); // what the system answered: another writer keeps the book
+        throwIoError(EAGAIN); // what the system answered: another writer keeps the book
     }
 }
 
-void DropWriterLock(int fd) {
-    UnlockRange(fd, kWriterByte, 1);
+void dropWriterLock(int fd) {
+    unlockRange(fd, kWriterByte, 1);
 }
 
 } // namespace contacts

@@ -9,11 +9,11 @@ namespace contacts {
 // a killed writer's entry: with one order, no two opens can wait for each other.
 
 // Takes it at once or returns false.
-bool TryTakeWriterLock(int fd);
+bool tryTakeWriterLock(int fd);
 // Takes it, waiting for at most LockPatience(); IoError when another writer keeps it. Writers that
 // wait take turns with one that lets it go and asks again at once, which would otherwise keep it for
 // as long as it goes on writing.
-void TakeWriterLock(int fd);
-void DropWriterLock(int fd);
+void takeWriterLock(int fd);
+void dropWriterLock(int fd);
 
 } // namespace contacts

@@ -24,17 +24,17 @@ TZapis Person(const std::string& name, std::int32_t nomer) {
     return zapis;
 }
 
-void WriteRaw(const std::string& path, const std::string& bytes) {
+void writeRaw(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string Slot(const TZapis& zapis) {
-    const auto bytes = contacts::EncodeZapis(zapis);
+std::string slot(const TZapis& zapis) {
+    const auto bytes = contacts::encodeZapis(zapis);
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-qint64 FileSize(const std::string& path) {
+qint64 fileSize(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).size();
 }
 
@@ -44,42 +44,42 @@ class TestContactFile : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir dir_;
-    std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
+    std::string pathOf(const char* name) const { return dir_.filePath(name).toStdString(); }
 
 private slots:
     void trailingPartialSlotIsIgnoredAndOverwritten() {
-        const std::string path = Path("partial.dat");
-        WriteRaw(path, Slot(Person("a", 0)) + Slot(Person("b", 1)) + std::string(4, '\x7F'));
-        QCOMPARE(FileSize(path), qint64(1460));
+        const std::string path = pathOf("partial.dat");
+        writeRaw(path, slot(Person("a", 0)) + slot(Person("b", 1)) + std::string(4, '\x7F'));
+        QCOMPARE(fileSize(path), qint64(1460));
         ContactFile file(path);
-        QCOMPARE(file.SlotCount(), std::int64_t(2));
-        QCOMPARE(file.Read().FIO, std::string("a"));
-        QCOMPARE(file.Read().FIO, std::string("b"));
-        QVERIFY(file.AtEnd());
-        QVERIFY_THROWS_EXCEPTION(contacts::IoError, file.Read());
-        file.Write(Person("c", 2)); // appends the third slot at 1456
-        QCOMPARE(file.SlotCount(), std::int64_t(3));
-        QCOMPARE(FileSize(path), qint64(3 * 728));
-        file.Seek(2);
-        QVERIFY(file.Read() == Person("c", 2));
+        QCOMPARE(file.slotCount(), std::int64_t(2));
+        QCOMPARE(file.read().FIO, std::string("a"));
+        QCOMPARE(file.read().FIO, std::string("b"));
+        QVERIFY(file.atEnd());
+        QVERIFY_THROWS_EXCEPTION(contacts::IoError, file.read());
+        file.write(Person("c", 2)); // appends the third slot at 1456
+        QCOMPARE(file.slotCount(), std::int64_t(3));
+        QCOMPARE(fileSize(path), qint64(3 * 728));
+        file.seek(2);
+        QVERIFY(file.read() == Person("c", 2));
     }
 
     void freeingASlotKeepsTheLength() {
-        const std::string path = Path("five.dat");
+        const std::string path = pathOf("five.dat");
         std::string five;
         for (int i = 0; i < 5; ++i) {
-            five += Slot(Person("p" + std::to_string(i), i));
+            five += slot(Person("p" + std::to_string(i), i));
         }
-        WriteRaw(path, five);
+        writeRaw(path, five);
         {
             ContactFile file(path);
-            file.Seek(3);
-            file.Write(contacts::FreeZapis());
-            QCOMPARE(file.Position(), std::int64_t(4));
-            file.Close();
-            QVERIFY(!file.IsOpen());
+            file.seek(3);
+            file.write(contacts::freeZapis());
+            QCOMPARE(file.position(), std::int64_t(4));
+            file.close();
+            QVERIFY(!file.isOpen());
         }
-        QCOMPARE(FileSize(path), qint64(5 * 728));
+        QCOMPARE(fileSize(path), qint64(5 * 728));
         QFile raw(QString::fromStdString(path));
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray all = raw.readAll();
@@ -87,29 +87,29 @@ private slots:
         QByteArray expected(728, '\0');
         expected[722] = 1;
         QCOMPARE(slot3, expected);
-        QCOMPARE(all.mid(4 * 728, 728), QByteArray::fromStdString(Slot(Person("p4", 4))));
+        QCOMPARE(all.mid(4 * 728, 728), QByteArray::fromStdString(slot(Person("p4", 4))));
     }
 
     void readManyStopsAtTheLastWholeSlot() {
-        const std::string path = Path("many.dat");
-        WriteRaw(path, Slot(Person("a", 0)) + Slot(Person("b", 1)) + Slot(Person("c", 2)) + "xyz");
+        const std::string path = pathOf("many.dat");
+        writeRaw(path, slot(Person("a", 0)) + slot(Person("b", 1)) + slot(Person("c", 2)) + "xyz");
         ContactFile file(path);
-        file.Seek(1);
-        const auto records = file.ReadMany(10);
+        file.seek(1);
+        const auto records = file.readMany(10);
         QCOMPARE(records.size(), std::size_t(2));
         QCOMPARE(records[1].FIO, std::string("c"));
-        QVERIFY(file.AtEnd());
-        QVERIFY(file.ReadMany(10).empty());
+        QVERIFY(file.atEnd());
+        QVERIFY(file.readMany(10).empty());
     }
 
     void emptyFileHasNoSlots() {
-        const std::string path = Path("empty.dat");
-        WriteRaw(path, "");
+        const std::string path = pathOf("empty.dat");
+        writeRaw(path, "");
         ContactFile file(path);
-        QCOMPARE(file.SlotCount(), std::int64_t(0));
-        QVERIFY(file.AtEnd());
-        file.Write(Person("first", 0));
-        QCOMPARE(FileSize(path), qint64(728));
+        QCOMPARE(file.slotCount(), std::int64_t(0));
+        QVERIFY(file.atEnd());
+        file.write(Person("first", 0));
+        QCOMPARE(fileSize(path), qint64(728));
     }
 
     void openFailuresCarryTheSystemText_data() {
@@ -121,7 +121,7 @@ private slots:
     void openFailuresCarryTheSystemText() {
         QFETCH(QString, target);
         QFETCH(int, errorNumber);
-        const std::string path = Path("Base.dat");
+        const std::string path = pathOf("Base.dat");
         QFile::remove(QString::fromStdString(path));
         if (!target.isEmpty()) {
             QVERIFY(QFile::link(target, QString::fromStdString(path)));
@@ -141,8 +141,8 @@ private slots:
         QVERIFY(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                        QFileDevice::ExeOther));
-        const std::string path = Path("readonly.dat");
-        WriteRaw(path, Slot(Person("a", 0)));
+        const std::string path = pathOf("readonly.dat");
+        writeRaw(path, slot(Person("a", 0)));
         QVERIFY(QFile::setPermissions(QString::fromStdString(path), QFileDevice::ReadOwner | QFileDevice::ReadOther));
         const bool asRoot = geteuid() == 0;
         if (asRoot) {
@@ -166,19 +166,19 @@ private slots:
     // A writer rewrites one slot with two different records as fast as it can while another
     // process reads it: every record read must be one of the two, never a mix.
     void readerInAnotherProcessNeverSeesATornRecord() {
-        const std::string path = Path("shared.dat");
+        const std::string path = pathOf("shared.dat");
         const TZapis first = Person(std::string(150, 'A'), 0);
         TZapis second = Person(std::string(150, 'B'), 0);
         second.Adr = std::string(255, 'b');
-        WriteRaw(path, Slot(first));
+        writeRaw(path, slot(first));
 
         const pid_t writer = fork();
         QVERIFY(writer >= 0);
         if (writer == 0) {
             ContactFile file(path);
             for (int i = 0; i < 3000; ++i) {
-                file.Seek(0);
-                file.Write(i % 2 == 0 ? second : first);
+                file.seek(0);
+                file.write(i % 2 == 0 ? second : first);
             }
             _exit(0);
         }
@@ -187,8 +187,8 @@ private slots:
         int status = 0;
         ContactFile file(path);
         while (waitpid(writer, &status, WNOHANG) == 0 || reads < 1000) {
-            file.Seek(0);
-            const TZapis seen = file.Read();
+            file.seek(0);
+            const TZapis seen = file.read();
             ++reads;
             if (!(seen == first) && !(seen == second)) {
                 ++torn;

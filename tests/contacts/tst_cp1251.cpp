@@ -22,9 +22,9 @@ private slots:
     void encodes() {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
-        const std::string encoded = contacts::ToCp1251(text.toStdU16String());
+        const std::string encoded = contacts::toCp1251(text.toStdU16String());
         QCOMPARE(QByteArray::fromStdString(encoded), bytes);
-        const std::u16string decoded = contacts::FromCp1251(encoded);
+        const std::u16string decoded = contacts::fromCp1251(encoded);
         QCOMPARE(QString::fromStdU16String(decoded), text);
     }
 
@@ -41,9 +41,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, position);
         const std::u16string u16 = text.toStdU16String();
-        QCOMPARE(contacts::FirstNonCp1251(u16), std::optional<std::size_t>(static_cast<std::size_t>(position)));
+        QCOMPARE(contacts::firstNonCp1251(u16), std::optional<std::size_t>(static_cast<std::size_t>(position)));
         try {
-            contacts::ToCp1251(u16);
+            contacts::toCp1251(u16);
             QFAIL("the conversion substituted a character");
         } catch (const contacts::Cp1251Error& error) {
             QCOMPARE(error.position(), static_cast<std::size_t>(position));
@@ -55,10 +55,10 @@ private slots:
         for (int byte = 0; byte < 256; ++byte) {
             all.push_back(static_cast<char>(byte));
         }
-        const std::u16string text = contacts::FromCp1251(all);
+        const std::u16string text = contacts::fromCp1251(all);
         QCOMPARE(text.size(), all.size());
-        QCOMPARE(contacts::ToCp1251(text), all);
-        QVERIFY(!contacts::FirstNonCp1251(text).has_value());
+        QCOMPARE(contacts::toCp1251(text), all);
+        QVERIFY(!contacts::firstNonCp1251(text).has_value());
     }
 
     // Every byte reads as the system's converter for code page 1251 reads it; the one byte the code
@@ -74,7 +74,7 @@ private slots:
             UErrorCode one = U_ZERO_ERROR;
             ucnv_reset(converter);
             const int32_t length = ucnv_toUChars(converter, expected, 4, &source, 1, &one);
-            const std::u16string ours = contacts::FromCp1251(std::string(1, source));
+            const std::u16string ours = contacts::fromCp1251(std::string(1, source));
             if (byte == 0x98) {
                 QCOMPARE(ours, std::u16string(1, u'\u0098'));
                 continue;

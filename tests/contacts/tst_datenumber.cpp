@@ -27,8 +27,8 @@ private slots:
     void civilDates() {
         QFETCH(CivilDate, date);
         QFETCH(double, number);
-        QCOMPARE(contacts::DateNumberFromCivil(date), number);
-        QCOMPARE(contacts::CivilFromDateNumber(number), std::optional<CivilDate>(date));
+        QCOMPARE(contacts::dateNumberFromCivil(date), number);
+        QCOMPARE(contacts::civilFromDateNumber(number), std::optional<CivilDate>(date));
     }
 
     void fractionIsATimeOfDay_data() {
@@ -41,7 +41,7 @@ private slots:
     void fractionIsATimeOfDay() {
         QFETCH(double, number);
         QFETCH(CivilDate, date);
-        QCOMPARE(contacts::CivilFromDateNumber(number), std::optional<CivilDate>(date));
+        QCOMPARE(contacts::civilFromDateNumber(number), std::optional<CivilDate>(date));
     }
 
     void notADate_data() {
@@ -55,7 +55,7 @@ private slots:
     }
     void notADate() {
         QFETCH(double, number);
-        QVERIFY(!contacts::CivilFromDateNumber(number).has_value());
+        QVERIFY(!contacts::civilFromDateNumber(number).has_value());
     }
 };
 

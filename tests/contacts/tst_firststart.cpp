@@ -11,7 +11,7 @@ private slots:
     void emptyFolderGetsEverything() {
         QTemporaryDir dir;
         const std::string folder = dir.path().toStdString();
-        contacts::CreateMissingFiles(folder);
+        contacts::createMissingFiles(folder);
         QCOMPARE(QFileInfo(dir.filePath("Base.dat")).size(), qint64(0));
         QCOMPARE(QFileInfo(dir.filePath("Setting.dat")).size(), qint64(0));
         QVERIFY(QFileInfo(dir.filePath("Photos")).isDir());
@@ -34,7 +34,7 @@ private slots:
         photo.write("BM");
         photo.close();
 
-        contacts::CreateMissingFiles(folder);
+        contacts::createMissingFiles(folder);
 
         QCOMPARE(QFileInfo(dir.filePath("Base.dat")).size(), qint64(728));
         QVERIFY(setting.open(QIODevice::ReadOnly));
@@ -46,7 +46,7 @@ private slots:
     void failedBaseStopsTheCreation() {
         QTemporaryDir dir;
         QVERIFY(QFile::link(dir.filePath("no/such/folder/Base.dat"), dir.filePath("Base.dat")));
-        QVERIFY_THROWS_EXCEPTION(contacts::IoError, contacts::CreateMissingFiles(dir.path().toStdString()));
+        QVERIFY_THROWS_EXCEPTION(contacts::IoError, contacts::createMissingFiles(dir.path().toStdString()));
         QVERIFY(!QFileInfo::exists(dir.filePath("Photos")));
         QVERIFY(!QFileInfo::exists(dir.filePath("Setting.dat")));
     }
@@ -54,7 +54,7 @@ private slots:
     void failedPhotosFolderIsSilent() {
         QTemporaryDir dir;
         QVERIFY(QFile::link(dir.filePath("no/such/Photos"), dir.filePath("Photos")));
-        contacts::CreateMissingFiles(dir.path().toStdString());
+        contacts::createMissingFiles(dir.path().toStdString());
         QVERIFY(QFileInfo::exists(dir.filePath("Setting.dat")));
     }
 
@@ -75,12 +75,12 @@ private slots:
                                ".3.jpg.vellumar-Ab3xY",
                                "3.jpg.vellumar-Ab3xYz"};
         const QStringList removed{".3.jpg.vellumar-Ab3xYz", ".120.jpg.vellumar-000000",
-                                  QString::fromStdString(contacts::PhotoTemporaryName("5.jpg", "Zz09aB"))};
+                                  QString::fromStdString(contacts::photoTemporaryName("5.jpg", "Zz09aB"))};
         for (const QString& name : kept + removed) {
             QFile file(dir.filePath("Photos/" + name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        contacts::CreateMissingFiles(dir.path().toStdString());
+        contacts::createMissingFiles(dir.path().toStdString());
         QStringList left = QDir(dir.filePath("Photos")).entryList(QDir::Files | QDir::Hidden);
         QStringList expected = kept;
         left.sort();
@@ -99,7 +99,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         QVERIFY(QFile::link(elsewhere.path(), dir.filePath("Photos")));
-        contacts::CreateMissingFiles(dir.path().toStdString());
+        contacts::createMissingFiles(dir.path().toStdString());
         QStringList left = QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden);
         left.sort();
         QCOMPARE(left, (QStringList{".7.jpg.vellumar-abcdef", "7.jpg.abcdef"}));
@@ -108,20 +108,20 @@ private slots:
         QVERIFY(QDir(other.path()).mkdir("Photos"));
         QVERIFY(QDir(other.path()).mkdir("Photos/.1.jpg.vellumar-folder"));
         QVERIFY(QFile::link(elsewhere.filePath("7.jpg.abcdef"), other.filePath("Photos/.2.jpg.vellumar-linked")));
-        contacts::CreateMissingFiles(other.path().toStdString());
+        contacts::createMissingFiles(other.path().toStdString());
         QVERIFY(QFileInfo(other.filePath("Photos/.1.jpg.vellumar-folder")).isDir());
         QVERIFY(QFileInfo(other.filePath("Photos/.2.jpg.vellumar-linked")).isSymLink());
         QVERIFY(QFileInfo::exists(elsewhere.filePath("7.jpg.abcdef")));
     }
 
     void paths() {
-        QCOMPARE(contacts::PhotoPath("/opt/book/", 17), std::string("/opt/book/Photos/17.jpg"));
-        QCOMPARE(contacts::PhotoPath("/opt/book", 0), std::string("/opt/book/Photos/0.jpg"));
-        QCOMPARE(contacts::BasePath("/opt/book"), std::string("/opt/book/Base.dat"));
-        QCOMPARE(contacts::SettingPath("/opt/book/"), std::string("/opt/book/Setting.dat"));
-        const std::string folder = contacts::ProgramFolder();
+        QCOMPARE(contacts::photoPath("/opt/book/", 17), std::string("/opt/book/Photos/17.jpg"));
+        QCOMPARE(contacts::photoPath("/opt/book", 0), std::string("/opt/book/Photos/0.jpg"));
+        QCOMPARE(contacts::basePath("/opt/book"), std::string("/opt/book/Base.dat"));
+        QCOMPARE(contacts::settingPath("/opt/book/"), std::string("/opt/book/Setting.dat"));
+        const std::string folder = contacts::programFolder();
         QVERIFY(folder.ends_with("/"));
-        QVERIFY(contacts::ProgramFilePath().starts_with(folder));
+        QVERIFY(contacts::programFilePath().starts_with(folder));
     }
 };
 

@@ -18,7 +18,11 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("trimmed");
         QTest::newRow("blanks and tabs") << QByteArray(" \t a b \r\n") << QByteArray("a b");
-        QTest::newRow("control bytes") << QByteArray("\x01\x1F" "x" "\x7F", 4) << QByteArray("x\x7F");
+        QTest::newRow("control bytes") << QByteArray("\x01\x1F"
+                                                     "x"
+                                                     "\x7F",
+                                                     4)
+                                       << QByteArray("x\x7F");
         QTest::newRow("no-break space stays") << W("A041A0") << W("A041A0");
         QTest::newRow("only blanks") << QByteArray("   ") << QByteArray();
         QTest::newRow("inside untouched") << QByteArray("a \t b") << QByteArray("a \t b");
@@ -26,7 +30,7 @@ private slots:
     void trim() {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, trimmed);
-        QCOMPARE(QByteArray::fromStdString(contacts::Trim1251(text.toStdString())), trimmed);
+        QCOMPARE(QByteArray::fromStdString(contacts::trim1251(text.toStdString())), trimmed);
     }
 
     void lowerCasesEveryPair() {
@@ -47,28 +51,28 @@ private slots:
             capitals.push_back(static_cast<char>(capital));
             smalls.push_back(static_cast<char>(small));
         }
-        QCOMPARE(contacts::Lower1251(capitals), smalls);
-        QCOMPARE(contacts::Lower1251(smalls), smalls);
+        QCOMPARE(contacts::lower1251(capitals), smalls);
+        QCOMPARE(contacts::lower1251(smalls), smalls);
     }
 
     void lowerLeavesOtherBytes() {
         std::string others;
         for (int c = 0; c < 256; ++c) {
             const bool latinCapital = c >= 'A' && c <= 'Z';
-            const bool cyrillicCapital = (c >= 0xC0 && c <= 0xDF) ||
-                                         QByteArray::fromHex("80818A8C8D8E8FA1A3A5A8AAAFB2BD").contains(char(c));
+            const bool cyrillicCapital =
+                (c >= 0xC0 && c <= 0xDF) || QByteArray::fromHex("80818A8C8D8E8FA1A3A5A8AAAFB2BD").contains(char(c));
             if (!latinCapital && !cyrillicCapital) {
                 others.push_back(static_cast<char>(c));
             }
         }
-        QCOMPARE(contacts::Lower1251(others), others);
+        QCOMPARE(contacts::lower1251(others), others);
     }
 
     void normalizeFio_data() {
         QTest::addColumn<QByteArray>("a");
         QTest::addColumn<QByteArray>("b");
         QTest::addColumn<bool>("equal");
-        const QByteArray ivanovII = W("C8E2E0EDEEE220C82EC82E");    // Иванов И.И.
+        const QByteArray ivanovII = W("C8E2E0EDEEE220C82EC82E");                             // Иванов И.И.
         QTest::newRow("lower, no dots") << ivanovII << W("E8E2E0EDEEE220E8E8") << true;      // иванов ии
         QTest::newRow("capitals, - and /") << ivanovII << W("C8C2C0CDCEC22DC82FC8") << true; // ИВАНОВ-И/И
         QTest::newRow("blanks at ends") << ivanovII << QByteArray("\t ") + ivanovII + " " << true;
@@ -83,14 +87,14 @@ private slots:
         QFETCH(QByteArray, a);
         QFETCH(QByteArray, b);
         QFETCH(bool, equal);
-        QCOMPARE(contacts::NormalizeFIO(a.toStdString()) == contacts::NormalizeFIO(b.toStdString()), equal);
+        QCOMPARE(contacts::normalizeFIO(a.toStdString()) == contacts::normalizeFIO(b.toStdString()), equal);
     }
 
     void addressFromLines_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("two lines and an empty one") << QStringList{"Moscow", "Tverskaya 1", ""}
-                                                    << QByteArray("Moscow\r\nTverskaya 1");
+        QTest::newRow("two lines and an empty one")
+            << QStringList{"Moscow", "Tverskaya 1", ""} << QByteArray("Moscow\r\nTverskaya 1");
         QTest::newRow("blank lines around") << QStringList{"", "  ", " a ", "b  ", "", ""} << QByteArray("a \r\nb");
         QTest::newRow("inner empty line kept") << QStringList{"a", "", "b"} << QByteArray("a\r\n\r\nb");
         QTest::newRow("nothing") << QStringList{} << QByteArray();
@@ -103,7 +107,7 @@ private slots:
         for (const QString& line : lines) {
             bytes.push_back(line.toStdString());
         }
-        QCOMPARE(QByteArray::fromStdString(contacts::AddressFromLines(bytes)), stored);
+        QCOMPARE(QByteArray::fromStdString(contacts::addressFromLines(bytes)), stored);
     }
 
     void addressLines_data() {
@@ -118,7 +122,7 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(QStringList, lines);
         QStringList got;
-        for (const std::string& line : contacts::AddressLines(stored.toStdString())) {
+        for (const std::string& line : contacts::addressLines(stored.toStdString())) {
             got.append(QString::fromStdString(line));
         }
         QCOMPARE(got, lines);
@@ -127,15 +131,19 @@ private slots:
     void applicationTitle_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "Vellumar" << "Vellumar";
-        QTest::newRow("with folder and extension") << "/opt/book/VELLUMAR.exe" << "Vellumar";
-        QTest::newRow("tracker") << "/x/NATALOG" << "Natalog";
-        QTest::newRow("dot in folder only") << "/a.b/Natalog" << "Natalog";
+        QTest::newRow("plain") << "Vellumar"
+                               << "Vellumar";
+        QTest::newRow("with folder and extension") << "/opt/book/VELLUMAR.exe"
+                                                   << "Vellumar";
+        QTest::newRow("tracker") << "/x/NATALOG"
+                                 << "Natalog";
+        QTest::newRow("dot in folder only") << "/a.b/Natalog"
+                                            << "Natalog";
     }
     void applicationTitle() {
         QFETCH(QString, file);
         QFETCH(QString, title);
-        QCOMPARE(QString::fromStdString(contacts::ApplicationTitle(file.toStdString())), title);
+        QCOMPARE(QString::fromStdString(contacts::applicationTitle(file.toStdString())), title);
     }
 };
 

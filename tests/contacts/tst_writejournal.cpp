@@ -35,32 +35,32 @@ TZapis Person(const char* name, std::int32_t nomer) {
     return zapis;
 }
 
-QByteArray Bytes(const TZapis& zapis) {
-    const auto bytes = contacts::EncodeZapis(zapis);
+QByteArray bytesOf(const TZapis& zapis) {
+    const auto bytes = contacts::encodeZapis(zapis);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-QByteArray OldBook() {
+QByteArray oldBook() {
     QByteArray book;
     for (std::int32_t slot = 0; slot < kSlots; ++slot) {
-        book += Bytes(Person(QByteArray("old ").append(QByteArray::number(slot)).constData(), slot));
+        book += bytesOf(Person(QByteArray("old ").append(QByteArray::number(slot)).constData(), slot));
     }
     return book;
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
+void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // Overwrites part of the book in place (same file, same inode), as the writer's own pwrite would.
-void Patch(const QString& path, qint64 offset, const QByteArray& bytes) {
+void patch(const QString& path, qint64 offset, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.seek(offset));
@@ -69,14 +69,14 @@ void Patch(const QString& path, qint64 offset, const QByteArray& bytes) {
 
 // A writer process that writes `zapis` into `slot` and dies before it closes the book, as a kill
 // after the write would leave it.
-void WriteAndDie(const std::string& base, std::int32_t slot, const TZapis& zapis) {
+void writeAndDie(const std::string& base, std::int32_t slot, const TZapis& zapis) {
     const pid_t child = fork();
     QVERIFY(child >= 0);
     if (child == 0) {
         try {
             ContactFile file(base);
-            file.Seek(slot);
-            file.Write(zapis);
+            file.seek(slot);
+            file.write(zapis);
             _exit(0); // with the book still open: nothing after the write runs
         } catch (...) {
             _exit(1);
@@ -89,7 +89,7 @@ void WriteAndDie(const std::string& base, std::int32_t slot, const TZapis& zapis
 
 // Runs `body` in a child process and gives its exit code; -1 when it had not ended after `seconds`
 // (it is then killed), so that a wait without end fails the test instead of stopping it.
-int ExitCodeWithin(const std::function<int()>& body, int seconds) {
+int exitCodeWithin(const std::function<int()>& body, int seconds) {
     const pid_t child = fork();
     if (child == 0) {
         int code = 99;
@@ -114,7 +114,7 @@ int ExitCodeWithin(const std::function<int()>& body, int seconds) {
 
 // A journal entry as a writer lays it down: magic "VJN2", FNV-1a checksum of the rest, slot, the
 // append flag, the slot's bytes before and after. Made here byte by byte, as a hostile file would be.
-QByteArray CraftedEntry(std::int64_t slot, std::uint64_t appends, const QByteArray& before, const QByteArray& after) {
+QByteArray craftedEntry(std::int64_t slot, std::uint64_t appends, const QByteArray& before, const QByteArray& after) {
     QByteArray entry(24, '\0');
     std::memcpy(entry.data() + 8, &slot, sizeof slot);
     std::memcpy(entry.data() + 16, &appends, sizeof appends);
@@ -131,7 +131,7 @@ QByteArray CraftedEntry(std::int64_t slot, std::uint64_t appends, const QByteArr
 }
 
 // The slot number whose offset, slot x 728 taken modulo 2^64, is `offset`: a multiple of 8 only.
-std::int64_t SlotOverflowingTo(std::uint64_t offset) {
+std::int64_t slotOverflowingTo(std::uint64_t offset) {
     // 728 = 8 x 91; 91 is odd, so it has an inverse modulo 2^61 (Newton's iteration doubles the bits).
     std::uint64_t inverse = 91;
     for (int i = 0; i < 6; ++i) {
@@ -145,7 +145,7 @@ struct SlotLockProbe {
     int fd;
     explicit SlotLockProbe(const QString& base) : fd(::open(base.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC)) {}
     ~SlotLockProbe() { ::close(fd); }
-    struct flock Range(short type, std::int32_t slot) const {
+    struct flock range(short type, std::int32_t slot) const {
         struct flock lock {};
         lock.l_type = type;
         lock.l_whence = SEEK_SET;
@@ -153,13 +153,13 @@ struct SlotLockProbe {
         lock.l_len = kSlotSize;
         return lock;
     }
-    bool Hold(std::int32_t slot) const {
-        struct flock lock = Range(F_WRLCK, slot);
+    bool hold(std::int32_t slot) const {
+        struct flock lock = range(F_WRLCK, slot);
         return fcntl(fd, F_OFD_SETLK, &lock) == 0;
     }
     // Whether any other open holds a lock on the slot now.
-    bool HeldElsewhere(std::int32_t slot) const {
-        struct flock lock = Range(F_WRLCK, slot);
+    bool heldElsewhere(std::int32_t slot) const {
+        struct flock lock = range(F_WRLCK, slot);
         return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     }
 };
@@ -169,9 +169,9 @@ enum class Damage { Torn, NotBegun, None, EntryCut, BookReplaced, HalfAppended }
 struct Book {
     QTemporaryDir dir;
     QString base = dir.filePath(QStringLiteral("Base.dat"));
-    QString journal = QString::fromStdString(contacts::WriteJournal::PathFor(base.toStdString()));
-    QString Photo(std::int32_t slot) const {
-        return QString::fromStdString(contacts::PhotoPath(dir.path().toStdString(), slot));
+    QString journal = QString::fromStdString(contacts::WriteJournal::pathFor(base.toStdString()));
+    QString photo(std::int32_t slot) const {
+        return QString::fromStdString(contacts::photoPath(dir.path().toStdString(), slot));
     }
 };
 
@@ -205,35 +205,35 @@ private slots:
         QFETCH(Damage, damage);
         QFETCH(bool, finished);
         Book book;
-        const QByteArray old = OldBook();
-        WriteAll(book.base, old);
+        const QByteArray old = oldBook();
+        writeAll(book.base, old);
         QVERIFY(QDir(book.dir.path()).mkpath(QStringLiteral("Photos")));
-        WriteAll(book.Photo(slot), "picture of the old contact");
-        const TZapis written = freed ? contacts::FreeZapis() : Person("new", slot);
-        WriteAndDie(book.base.toStdString(), slot, written);
+        writeAll(book.photo(slot), "picture of the old contact");
+        const TZapis written = freed ? contacts::freeZapis() : Person("new", slot);
+        writeAndDie(book.base.toStdString(), slot, written);
         QVERIFY(QFile::exists(book.journal));
 
         const qint64 offset = slot * kSlotSize;
         const QByteArray before = old.mid(offset, kSlotSize); // empty for an append
         switch (damage) {
         case Damage::Torn: // the first part of the write went in, the rest did not
-            Patch(book.base, offset + kSlotSize / 2, before.mid(kSlotSize / 2));
+            patch(book.base, offset + kSlotSize / 2, before.mid(kSlotSize / 2));
             break;
         case Damage::NotBegun:
-            Patch(book.base, offset, before);
+            patch(book.base, offset, before);
             break;
         case Damage::EntryCut: {
-            Patch(book.base, offset, before);
-            QByteArray entry = ReadAll(book.journal);
+            patch(book.base, offset, before);
+            QByteArray entry = readAll(book.journal);
             entry[entry.size() - 1] = static_cast<char>(entry[entry.size() - 1] ^ 0x5A);
-            WriteAll(book.journal, entry);
+            writeAll(book.journal, entry);
             break;
         }
         case Damage::BookReplaced: { // another copy of the book put in place, another contact in the slot
             QByteArray other = old;
-            other.replace(offset, kSlotSize, Bytes(Person("other 5", slot)));
+            other.replace(offset, kSlotSize, bytesOf(Person("other 5", slot)));
             QVERIFY(QFile::remove(book.base));
-            WriteAll(book.base, other);
+            writeAll(book.base, other);
             break;
         }
         case Damage::HalfAppended:
@@ -242,47 +242,47 @@ private slots:
         case Damage::None:
             break;
         }
-        const QByteArray left = ReadAll(book.base);
+        const QByteArray left = readAll(book.base);
 
         {
             ContactFile next(book.base.toStdString());
-            next.Close();
+            next.close();
         }
-        const QByteArray after = ReadAll(book.base);
+        const QByteArray after = readAll(book.base);
         if (finished) {
             QCOMPARE(after.size(), qMax(old.size(), offset + kSlotSize));
-            QCOMPARE(after.mid(offset, kSlotSize), Bytes(written));
+            QCOMPARE(after.mid(offset, kSlotSize), bytesOf(written));
             QCOMPARE(after.left(offset), old.left(offset));
             QCOMPARE(after.mid(offset + kSlotSize), old.mid(offset + kSlotSize));
         } else {
             QCOMPARE(after, left);
         }
         // A freed slot keeps no photo; any other outcome leaves the photo to the store.
-        QCOMPARE(QFile::exists(book.Photo(slot)), !(finished && freed));
+        QCOMPARE(QFile::exists(book.photo(slot)), !(finished && freed));
 
         // Finished once: a later open finds nothing to do, even when the slot is changed meanwhile.
-        Patch(book.base, offset, Bytes(Person("changed since", slot)));
+        patch(book.base, offset, bytesOf(Person("changed since", slot)));
         ContactFile again(book.base.toStdString());
-        again.Close();
-        QCOMPARE(ReadAll(book.base).mid(offset, kSlotSize), Bytes(Person("changed since", slot)));
+        again.close();
+        QCOMPARE(readAll(book.base).mid(offset, kSlotSize), bytesOf(Person("changed since", slot)));
     }
 
     // A writer that is still running owns its entry: an open beside it must not write for it.
     void liveWritersEntryIsLeftAlone() {
         Book book;
-        const QByteArray old = OldBook();
-        WriteAll(book.base, old);
+        const QByteArray old = oldBook();
+        writeAll(book.base, old);
         ContactFile writer(book.base.toStdString());
-        writer.Seek(2);
-        writer.Write(Person("new", 2));
-        Patch(book.base, 2 * kSlotSize, old.mid(2 * kSlotSize, kSlotSize)); // as if between its two writes
+        writer.seek(2);
+        writer.write(Person("new", 2));
+        patch(book.base, 2 * kSlotSize, old.mid(2 * kSlotSize, kSlotSize)); // as if between its two writes
         {
             ContactFile reader(book.base.toStdString());
-            reader.Seek(2);
-            QCOMPARE(reader.Read().FIO, std::string("old 2"));
-            reader.Close();
+            reader.seek(2);
+            QCOMPARE(reader.read().FIO, std::string("old 2"));
+            reader.close();
         }
-        writer.Close();
+        writer.close();
     }
 
     // An entry is acted on only when every field fits the book; a crafted one changes nothing.
@@ -291,18 +291,18 @@ private slots:
         QTest::addColumn<quint64>("appends");
         QTest::addColumn<qint64>("beforeAt"); // where in the book the entry's old bytes are taken from
         QTest::addColumn<QByteArray>("after");
-        const QByteArray forged = Bytes(Person("forged", 5));
+        const QByteArray forged = bytesOf(Person("forged", 5));
         // 2 x 728 + 360: the second half of slot 2 and the first half of slot 3.
         QTest::newRow("slot overflowing into two other records")
-            << SlotOverflowingTo(2 * kSlotSize + 360) << quint64(0) << qint64(2 * kSlotSize + 360) << forged;
+            << slotOverflowingTo(2 * kSlotSize + 360) << quint64(0) << qint64(2 * kSlotSize + 360) << forged;
         QTest::newRow("slot past the end") << std::int64_t(kSlots + 2) << quint64(0) << qint64(-1) << forged;
         QTest::newRow("negative slot") << std::int64_t(-3) << quint64(0) << qint64(-1) << forged;
         QTest::newRow("append flag neither 0 nor 1") << std::int64_t(kSlots) << quint64(2) << qint64(-1) << forged;
         QTest::newRow("append with old bytes") << std::int64_t(kSlots) << quint64(1) << qint64(0) << forged;
         QByteArray overlong = forged;
         overlong[0] = static_cast<char>(200); // a name length beyond its 150 bytes
-        QTest::newRow("name length beyond its field") << std::int64_t(5) << quint64(0) << qint64(5 * kSlotSize)
-                                                      << overlong;
+        QTest::newRow("name length beyond its field")
+            << std::int64_t(5) << quint64(0) << qint64(5 * kSlotSize) << overlong;
         QByteArray stray = forged;
         stray[151] = 'x'; // the byte between the name and the date, which no field covers
         QTest::newRow("bytes where no field is") << std::int64_t(5) << quint64(0) << qint64(5 * kSlotSize) << stray;
@@ -314,22 +314,22 @@ private slots:
         QFETCH(qint64, beforeAt);
         QFETCH(QByteArray, after);
         Book book;
-        const QByteArray old = OldBook();
-        WriteAll(book.base, old);
+        const QByteArray old = oldBook();
+        writeAll(book.base, old);
         const QByteArray before = beforeAt >= 0 ? old.mid(beforeAt, kSlotSize) : QByteArray();
-        WriteAll(book.journal, CraftedEntry(slot, appends, before, after));
+        writeAll(book.journal, craftedEntry(slot, appends, before, after));
         {
             ContactFile next(book.base.toStdString());
-            next.Close();
+            next.close();
         }
-        QCOMPARE(ReadAll(book.base), old);
+        QCOMPARE(readAll(book.base), old);
     }
 
     // A writer waiting for another writer to finish holds no slot: whoever else needs that slot
     // (a reader, or an open finishing a killed writer's entry) is never kept waiting on it in turn.
     void waitingWriterHoldsNoSlot() {
         Book book;
-        WriteAll(book.base, OldBook());
+        writeAll(book.base, oldBook());
         int toFirst[2];
         int fromFirst[2];
         QCOMPARE(pipe(toFirst), 0);
@@ -337,52 +337,52 @@ private slots:
         const pid_t first = fork();
         if (first == 0) { // a writer whose operation is still under way (its photo step, say)
             ContactFile file(book.base.toStdString());
-            file.Seek(1);
-            file.Write(Person("first", 1));
+            file.seek(1);
+            file.write(Person("first", 1));
             char byte = 'w';
             [[maybe_unused]] const ssize_t said = write(fromFirst[1], &byte, 1);
             [[maybe_unused]] const ssize_t heard = read(toFirst[0], &byte, 1);
-            file.Close();
+            file.close();
             _exit(0);
         }
         char byte = 0;
         QCOMPARE(read(fromFirst[0], &byte, 1), ssize_t(1));
         const pid_t second = fork();
         if (second == 0) {
-            contacts::SetLockPatience(std::chrono::seconds(20));
+            contacts::setLockPatience(std::chrono::seconds(20));
             ContactFile file(book.base.toStdString());
-            file.Seek(5);
-            file.Write(Person("second", 5));
-            file.Close();
+            file.seek(5);
+            file.write(Person("second", 5));
+            file.close();
             _exit(0);
         }
         QTest::qWait(400); // the second writer is waiting by now
-        const bool slotHeld = SlotLockProbe(book.base).HeldElsewhere(5);
+        const bool slotHeld = SlotLockProbe(book.base).heldElsewhere(5);
         QCOMPARE(write(toFirst[1], "x", 1), ssize_t(1));
         int status = 0;
         QCOMPARE(waitpid(first, &status, 0), first);
         QCOMPARE(waitpid(second, &status, 0), second);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         QVERIFY2(!slotHeld, "the waiting writer holds the slot it is about to write");
-        QCOMPARE(ReadAll(book.base).mid(5 * kSlotSize, kSlotSize), Bytes(Person("second", 5)));
+        QCOMPARE(readAll(book.base).mid(5 * kSlotSize, kSlotSize), bytesOf(Person("second", 5)));
     }
 
     // Finishing a killed writer's entry needs its slot; when another program keeps that slot locked,
     // the open gives up after the lock patience with the system's answer instead of waiting for ever.
     void recoveryGivesUpOnALockedSlot() {
         Book book;
-        WriteAll(book.base, OldBook());
-        WriteAndDie(book.base.toStdString(), 5, Person("new", 5));
+        writeAll(book.base, oldBook());
+        writeAndDie(book.base.toStdString(), 5, Person("new", 5));
         const SlotLockProbe other(book.base);
-        QVERIFY(other.Hold(5));
-        const int code = ExitCodeWithin(
+        QVERIFY(other.hold(5));
+        const int code = exitCodeWithin(
             [&book] {
-                contacts::SetLockPatience(std::chrono::milliseconds(200));
+                contacts::setLockPatience(std::chrono::milliseconds(200));
                 try {
                     ContactFile file(book.base.toStdString());
                 } catch (const contacts::IoError& error) {
                     return error.errorNumber() == EAGAIN && std::strcmp(error.what(), std::strerror(EAGAIN)) == 0 ? 0
-                                                                                                                    : 2;
+                                                                                                                  : 2;
                 }
                 return 1;
             },
@@ -393,18 +393,18 @@ private slots:
     // A book closed after its write leaves no entry behind to finish.
     void closedWriteLeavesNothingToFinish() {
         Book book;
-        const QByteArray old = OldBook();
-        WriteAll(book.base, old);
+        const QByteArray old = oldBook();
+        writeAll(book.base, old);
         {
             ContactFile writer(book.base.toStdString());
-            writer.Seek(4);
-            writer.Write(Person("new", 4));
-            writer.Close();
+            writer.seek(4);
+            writer.write(Person("new", 4));
+            writer.close();
         }
-        Patch(book.base, 4 * kSlotSize, old.mid(4 * kSlotSize, kSlotSize));
+        patch(book.base, 4 * kSlotSize, old.mid(4 * kSlotSize, kSlotSize));
         ContactFile next(book.base.toStdString());
-        next.Seek(4);
-        QCOMPARE(next.Read().FIO, std::string("old 4"));
+        next.seek(4);
+        QCOMPARE(next.read().FIO, std::string("old 4"));
     }
 };
 

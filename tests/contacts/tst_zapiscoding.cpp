@@ -8,11 +8,11 @@ using contacts::TZapis;
 
 namespace {
 
-QByteArray Bytes(const contacts::ZapisBytes& bytes) {
+QByteArray bytesOf(const contacts::ZapisBytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-TZapis FullRecord() {
+TZapis fullRecord() {
     TZapis zapis;
     zapis.FIO = std::string(150, 'F');
     zapis.DataRojd = 31213.0;
@@ -38,7 +38,7 @@ private slots:
         zapis.FIO = "\xC8\xE2\xE0\xED\xEE\xE2"; // Иванов
         zapis.DataRojd = 31213.0;               // 15 June 1985
         zapis.Nomer = 17;
-        const QByteArray bytes = Bytes(contacts::EncodeZapis(zapis));
+        const QByteArray bytes = bytesOf(contacts::encodeZapis(zapis));
         QCOMPARE(bytes.size(), 728);
         QCOMPARE(bytes.mid(0, 7), QByteArray::fromHex("06C8E2E0EDEEE2"));
         QCOMPARE(bytes.mid(152, 8), QByteArray::fromHex("00000000407BDE40"));
@@ -46,7 +46,7 @@ private slots:
     }
 
     void fieldOffsets() {
-        const QByteArray bytes = Bytes(contacts::EncodeZapis(FullRecord()));
+        const QByteArray bytes = bytesOf(contacts::encodeZapis(fullRecord()));
         QCOMPARE(static_cast<quint8>(bytes[0]), quint8(150));
         QCOMPARE(static_cast<quint8>(bytes[160]), quint8(255));
         QCOMPARE(static_cast<quint8>(bytes[416]), quint8(50));
@@ -62,9 +62,9 @@ private slots:
     }
 
     void roundTrip() {
-        const TZapis zapis = FullRecord();
-        const auto bytes = contacts::EncodeZapis(zapis);
-        QVERIFY(contacts::DecodeZapis(bytes) == zapis);
+        const TZapis zapis = fullRecord();
+        const auto bytes = contacts::encodeZapis(zapis);
+        QVERIFY(contacts::decodeZapis(bytes) == zapis);
     }
 
     void textsLongerThanTheirFieldAreCut_data() {
@@ -80,11 +80,11 @@ private slots:
         TZapis zapis;
         zapis.FIO = std::string(static_cast<std::size_t>(fioLength), 'x');
         zapis.Mail1 = std::string(60, 'm');
-        const auto bytes = contacts::EncodeZapis(zapis);
+        const auto bytes = contacts::encodeZapis(zapis);
         QCOMPARE(int(bytes[0]), storedLength);
         QCOMPARE(int(bytes[416]), 50);
         QCOMPARE(bytes[151], std::uint8_t(0)); // the 151st character never reaches the file
-        QCOMPARE(contacts::DecodeZapis(bytes).FIO.size(), std::size_t(storedLength));
+        QCOMPARE(contacts::decodeZapis(bytes).FIO.size(), std::size_t(storedLength));
     }
 
     void lengthByteAboveCapacityTakesTheCapacity() {
@@ -93,14 +93,14 @@ private slots:
         bytes[0] = 255;   // FIO capacity 150
         bytes[416] = 255; // Mail1 capacity 50
         bytes[160] = 255; // Adr capacity 255: exact
-        const TZapis zapis = contacts::DecodeZapis(bytes);
+        const TZapis zapis = contacts::decodeZapis(bytes);
         QCOMPARE(zapis.FIO.size(), std::size_t(150));
         QCOMPARE(zapis.Mail1.size(), std::size_t(50));
         QCOMPARE(zapis.Adr.size(), std::size_t(255));
     }
 
     void freeRecordIsZeroButDeleted() {
-        const auto bytes = contacts::EncodeZapis(contacts::FreeZapis());
+        const auto bytes = contacts::encodeZapis(contacts::freeZapis());
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             QCOMPARE(int(bytes[i]), i == contacts::kDeletedOffset ? 1 : 0);
         }
@@ -112,7 +112,7 @@ private slots:
         bytes[1] = 'A';
         bytes[2] = 'B';
         bytes[3] = 'C'; // left over from a longer name
-        QCOMPARE(contacts::DecodeZapis(bytes).FIO, std::string("AB"));
+        QCOMPARE(contacts::decodeZapis(bytes).FIO, std::string("AB"));
     }
 };
 

@@ -29,8 +29,8 @@ public:
         calls.append(QStringLiteral("CheckDoubleFIO:") + fio);
         return duplicate;
     }
-    void addContact() override { Store(QStringLiteral("AddZapis")); }
-    void updateContact() override { Store(QStringLiteral("UpdateZapis")); }
+    void addContact() override { store(QStringLiteral("AddZapis")); }
+    void updateContact() override { store(QStringLiteral("UpdateZapis")); }
 
     QStringList calls;
     bool duplicate = false;
@@ -39,7 +39,7 @@ public:
     std::optional<picture::Picture> storedPicture;
 
 private:
-    void Store(const QString& name) {
+    void store(const QString& name) {
         calls.append(name);
         storedValues = form_.contactValues();
         storedPicture = form_.photo();
@@ -53,11 +53,11 @@ private:
 // The picture dialog and the import pipeline, answered by the test.
 class FakeImporter : public picture::PhotoImporter {
 public:
-    QStringList ChoosePictureFiles(QWidget*) override {
+    QStringList choosePictureFiles(QWidget*) override {
         ++dialogsShown;
         return chosen;
     }
-    QImage ImportPhoto(const QString& path) override {
+    QImage importPhoto(const QString& path) override {
         imported.append(path);
         if (failure) {
             failure();
@@ -73,7 +73,7 @@ public:
 };
 
 // Types text key by key as a keyboard would, any script (QTest::keyClicks takes Latin-1 only).
-inline void TypeText(QWidget* widget, const QString& text) {
+inline void typeText(QWidget* widget, const QString& text) {
     for (const QChar ch : text) {
         const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
         QTest::sendKeyEvent(QTest::Press, widget, key, QString(ch), Qt::NoModifier);
@@ -81,7 +81,7 @@ inline void TypeText(QWidget* widget, const QString& text) {
     }
 }
 
-inline QImage FilledImage(int width, int height, QColor colour) {
+inline QImage filledImage(int width, int height, QColor colour) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;
@@ -90,7 +90,7 @@ inline QImage FilledImage(int width, int height, QColor colour) {
 // A program folder with "Base.dat" and "Photos", the editor on it and the fakes around it.
 struct EditorFixture {
     EditorFixture() {
-        QFile base(QString::fromStdString(contacts::BasePath(Folder())));
+        QFile base(QString::fromStdString(contacts::basePath(Folder())));
         base.open(QIODevice::WriteOnly);
         QDir(dir.path()).mkdir(QStringLiteral("Photos"));
         form = std::make_unique<editor::ContactEditor>(Folder(), messages, launcher, &importer);
@@ -100,13 +100,13 @@ struct EditorFixture {
 
     std::string Folder() const { return dir.path().toStdString() + "/"; }
 
-    void Open(const QString& caption) {
+    void open(const QString& caption) {
         form->setWindowTitle(caption);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    template <typename T = QWidget> T* Find(const char* name) const {
+    template <typename T = QWidget> T* find(const char* name) const {
         T* widget = form->findChild<T*>(QString::fromLatin1(name));
         if (!widget) {
             throw std::logic_error(std::string("no control ") + name);
@@ -114,7 +114,7 @@ struct EditorFixture {
         return widget;
     }
 
-    void Click(const char* name) { QTest::mouseClick(Find(name), Qt::LeftButton); }
+    void click(const char* name) { QTest::mouseClick(find(name), Qt::LeftButton); }
 
     QStringList Shown() const {
         QStringList texts;
@@ -132,7 +132,7 @@ struct EditorFixture {
     std::unique_ptr<FakeHost> host;
 };
 
-inline store::ContactValues SampleValues() {
+inline store::ContactValues sampleValues() {
     store::ContactValues values;
     values.fio = QStringLiteral("Иванов Иван");
     values.tel1 = QStringLiteral("111");

@@ -10,14 +10,14 @@
 
 namespace {
 
-void Type(QWidget* widget, const QString& text) {
+void type(QWidget* widget, const QString& text) {
     for (const QChar ch : text) {
         const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
         QTest::sendKeyEvent(QTest::Click, widget, key, QString(ch), Qt::NoModifier);
     }
 }
 
-void Paste(QWidget* widget, const QString& text) {
+void paste(QWidget* widget, const QString& text) {
     QApplication::clipboard()->setText(text);
     QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
 }
@@ -35,65 +35,67 @@ private slots:
 
     // Each line break takes two of the 255 places, as CR LF does in the stored address.
     void typingStopsAtTheStoredLimit() {
-        Type(memo.get(), QString(250, u'д'));
+        type(memo.get(), QString(250, u'д'));
         QTest::keyClick(memo.get(), Qt::Key_Return);
-        Type(memo.get(), QStringLiteral("12345"));
-        QCOMPARE(memo->Lines(), (QStringList{QString(250, u'д'), QStringLiteral("123")}));
-        QCOMPARE(memo->StoredLength(), 255);
+        type(memo.get(), QStringLiteral("12345"));
+        QCOMPARE(memo->lines(), (QStringList{QString(250, u'д'), QStringLiteral("123")}));
+        QCOMPARE(memo->storedLength(), 255);
     }
 
     void breakNeedsTwoPlaces() {
-        Type(memo.get(), QString(254, u'a'));
+        type(memo.get(), QString(254, u'a'));
         QTest::keyClick(memo.get(), Qt::Key_Return);
-        QCOMPARE(memo->Lines(), QStringList{QString(254, u'a')});
-        Type(memo.get(), QStringLiteral("bc"));
-        QCOMPARE(memo->StoredLength(), 255);
+        QCOMPARE(memo->lines(), QStringList{QString(254, u'a')});
+        type(memo.get(), QStringLiteral("bc"));
+        QCOMPARE(memo->storedLength(), 255);
     }
 
     void shiftEnterIsAPlainLineBreak() {
-        Type(memo.get(), QStringLiteral("a"));
+        type(memo.get(), QStringLiteral("a"));
         QTest::keyClick(memo.get(), Qt::Key_Return, Qt::ShiftModifier);
-        Type(memo.get(), QStringLiteral("b"));
-        QCOMPARE(memo->Lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        type(memo.get(), QStringLiteral("b"));
+        QCOMPARE(memo->lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     }
 
     void typingOverASelectionFreesItsPlaces() {
-        memo->SetLines({QString(200, u'x'), QString(51, u'y')});
-        QCOMPARE(memo->StoredLength(), 253);
+        memo->setLines({QString(200, u'x'), QString(51, u'y')});
+        QCOMPARE(memo->storedLength(), 253);
         QTextCursor cursor = memo->textCursor();
         cursor.setPosition(195);
         cursor.setPosition(205, QTextCursor::KeepAnchor); // five x, the break and four y
         memo->setTextCursor(cursor);
-        Type(memo.get(), QString(13, u'z'));
-        QCOMPARE(memo->StoredLength(), 255);
-        QCOMPARE(memo->Lines(), QStringList{QString(195, u'x') + QString(13, u'z') + QString(47, u'y')});
+        type(memo.get(), QString(13, u'z'));
+        QCOMPARE(memo->storedLength(), 255);
+        QCOMPARE(memo->lines(), QStringList{QString(195, u'x') + QString(13, u'z') + QString(47, u'y')});
     }
 
     void pasting_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("windows breaks") << "" << "a\r\nb\rc" << QStringList{"a", "b", "c"};
-        QTest::newRow("cut to the room left") << QString(250, u'x') << "12\n345"
-                                              << QStringList{QString(250, u'x') + "12", "3"};
+        QTest::newRow("windows breaks") << ""
+                                        << "a\r\nb\rc" << QStringList{"a", "b", "c"};
+        QTest::newRow("cut to the room left")
+            << QString(250, u'x') << "12\n345" << QStringList{QString(250, u'x') + "12", "3"};
         QTest::newRow("break that does not fit") << QString(254, u'x') << "\nab" << QStringList{QString(254, u'x')};
-        QTest::newRow("outside the code page, refused whole") << "ok" << "abc中" << QStringList{"ok"};
+        QTest::newRow("outside the code page, refused whole") << "ok"
+                                                              << "abc中" << QStringList{"ok"};
     }
     void pasting() {
         QFETCH(QString, before);
         QFETCH(QString, pasted);
         QFETCH(QStringList, lines);
-        memo->SetLines(before.isEmpty() ? QStringList{} : QStringList{before});
+        memo->setLines(before.isEmpty() ? QStringList{} : QStringList{before});
         memo->moveCursor(QTextCursor::End);
-        Paste(memo.get(), pasted);
-        QCOMPARE(memo->Lines(), lines);
+        paste(memo.get(), pasted);
+        QCOMPARE(memo->lines(), lines);
     }
 
     void readOnlyMemoTakesNothing() {
         memo->setReadOnly(true);
-        Type(memo.get(), QStringLiteral("a"));
+        type(memo.get(), QStringLiteral("a"));
         QTest::keyClick(memo.get(), Qt::Key_Return);
-        QVERIFY(memo->Lines().isEmpty());
+        QVERIFY(memo->lines().isEmpty());
     }
 
     void linesRoundTrip_data() {
@@ -104,18 +106,18 @@ private slots:
     }
     void linesRoundTrip() {
         QFETCH(QStringList, lines);
-        memo->SetLines(lines);
-        QCOMPARE(memo->Lines(), lines);
+        memo->setLines(lines);
+        QCOMPARE(memo->lines(), lines);
     }
 
     void lineEditPasteOutsideTheCodePageIsRefused() {
         QLineEdit edit;
         edit.setValidator(new editor::Cp1251Validator(&edit));
         edit.show();
-        Type(&edit, QStringLiteral("ab"));
-        Paste(&edit, QStringLiteral("x😀"));
+        type(&edit, QStringLiteral("ab"));
+        paste(&edit, QStringLiteral("x😀"));
         QCOMPARE(edit.text(), QStringLiteral("ab"));
-        Paste(&edit, QStringLiteral("«ё»"));
+        paste(&edit, QStringLiteral("«ё»"));
         QCOMPARE(edit.text(), QStringLiteral("ab«ё»"));
     }
 
@@ -129,14 +131,15 @@ private slots:
         QTest::newRow("cyrillic") << QStringLiteral("я@я.рф") << QByteArray("mailto:%D1%8F@%D1%8F.%D1%80%D1%84");
         QTest::newRow("stray percent") << "a%zz@x" << QByteArray("mailto:a%25zz@x");
         QTest::newRow("angle brackets and quote") << "\"A\" <a@b>" << QByteArray("mailto:%22A%22%20%3Ca@b%3E");
-        QTest::newRow("no headers from the address") << "a@b?attach=/etc/passwd" << QByteArray("mailto:a@b%3Fattach=/etc/passwd");
+        QTest::newRow("no headers from the address")
+            << "a@b?attach=/etc/passwd" << QByteArray("mailto:a@b%3Fattach=/etc/passwd");
         QTest::newRow("no fragment from the address") << "a@b#x" << QByteArray("mailto:a@b%23x");
         QTest::newRow("another scheme inside") << "javascript:x" << QByteArray("mailto:javascript:x");
     }
     void mailtoUrl() {
         QFETCH(QString, address);
         QFETCH(QByteArray, encoded);
-        const QUrl url = editor::MailtoUrl(address);
+        const QUrl url = editor::mailtoUrl(address);
         QVERIFY(url.isValid());
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
         QCOMPARE(url.toEncoded(), encoded);

@@ -21,28 +21,28 @@ namespace {
 constexpr int kDateOffset = 152;
 constexpr int kDateSize = 8;
 
-double FromBits(quint64 bits) {
+double fromBits(quint64 bits) {
     double number = 0.0;
     std::memcpy(&number, &bits, sizeof number);
     return number;
 }
 
-double DayNumber(const QDate& date) {
-    return contacts::DateNumberFromCivil({date.year(), date.month(), date.day()});
+double dayNumber(const QDate& date) {
+    return contacts::dateNumberFromCivil({date.year(), date.month(), date.day()});
 }
 
-contacts::TZapis Contact(const QString& fio, std::int32_t slot, double dataRojd) {
-    contacts::TZapis zapis = fixture::Live(fio, slot);
+contacts::TZapis contact(const QString& fio, std::int32_t slot, double dataRojd) {
+    contacts::TZapis zapis = fixture::live(fio, slot);
     zapis.DataRojd = dataRojd;
     zapis.Tel1 = "100";
     return zapis;
 }
 
-QByteArray DateBytes(const QString& base, int slot) {
+QByteArray dateBytes(const QString& base, int slot) {
     return fixture::SlotBytes(base, slot).mid(kDateOffset, kDateSize);
 }
 
-QByteArray FileBytes(const QString& path) {
+QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -50,26 +50,26 @@ QByteArray FileBytes(const QString& path) {
 // The book's window with an editor whose picture dialog and import the test answers.
 struct Book {
     explicit Book(const std::vector<contacts::TZapis>& records) {
-        window.Create(records);
+        window.create(records);
         window.editor = std::make_unique<editor::ContactEditor>(window.Folder().toStdString(), window.messages,
                                                                 window.launcher, &importer, window.window.get());
         window.editor->setHost(window.window.get());
         window.window->setEditor(window.editor.get());
-        window.Show();
+        window.show();
     }
 
     // Opens the contact with the button of that mode and runs `step` in the editor.
-    void Open(const QString& fio, const char* button, const std::function<void(editor::ContactEditor&)>& step) {
-        window.SelectCaption(fio);
-        window.WhenEditorShown(step);
-        QTest::mouseClick(window.Button(button), Qt::LeftButton);
+    void open(const QString& fio, const char* button, const std::function<void(editor::ContactEditor&)>& step) {
+        window.selectCaption(fio);
+        window.whenEditorShown(step);
+        QTest::mouseClick(window.buttonNamed(button), Qt::LeftButton);
     }
 
     QDateEdit* DateField() const {
         return window.editor->findChild<QDateEdit*>(QStringLiteral("RzDateTimeEditDataRojd"));
     }
 
-    void ClickSave() { QTest::mouseClick(window.Button("RzBitBtnSave"), Qt::LeftButton); }
+    void clickSave() { QTest::mouseClick(window.buttonNamed("RzBitBtnSave"), Qt::LeftButton); }
 
     WindowFixture window;
     editortest::FakeImporter importer;
@@ -87,41 +87,41 @@ private slots:
         QTest::addColumn<QString>("shown");
         const QString unknown = QStringLiteral("не указана");
         QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << unknown;
-        QTest::newRow("NaN with a payload") << FromBits(0x7FF4000000C0FFEEull) << unknown;
-        QTest::newRow("negative NaN") << FromBits(0xFFF8000000000001ull) << unknown;
+        QTest::newRow("NaN with a payload") << fromBits(0x7FF4000000C0FFEEull) << unknown;
+        QTest::newRow("negative NaN") << fromBits(0xFFF8000000000001ull) << unknown;
         QTest::newRow("+inf") << std::numeric_limits<double>::infinity() << unknown;
         QTest::newRow("-inf") << -std::numeric_limits<double>::infinity() << unknown;
         QTest::newRow("1e300") << 1e300 << unknown;
         QTest::newRow("-1e300") << -1e300 << unknown;
-        QTest::newRow("year 50") << DayNumber(QDate(50, 6, 15)) << QStringLiteral("15.06.0050");
-        QTest::newRow("year 1") << DayNumber(QDate(1, 1, 1)) << QStringLiteral("01.01.0001");
-        QTest::newRow("year 99, last day") << DayNumber(QDate(99, 12, 31)) << QStringLiteral("31.12.0099");
+        QTest::newRow("year 50") << dayNumber(QDate(50, 6, 15)) << QStringLiteral("15.06.0050");
+        QTest::newRow("year 1") << dayNumber(QDate(1, 1, 1)) << QStringLiteral("01.01.0001");
+        QTest::newRow("year 99, last day") << dayNumber(QDate(99, 12, 31)) << QStringLiteral("31.12.0099");
     }
     void damagedDateIsShownAsSuchAndKept() {
         QFETCH(double, stored);
         QFETCH(QString, shown);
-        Book book({Contact("Аверин", 0, DayNumber(QDate(1990, 7, 21))), Contact("Борисов", 1, stored)});
-        const QByteArray before = DateBytes(book.window.BasePath(), 1);
+        Book book({contact("Аверин", 0, dayNumber(QDate(1990, 7, 21))), contact("Борисов", 1, stored)});
+        const QByteArray before = dateBytes(book.window.basePath(), 1);
 
         QString dateOfFirst;
-        book.Open("Аверин", "RzBitBtnView", [&](editor::ContactEditor&) { dateOfFirst = book.DateField()->text(); });
+        book.open("Аверин", "RzBitBtnView", [&](editor::ContactEditor&) { dateOfFirst = book.DateField()->text(); });
         QCOMPARE(dateOfFirst, QStringLiteral("21.07.1990"));
 
         QString dateShown;
-        book.Open("Борисов", "RzBitBtnChange", [&](editor::ContactEditor&) {
+        book.open("Борисов", "RzBitBtnChange", [&](editor::ContactEditor&) {
             dateShown = book.DateField()->text();
-            TypeText(book.window.EditorField("RzEditTel2"), "555");
-            book.ClickSave();
+            typeText(book.window.editorField("RzEditTel2"), "555");
+            book.clickSave();
         });
         QVERIFY(!book.window.editorLeftOpen);
         QCOMPARE(dateShown, shown);
-        const contacts::TZapis saved = fixture::SlotRecord(book.window.BasePath(), 1);
+        const contacts::TZapis saved = fixture::slotRecord(book.window.basePath(), 1);
         QCOMPARE(saved.Tel2, std::string("555"));
-        QCOMPARE(DateBytes(book.window.BasePath(), 1).toHex(), before.toHex());
+        QCOMPARE(dateBytes(book.window.basePath(), 1).toHex(), before.toHex());
 
         // Viewing it again shows the same, not the date of the contact viewed in between.
-        book.Open("Аверин", "RzBitBtnView", [](editor::ContactEditor&) {});
-        book.Open("Борисов", "RzBitBtnView", [&](editor::ContactEditor&) { dateShown = book.DateField()->text(); });
+        book.open("Аверин", "RzBitBtnView", [](editor::ContactEditor&) {});
+        book.open("Борисов", "RzBitBtnView", [&](editor::ContactEditor&) { dateShown = book.DateField()->text(); });
         QCOMPARE(dateShown, shown);
     }
 
@@ -129,18 +129,18 @@ private slots:
     void dateTypedOverADamagedOneIsStored_data() {
         QTest::addColumn<double>("stored");
         QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("year 50") << DayNumber(QDate(50, 6, 15));
+        QTest::newRow("year 50") << dayNumber(QDate(50, 6, 15));
     }
     void dateTypedOverADamagedOneIsStored() {
         QFETCH(double, stored);
-        Book book({Contact("Борисов", 0, stored)});
-        book.Open("Борисов", "RzBitBtnChange", [&](editor::ContactEditor&) {
+        Book book({contact("Борисов", 0, stored)});
+        book.open("Борисов", "RzBitBtnChange", [&](editor::ContactEditor&) {
             book.DateField()->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(book.DateField(), "03.02.1985");
-            book.ClickSave();
+            book.clickSave();
         });
         QVERIFY(!book.window.editorLeftOpen);
-        QCOMPARE(fixture::SlotRecord(book.window.BasePath(), 0).DataRojd, DayNumber(QDate(1985, 2, 3)));
+        QCOMPARE(fixture::slotRecord(book.window.basePath(), 0).DataRojd, dayNumber(QDate(1985, 2, 3)));
     }
 
     // Saving re-encodes no photo the user left alone: the file keeps its bytes and its time.
@@ -153,69 +153,69 @@ private slots:
     }
     void photoFileChangesOnlyWhenThePhotoDoes() {
         QFETCH(QString, action);
-        Book book({Contact("Фотов", 0, DayNumber(QDate(1980, 1, 2)))});
-        const QString photoPath = book.window.PhotoPath(0);
-        QVERIFY(editortest::FilledImage(40, 30, QColor(200, 120, 40)).save(photoPath, "BMP"));
+        Book book({contact("Фотов", 0, dayNumber(QDate(1980, 1, 2)))});
+        const QString photoPath = book.window.photoPath(0);
+        QVERIFY(editortest::filledImage(40, 30, QColor(200, 120, 40)).save(photoPath, "BMP"));
         const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
         {
             QFile photo(photoPath);
             QVERIFY(photo.open(QIODevice::ReadWrite));
             QVERIFY(photo.setFileTime(longAgo, QFileDevice::FileModificationTime));
         }
-        const QByteArray before = FileBytes(photoPath);
+        const QByteArray before = fileBytes(photoPath);
         book.importer.chosen = {photoPath};
-        book.importer.result = editortest::FilledImage(40, 30, QColor(10, 200, 90));
+        book.importer.result = editortest::filledImage(40, 30, QColor(10, 200, 90));
 
-        book.Open("Фотов", "RzBitBtnChange", [&](editor::ContactEditor& form) {
+        book.open("Фотов", "RzBitBtnChange", [&](editor::ContactEditor& form) {
             QVERIFY(form.photo().has_value());
-            TypeText(book.window.EditorField("RzEditTel1"), "7");
+            typeText(book.window.editorField("RzEditTel1"), "7");
             if (action.startsWith("remove")) {
                 QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonDelFoto"), Qt::LeftButton);
             }
             if (action.endsWith("load")) {
                 QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonAddFoto"), Qt::LeftButton);
             }
-            book.ClickSave();
+            book.clickSave();
         });
         QVERIFY(!book.window.editorLeftOpen);
-        QCOMPARE(fixture::SlotRecord(book.window.BasePath(), 0).Tel1, std::string("1007"));
+        QCOMPARE(fixture::slotRecord(book.window.basePath(), 0).Tel1, std::string("1007"));
         if (action == "none") {
-            QVERIFY(FileBytes(photoPath) == before);
+            QVERIFY(fileBytes(photoPath) == before);
             QCOMPARE(QFileInfo(photoPath).lastModified().toUTC(), longAgo);
         } else if (action == "remove") {
             QVERIFY(!QFile::exists(photoPath));
         } else {
-            QVERIFY(FileBytes(photoPath) != before);
+            QVERIFY(fileBytes(photoPath) != before);
             QVERIFY(QFileInfo(photoPath).lastModified().toUTC() > longAgo);
-            QCOMPARE(picture::ReadPhotoFile(photoPath.toStdString()).image.pixelColor(5, 5).green(), 200);
+            QCOMPARE(picture::readPhotoFile(photoPath.toStdString()).image.pixelColor(5, 5).green(), 200);
         }
     }
 
     // What the address field refused never reaches the save, which would fail on it.
     void emojiTypedIntoTheAddressIsNotSaved() {
-        Book book({Contact("Адресов", 0, DayNumber(QDate(1980, 1, 2)))});
-        book.Open("Адресов", "RzBitBtnChange", [&](editor::ContactEditor& form) {
+        Book book({contact("Адресов", 0, dayNumber(QDate(1980, 1, 2)))});
+        book.open("Адресов", "RzBitBtnChange", [&](editor::ContactEditor& form) {
             auto* memo = form.findChild<QWidget*>("RzMemoAdr");
-            TypeText(memo, "ул. Мира");
+            typeText(memo, "ул. Мира");
             QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QStringLiteral("\U0001F600"), Qt::NoModifier);
-            book.ClickSave();
+            book.clickSave();
         });
-        QCOMPARE(book.window.MessageTexts(), QStringList());
+        QCOMPARE(book.window.messageTexts(), QStringList());
         QVERIFY(!book.window.editorLeftOpen);
-        QCOMPARE(fixture::SlotRecord(book.window.BasePath(), 0).Adr, fixture::Cp1251("ул. Мира"));
+        QCOMPARE(fixture::slotRecord(book.window.basePath(), 0).Adr, fixture::cp1251("ул. Мира"));
     }
 
     // A photo removed and the editor closed unsaved leaves the next save with nothing to change.
     void closingUnsavedForgetsThePhotoChange() {
-        Book book({Contact("Фотов", 0, DayNumber(QDate(1980, 1, 2)))});
-        const QString photoPath = book.window.PhotoPath(0);
-        QVERIFY(editortest::FilledImage(40, 30, Qt::blue).save(photoPath, "BMP"));
-        const QByteArray before = FileBytes(photoPath);
-        book.Open("Фотов", "RzBitBtnChange", [&](editor::ContactEditor& form) {
+        Book book({contact("Фотов", 0, dayNumber(QDate(1980, 1, 2)))});
+        const QString photoPath = book.window.photoPath(0);
+        QVERIFY(editortest::filledImage(40, 30, Qt::blue).save(photoPath, "BMP"));
+        const QByteArray before = fileBytes(photoPath);
+        book.open("Фотов", "RzBitBtnChange", [&](editor::ContactEditor& form) {
             QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonDelFoto"), Qt::LeftButton);
         });
-        book.Open("Фотов", "RzBitBtnChange", [&](editor::ContactEditor&) { book.ClickSave(); });
-        QVERIFY(FileBytes(photoPath) == before);
+        book.open("Фотов", "RzBitBtnChange", [&](editor::ContactEditor&) { book.clickSave(); });
+        QVERIFY(fileBytes(photoPath) == before);
     }
 };
 

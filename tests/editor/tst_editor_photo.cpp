@@ -2,17 +2,17 @@
 #include "EditorFixture.h"
 #include "FakeMessageService.h"
 
-using editor::AddCaption;
-using editor::EditCaption;
+using editor::addCaption;
+using editor::editCaption;
 using editortest::EditorFixture;
-using editortest::FilledImage;
+using editortest::filledImage;
 using Kind = platform::FakeMessageService::Kind;
 using picture::PictureKind;
 
 namespace {
 
 // A picture whose every row has its own colour, so a grab tells which rows are shown.
-QImage RowStripes(int width, int height) {
+QImage rowStripes(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -33,7 +33,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         chosen = file.fileName();
         f->importer.chosen = {chosen, f->dir.filePath(QStringLiteral("other.png"))};
-        f->importer.result = FilledImage(120, 90, Qt::green);
+        f->importer.result = filledImage(120, 90, Qt::green);
     }
     void cleanup() { f.reset(); }
 
@@ -50,10 +50,10 @@ private slots:
         QFETCH(PictureKind, before);
         QFETCH(PictureKind, after);
         if (boxFilled) {
-            f->form->setPhoto(picture::Picture{before, FilledImage(75, 100, Qt::red)});
+            f->form->setPhoto(picture::Picture{before, filledImage(75, 100, Qt::red)});
         }
-        f->Open(EditCaption());
-        f->Click("RzToolButtonAddFoto");
+        f->open(editCaption());
+        f->click("RzToolButtonAddFoto");
 
         QCOMPARE(f->importer.imported, QStringList{chosen});
         const auto shown = f->form->photo();
@@ -81,10 +81,10 @@ private slots:
             }
             throw std::runtime_error("Bitmap must be at least 3x3");
         };
-        const picture::Picture stored{PictureKind::Jpeg, FilledImage(75, 100, Qt::red)};
+        const picture::Picture stored{PictureKind::Jpeg, filledImage(75, 100, Qt::red)};
         f->form->setPhoto(stored);
-        f->Open(EditCaption());
-        f->Click("RzToolButtonAddFoto");
+        f->open(editCaption());
+        f->click("RzToolButtonAddFoto");
 
         QCOMPARE(f->messages.shown.size(), 1);
         QCOMPARE(int(f->messages.shown.front().kind), kind);
@@ -104,8 +104,8 @@ private slots:
         QFETCH(QStringList, names);
         names.replaceInStrings(QStringLiteral("*"), chosen);
         f->importer.chosen = names;
-        f->Open(AddCaption());
-        f->Click("RzToolButtonAddFoto");
+        f->open(addCaption());
+        f->click("RzToolButtonAddFoto");
         QCOMPARE(f->importer.dialogsShown, 1);
         QVERIFY(f->importer.imported.isEmpty());
         QVERIFY(!f->form->photo().has_value());
@@ -113,7 +113,7 @@ private slots:
 
     void withoutAnImporterTheButtonDoesNothing() {
         editor::ContactEditor form(f->Folder(), f->messages, f->launcher, nullptr);
-        form.setWindowTitle(AddCaption());
+        form.setWindowTitle(addCaption());
         form.show();
         QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("RzToolButtonAddFoto")), Qt::LeftButton);
         QVERIFY(!form.photo().has_value());
@@ -121,23 +121,23 @@ private slots:
     }
 
     void removeEmptiesTheBoxAtOnce() {
-        f->form->setPhoto(picture::Picture{PictureKind::Jpeg, FilledImage(75, 100, Qt::red)});
-        f->Open(EditCaption());
-        f->Click("RzToolButtonDelFoto");
+        f->form->setPhoto(picture::Picture{PictureKind::Jpeg, filledImage(75, 100, Qt::red)});
+        f->open(editCaption());
+        f->click("RzToolButtonDelFoto");
         QVERIFY(!f->form->photo().has_value());
         QVERIFY(f->messages.shown.isEmpty());
         // An import after the removal starts a new bitmap.
-        f->Click("RzToolButtonAddFoto");
+        f->click("RzToolButtonAddFoto");
         QCOMPARE(f->form->photo()->kind, PictureKind::Bitmap);
     }
 
     // A 120 × 120 picture in the 131 × 102 box: centred, unscaled, 9 rows cut at the top and 9 at the bottom.
     void boxDrawsCentredAtOwnSize() {
-        f->form->setPhoto(picture::Picture{PictureKind::Bitmap, RowStripes(120, 120)});
-        f->Open(EditCaption());
-        const QImage shot = f->Find("Image1")->grab().toImage();
+        f->form->setPhoto(picture::Picture{PictureKind::Bitmap, rowStripes(120, 120)});
+        f->open(editCaption());
+        const QImage shot = f->find("Image1")->grab().toImage();
         QCOMPARE(shot.size(), QSize(131, 102));
-        const QImage source = RowStripes(120, 120);
+        const QImage source = rowStripes(120, 120);
         QCOMPARE(shot.pixelColor(5, 0), source.pixelColor(0, 9));
         QCOMPARE(shot.pixelColor(124, 101), source.pixelColor(119, 110));
         QCOMPARE(shot.pixelColor(60, 50), source.pixelColor(55, 59));
@@ -146,9 +146,9 @@ private slots:
     }
 
     void smallPictureIsNotEnlarged() {
-        f->form->setPhoto(picture::Picture{PictureKind::Bitmap, FilledImage(21, 12, Qt::blue)});
-        f->Open(EditCaption());
-        const QImage shot = f->Find("Image1")->grab().toImage();
+        f->form->setPhoto(picture::Picture{PictureKind::Bitmap, filledImage(21, 12, Qt::blue)});
+        f->open(editCaption());
+        const QImage shot = f->find("Image1")->grab().toImage();
         // (131 − 21) / 2 = 55 and (102 − 12) / 2 = 45.
         QCOMPARE(shot.pixelColor(55, 45), QColor(Qt::blue));
         QCOMPARE(shot.pixelColor(75, 56), QColor(Qt::blue));

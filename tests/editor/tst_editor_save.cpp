@@ -4,9 +4,9 @@
 
 #include <QLineEdit>
 
-using editor::AddCaption;
-using editor::EditCaption;
-using editor::ViewCaption;
+using editor::addCaption;
+using editor::editCaption;
+using editor::viewCaption;
 using editortest::EditorFixture;
 using Kind = platform::FakeMessageService::Kind;
 
@@ -16,8 +16,8 @@ const QString kEmptyName = QStringLiteral("Поле \"ФИО\" должно бы
 const QString kNoBase = QStringLiteral("Не найден файл базы данных!");
 const QString kNoPhotos = QStringLiteral("Не найдена папка для сохранения фотографий! Перезапустите программу.");
 
-picture::Picture JpegPicture() {
-    return {picture::PictureKind::Jpeg, editortest::FilledImage(40, 30, Qt::red)};
+picture::Picture jpegPicture() {
+    return {picture::PictureKind::Jpeg, editortest::filledImage(40, 30, Qt::red)};
 }
 
 } // namespace
@@ -44,15 +44,15 @@ private slots:
         QFETCH(bool, hasPhotos);
         QFETCH(QString, message);
         if (!hasBase) {
-            QVERIFY(QFile::remove(QString::fromStdString(contacts::BasePath(f->Folder()))));
+            QVERIFY(QFile::remove(QString::fromStdString(contacts::basePath(f->Folder()))));
         }
         if (!hasPhotos) {
             QVERIFY(QDir(f->dir.path()).rmdir(QStringLiteral("Photos")));
         }
-        f->Open(AddCaption());
-        editortest::TypeText(f->Find("RzEditFIO"), fio);
-        f->form->setPhoto(JpegPicture());
-        f->Click("RzBitBtnSave");
+        f->open(addCaption());
+        editortest::typeText(f->find("RzEditFIO"), fio);
+        f->form->setPhoto(jpegPicture());
+        f->click("RzBitBtnSave");
 
         QCOMPARE(f->Shown(), QStringList{message});
         QCOMPARE(f->messages.shown.front().kind, Kind::Information);
@@ -63,26 +63,26 @@ private slots:
     }
 
     void blankNameReachesTheStoreAsTyped() {
-        f->Open(AddCaption());
-        editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("   "));
-        f->Click("RzBitBtnSave");
+        f->open(addCaption());
+        editortest::typeText(f->find("RzEditFIO"), QStringLiteral("   "));
+        f->click("RzBitBtnSave");
         QCOMPARE(f->host->calls, (QStringList{QStringLiteral("CheckDoubleFIO:   "), QStringLiteral("AddZapis")}));
         QCOMPARE(f->host->storedValues.fio, QStringLiteral("   "));
         QVERIFY(f->Shown().isEmpty());
     }
 
     void addStoresThenClosesAndClears() {
-        f->Open(AddCaption());
+        f->open(addCaption());
         f->form->setDateTime(QDateTime(QDate(2026, 12, 15), QTime(14, 40, 59)));
-        const store::ContactValues typed = editortest::SampleValues();
-        editortest::TypeText(f->Find("RzEditFIO"), typed.fio);
-        editortest::TypeText(f->Find("RzEditTel2"), typed.tel2);
-        editortest::TypeText(f->Find("RzEditMail3"), typed.mail3);
-        editortest::TypeText(f->Find("RzMemoAdr"), QStringLiteral("Москва"));
-        QTest::keyClick(f->Find("RzMemoAdr"), Qt::Key_Return);
-        editortest::TypeText(f->Find("RzMemoAdr"), QStringLiteral("Тверская"));
-        f->form->setPhoto(JpegPicture());
-        f->Click("RzBitBtnSave");
+        const store::ContactValues typed = editortest::sampleValues();
+        editortest::typeText(f->find("RzEditFIO"), typed.fio);
+        editortest::typeText(f->find("RzEditTel2"), typed.tel2);
+        editortest::typeText(f->find("RzEditMail3"), typed.mail3);
+        editortest::typeText(f->find("RzMemoAdr"), QStringLiteral("Москва"));
+        QTest::keyClick(f->find("RzMemoAdr"), Qt::Key_Return);
+        editortest::typeText(f->find("RzMemoAdr"), QStringLiteral("Тверская"));
+        f->form->setPhoto(jpegPicture());
+        f->click("RzBitBtnSave");
 
         const QStringList expectedCalls = {QStringLiteral("CheckDoubleFIO:") + typed.fio, QStringLiteral("AddZapis")};
         QCOMPARE(f->host->calls, expectedCalls);
@@ -103,11 +103,11 @@ private slots:
 
     void duplicateKeepsEverything() {
         f->host->duplicate = true;
-        f->Open(AddCaption());
-        const store::ContactValues values = editortest::SampleValues();
+        f->open(addCaption());
+        const store::ContactValues values = editortest::sampleValues();
         f->form->setContactValues(values);
-        f->form->setPhoto(JpegPicture());
-        f->Click("RzBitBtnSave");
+        f->form->setPhoto(jpegPicture());
+        f->click("RzBitBtnSave");
 
         QCOMPARE(f->host->calls, QStringList{QStringLiteral("CheckDoubleFIO:") + values.fio});
         QVERIFY(f->form->isVisible());
@@ -117,10 +117,10 @@ private slots:
 
     void editUpdatesWithoutDuplicateCheck() {
         f->host->duplicate = true; // a name another contact has is no obstacle in edit mode
-        f->form->setContactValues(editortest::SampleValues());
-        f->Open(EditCaption());
-        editortest::TypeText(f->Find("RzEditTel1"), QStringLiteral("-9"));
-        f->Click("RzBitBtnSave");
+        f->form->setContactValues(editortest::sampleValues());
+        f->open(editCaption());
+        editortest::typeText(f->find("RzEditTel1"), QStringLiteral("-9"));
+        f->click("RzBitBtnSave");
 
         QCOMPARE(f->host->calls, QStringList{QStringLiteral("UpdateZapis")});
         QCOMPARE(f->host->storedValues.tel1, QStringLiteral("111-9"));
@@ -131,18 +131,18 @@ private slots:
     void storeErrorKeepsTheInput_data() {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("operation");
-        QTest::newRow("add") << AddCaption() << QStringLiteral("AddZapis");
-        QTest::newRow("edit") << EditCaption() << QStringLiteral("UpdateZapis");
+        QTest::newRow("add") << addCaption() << QStringLiteral("AddZapis");
+        QTest::newRow("edit") << editCaption() << QStringLiteral("UpdateZapis");
     }
     void storeErrorKeepsTheInput() {
         QFETCH(QString, caption);
         QFETCH(QString, operation);
         f->host->failure = QStringLiteral("Нет места на устройстве");
-        const store::ContactValues values = editortest::SampleValues();
+        const store::ContactValues values = editortest::sampleValues();
         f->form->setContactValues(values);
-        f->form->setPhoto(JpegPicture());
-        f->Open(caption);
-        f->Click("RzBitBtnSave");
+        f->form->setPhoto(jpegPicture());
+        f->open(caption);
+        f->click("RzBitBtnSave");
 
         QCOMPARE(f->host->calls.last(), operation);
         QCOMPARE(f->messages.shown.size(), 1);
@@ -162,11 +162,11 @@ private slots:
     }
     void everyClosingClears() {
         QFETCH(int, way);
-        f->form->setContactValues(editortest::SampleValues());
-        f->form->setPhoto(JpegPicture());
-        f->Open(ViewCaption());
+        f->form->setContactValues(editortest::sampleValues());
+        f->form->setPhoto(jpegPicture());
+        f->open(viewCaption());
         if (way == 0) {
-            f->Click("RzBitBtnClose");
+            f->click("RzBitBtnClose");
         } else if (way == 1) {
             f->form->close();
         } else {
@@ -175,17 +175,17 @@ private slots:
         QVERIFY(!f->form->isVisible());
         QCOMPARE(f->form->contactValues(), (store::ContactValues{{}, {}, {}, {}, {}, {}, {}, {}, QDate(1980, 5, 17)}));
         QVERIFY(!f->form->photo().has_value());
-        QCOMPARE(f->form->windowTitle(), ViewCaption());
-        QVERIFY(f->Find<QLineEdit>("RzEditFIO")->isReadOnly());
+        QCOMPARE(f->form->windowTitle(), viewCaption());
+        QVERIFY(f->find<QLineEdit>("RzEditFIO")->isReadOnly());
         QVERIFY(f->host->calls.isEmpty());
     }
 
     void enterAndEscHaveNoMeaning() {
-        f->Open(AddCaption());
-        editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("Сидоров"));
-        QTest::keyClick(f->Find("RzEditFIO"), Qt::Key_Return);
-        QTest::keyClick(f->Find("RzEditFIO"), Qt::Key_Escape);
-        QTest::keyClick(f->Find("RzBitBtnClose"), Qt::Key_Return);
+        f->open(addCaption());
+        editortest::typeText(f->find("RzEditFIO"), QStringLiteral("Сидоров"));
+        QTest::keyClick(f->find("RzEditFIO"), Qt::Key_Return);
+        QTest::keyClick(f->find("RzEditFIO"), Qt::Key_Escape);
+        QTest::keyClick(f->find("RzBitBtnClose"), Qt::Key_Return);
         QVERIFY(f->form->isVisible());
         QVERIFY(f->host->calls.isEmpty());
         QCOMPARE(f->form->contactValues().fio, QStringLiteral("Сидоров"));

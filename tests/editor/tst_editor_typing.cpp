@@ -7,17 +7,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-using editor::AddCaption;
-using editor::EditCaption;
-using editor::ViewCaption;
+using editor::addCaption;
+using editor::editCaption;
+using editor::viewCaption;
 using editortest::EditorFixture;
 
 namespace {
 
 const QString kEmoji = QStringLiteral("\U0001F600");
 
-QString FieldText(EditorFixture& f, const QString& field) {
-    QWidget* widget = f.Find(field.toLatin1().constData());
+QString fieldText(EditorFixture& f, const QString& field) {
+    QWidget* widget = f.find(field.toLatin1().constData());
     if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
         return memo->toPlainText();
     }
@@ -25,13 +25,13 @@ QString FieldText(EditorFixture& f, const QString& field) {
 }
 
 // The date field's inner line edit, where the clicks land.
-QLineEdit* DateLine(QDateEdit* date) {
+QLineEdit* dateLine(QDateEdit* date) {
     return date->findChild<QLineEdit*>();
 }
 
 // Clicks into the date field's text just after the character at `index`.
-void ClickDateAt(QDateEdit* date, int index) {
-    QLineEdit* line = DateLine(date);
+void clickDateAt(QDateEdit* date, int index) {
+    QLineEdit* line = dateLine(date);
     line->setCursorPosition(index);
     const QPoint at = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     line->setCursorPosition(0);
@@ -65,20 +65,20 @@ private slots:
     void emojiIsRefusedEverywhere() {
         QFETCH(QString, field);
         QFETCH(int, way);
-        f->Open(AddCaption());
-        QWidget* widget = f->Find(field.toLatin1().constData());
-        editortest::TypeText(widget, QStringLiteral("дом"));
+        f->open(addCaption());
+        QWidget* widget = f->find(field.toLatin1().constData());
+        editortest::typeText(widget, QStringLiteral("дом"));
         if (way == 0) {
             // A keyboard or input method hands over the whole character, both halves in one text.
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, kEmoji, Qt::NoModifier);
         } else if (way == 1) {
-            editortest::TypeText(widget, kEmoji);
+            editortest::typeText(widget, kEmoji);
         } else {
             QApplication::clipboard()->setText(QStringLiteral("1") + kEmoji);
             QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
         }
-        editortest::TypeText(widget, QStringLiteral("ик"));
-        QCOMPARE(FieldText(*f, field), QStringLiteral("домик"));
+        editortest::typeText(widget, QStringLiteral("ик"));
+        QCOMPARE(fieldText(*f, field), QStringLiteral("домик"));
     }
 
     // Dates typed as people write them; the field starts from another date.
@@ -96,15 +96,15 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QDate, date);
         f->form->setDateTime(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
-        f->Open(AddCaption());
-        editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("Датов"));
-        auto* field = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
-        f->Find("RzMemoAdr")->setFocus();
-        QTest::keyClick(f->Find("RzMemoAdr"), Qt::Key_Tab); // into the date field, as the user gets there
+        f->open(addCaption());
+        editortest::typeText(f->find("RzEditFIO"), QStringLiteral("Датов"));
+        auto* field = f->find<QDateEdit>("RzDateTimeEditDataRojd");
+        f->find("RzMemoAdr")->setFocus();
+        QTest::keyClick(f->find("RzMemoAdr"), Qt::Key_Tab); // into the date field, as the user gets there
         QVERIFY(field->hasFocus());
         QTest::keyClicks(field, keys);
         QCOMPARE(field->date(), date);
-        f->Click("RzBitBtnSave");
+        f->click("RzBitBtnSave");
         QCOMPARE(f->host->storedValues.dataRojd, date);
     }
 
@@ -121,10 +121,10 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, keys);
         QFETCH(QDate, date);
-        f->form->setContactValues(editortest::SampleValues()); // 17.05.1980
-        f->Open(EditCaption());
-        auto* field = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
-        ClickDateAt(field, index);
+        f->form->setContactValues(editortest::sampleValues()); // 17.05.1980
+        f->open(editCaption());
+        auto* field = f->find<QDateEdit>("RzDateTimeEditDataRojd");
+        clickDateAt(field, index);
         QTest::keyClicks(field, keys);
         QCOMPARE(field->date(), date);
     }
@@ -132,18 +132,18 @@ private slots:
     // A date the field could not show belongs to the contact it came with: a later contact whose date
     // is stepped down to the field's "no date" gets no date, neither that one nor its text.
     void hiddenDateStaysWithItsContact() {
-        store::ContactValues early = editortest::SampleValues();
+        store::ContactValues early = editortest::sampleValues();
         early.dataRojd = QDate();
         early.keptDataRojd = store::KeptDate{-657268.0, QDate(50, 6, 15)};
         f->form->setContactValues(early);
-        f->Open(EditCaption());
-        auto* field = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
+        f->open(editCaption());
+        auto* field = f->find<QDateEdit>("RzDateTimeEditDataRojd");
         QCOMPARE(field->text(), QStringLiteral("15.06.0050"));
         QCOMPARE(f->form->contactValues().keptDataRojd, early.keptDataRojd);
         f->form->close();
 
         f->form->setDateTime(QDateTime(QDate(100, 1, 2), QTime(9, 0)));
-        f->Open(AddCaption());
+        f->open(addCaption());
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClick(field, Qt::Key_Down);
         QCOMPARE(field->text(), QStringLiteral("не указана"));
@@ -160,17 +160,17 @@ private slots:
     void viewModeSelectsNothing() {
         QFETCH(bool, editedBefore);
         if (editedBefore) {
-            f->form->setContactValues(editortest::SampleValues());
-            f->Open(EditCaption());
+            f->form->setContactValues(editortest::sampleValues());
+            f->open(editCaption());
             f->form->close();
         }
-        f->form->setContactValues(editortest::SampleValues());
-        f->Open(ViewCaption());
-        auto* fio = f->Find<QLineEdit>("RzEditFIO");
+        f->form->setContactValues(editortest::sampleValues());
+        f->open(viewCaption());
+        auto* fio = f->find<QLineEdit>("RzEditFIO");
         QVERIFY(!fio->hasSelectedText());
         // The window's focus widget is what a desktop focuses, as if tabbed into, when it activates the
         // window: it must not be the name, which would then be selected whole.
-        QCOMPARE(f->form->focusWidget(), f->Find("RzBitBtnClose"));
+        QCOMPARE(f->form->focusWidget(), f->find("RzBitBtnClose"));
         QVERIFY(!fio->hasFocus());
     }
 

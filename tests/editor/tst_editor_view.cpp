@@ -7,9 +7,9 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-using editor::AddCaption;
-using editor::EditCaption;
-using editor::ViewCaption;
+using editor::addCaption;
+using editor::editCaption;
+using editor::viewCaption;
 using editortest::EditorFixture;
 
 namespace {
@@ -18,12 +18,12 @@ const char* const kTextFields[] = {"RzEditFIO",   "RzEditTel1",  "RzEditTel2", "
                                    "RzEditMail1", "RzEditMail2", "RzEditMail3"};
 
 // The colour the user sees inside a field, away from its frame and text.
-QColor FillColour(QWidget* widget) {
+QColor fillColour(QWidget* widget) {
     const QImage shot = widget->grab().toImage();
     return shot.pixelColor(shot.width() - 4, shot.height() - 4);
 }
 
-QColor ToolTipColour() {
+QColor toolTipColour() {
     return QApplication::palette().color(QPalette::ToolTipBase);
 }
 
@@ -52,20 +52,20 @@ private slots:
     void controlsStandWhereTheyShould() {
         QFETCH(QString, name);
         QFETCH(QRect, inForm);
-        f->Open(AddCaption());
-        QWidget* widget = f->Find(name.toLatin1().constData());
+        f->open(addCaption());
+        QWidget* widget = f->find(name.toLatin1().constData());
         QCOMPARE(QRect(widget->mapTo(f->form.get(), QPoint(0, 0)), widget->size()), inForm);
     }
 
     void windowIsFixedWithCloseBoxOnly() {
-        f->Open(AddCaption());
+        f->open(addCaption());
         QCOMPARE(f->form->size(), QSize(382, 328));
         QCOMPARE(f->form->minimumSize(), f->form->maximumSize());
         const Qt::WindowFlags flags = f->form->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(f->Find<QToolButton>("RzToolButtonAddFoto")->toolTip(), QStringLiteral("Загрузить фотографию"));
-        QCOMPARE(f->Find<QToolButton>("RzToolButtonDelFoto")->toolTip(), QStringLiteral("Удалить фотографию"));
+        QCOMPARE(f->find<QToolButton>("RzToolButtonAddFoto")->toolTip(), QStringLiteral("Загрузить фотографию"));
+        QCOMPARE(f->find<QToolButton>("RzToolButtonDelFoto")->toolTip(), QStringLiteral("Удалить фотографию"));
     }
 
     void opensCentredOverTheMainWindow() {
@@ -73,14 +73,14 @@ private slots:
         mainWindow.setGeometry(100, 80, 700, 500);
         mainWindow.show();
         editor::ContactEditor form(f->Folder(), f->messages, f->launcher, nullptr, &mainWindow);
-        form.setWindowTitle(AddCaption());
+        form.setWindowTitle(addCaption());
         form.show();
         QCOMPARE(form.geometry().center(), mainWindow.geometry().center());
     }
 
     void tabWalksTheFieldsInOrder() {
-        f->Open(AddCaption());
-        QCOMPARE(QApplication::focusWidget(), f->Find("RzEditFIO"));
+        f->open(addCaption());
+        QCOMPARE(QApplication::focusWidget(), f->find("RzEditFIO"));
         const QStringList expected = {"RzEditTel1",   "RzEditTel2",   "RzEdittel3", "RzEditMail1",
                                       "RzEditMail2",  "RzEditMail3",  "RzMemoAdr",  "RzDateTimeEditDataRojd",
                                       "RzBitBtnSave", "RzBitBtnClose"};
@@ -96,88 +96,88 @@ private slots:
     }
 
     void viewModeIsReadOnlyInTheTooltipColour() {
-        f->form->setContactValues(editortest::SampleValues());
-        f->Open(ViewCaption());
+        f->form->setContactValues(editortest::sampleValues());
+        f->open(viewCaption());
         for (const char* name : kTextFields) {
-            auto* edit = f->Find<QLineEdit>(name);
+            auto* edit = f->find<QLineEdit>(name);
             QVERIFY2(edit->isReadOnly(), name);
-            QCOMPARE(FillColour(edit), ToolTipColour());
+            QCOMPARE(fillColour(edit), toolTipColour());
         }
-        QVERIFY(f->Find<QPlainTextEdit>("RzMemoAdr")->isReadOnly());
-        QVERIFY(f->Find<QDateEdit>("RzDateTimeEditDataRojd")->isReadOnly());
-        QCOMPARE(FillColour(f->Find("RzPanel2")), ToolTipColour());
+        QVERIFY(f->find<QPlainTextEdit>("RzMemoAdr")->isReadOnly());
+        QVERIFY(f->find<QDateEdit>("RzDateTimeEditDataRojd")->isReadOnly());
+        QCOMPARE(fillColour(f->find("RzPanel2")), toolTipColour());
         for (const char* name : {"RzBitBtnSave", "RzToolButtonAddFoto", "RzToolButtonDelFoto"}) {
-            QVERIFY2(f->Find(name)->isHidden(), name);
+            QVERIFY2(f->find(name)->isHidden(), name);
         }
-        QVERIFY(f->Find("RzBitBtnClose")->isVisible());
+        QVERIFY(f->find("RzBitBtnClose")->isVisible());
     }
 
     void viewModeRefusesTyping() {
-        f->form->setContactValues(editortest::SampleValues());
-        f->Open(ViewCaption());
-        editortest::TypeText(f->Find("RzEditFIO"), QStringLiteral("x"));
-        editortest::TypeText(f->Find("RzMemoAdr"), QStringLiteral("x"));
-        auto* date = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
+        f->form->setContactValues(editortest::sampleValues());
+        f->open(viewCaption());
+        editortest::typeText(f->find("RzEditFIO"), QStringLiteral("x"));
+        editortest::typeText(f->find("RzMemoAdr"), QStringLiteral("x"));
+        auto* date = f->find<QDateEdit>("RzDateTimeEditDataRojd");
         QTest::keyClick(date, Qt::Key_Up);
         // The calendar's drop-down button at the right end of the field stays shut.
         QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
-        QCOMPARE(f->form->contactValues(), editortest::SampleValues());
+        QCOMPARE(f->form->contactValues(), editortest::sampleValues());
     }
 
     // A second opening in another mode undoes the look of the first.
     void editModeAfterViewIsEditableAndWhite_data() {
         QTest::addColumn<QString>("caption");
-        QTest::newRow("add") << AddCaption();
-        QTest::newRow("edit") << EditCaption();
+        QTest::newRow("add") << addCaption();
+        QTest::newRow("edit") << editCaption();
     }
     void editModeAfterViewIsEditableAndWhite() {
         QFETCH(QString, caption);
-        f->Open(ViewCaption());
+        f->open(viewCaption());
         f->form->close();
-        f->Open(caption);
+        f->open(caption);
         for (const char* name : kTextFields) {
-            auto* edit = f->Find<QLineEdit>(name);
+            auto* edit = f->find<QLineEdit>(name);
             QVERIFY2(!edit->isReadOnly(), name);
-            QCOMPARE(FillColour(edit), QApplication::palette().color(QPalette::Base));
+            QCOMPARE(fillColour(edit), QApplication::palette().color(QPalette::Base));
         }
-        QVERIFY(!f->Find<QPlainTextEdit>("RzMemoAdr")->isReadOnly());
-        QVERIFY(!f->Find<QDateEdit>("RzDateTimeEditDataRojd")->isReadOnly());
-        QCOMPARE(FillColour(f->Find("RzPanel2")), QColor(Qt::white));
+        QVERIFY(!f->find<QPlainTextEdit>("RzMemoAdr")->isReadOnly());
+        QVERIFY(!f->find<QDateEdit>("RzDateTimeEditDataRojd")->isReadOnly());
+        QCOMPARE(fillColour(f->find("RzPanel2")), QColor(Qt::white));
         for (const char* name : {"RzBitBtnSave", "RzToolButtonAddFoto", "RzToolButtonDelFoto"}) {
-            QVERIFY2(f->Find(name)->isVisible(), name);
+            QVERIFY2(f->find(name)->isVisible(), name);
         }
-        QCOMPARE(QApplication::focusWidget(), f->Find("RzEditFIO"));
+        QCOMPARE(QApplication::focusWidget(), f->find("RzEditFIO"));
     }
 
     void mailFieldsAreUnderlined() {
         for (const char* name : {"RzEditMail1", "RzEditMail2", "RzEditMail3"}) {
-            QVERIFY2(f->Find(name)->font().underline(), name);
+            QVERIFY2(f->find(name)->font().underline(), name);
         }
-        QVERIFY(!f->Find("RzEditFIO")->font().underline());
+        QVERIFY(!f->find("RzEditFIO")->font().underline());
     }
 
     // A filled field in view mode shows the hand; an empty one keeps what it had at the last showing.
     void handCursorRule() {
-        store::ContactValues values = editortest::SampleValues();
+        store::ContactValues values = editortest::sampleValues();
         values.mail3.clear();
         f->form->setContactValues(values);
-        f->Open(ViewCaption());
-        QCOMPARE(f->Find("RzEditMail1")->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(f->Find("RzEditMail3")->cursor().shape(), Qt::IBeamCursor);
+        f->open(viewCaption());
+        QCOMPARE(f->find("RzEditMail1")->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(f->find("RzEditMail3")->cursor().shape(), Qt::IBeamCursor);
         f->form->close();
 
         values.mail1.clear();
         f->form->setContactValues(values);
-        f->Open(ViewCaption());
-        QCOMPARE(f->Find("RzEditMail1")->cursor().shape(), Qt::PointingHandCursor);
-        f->Click("RzEditMail1");
+        f->open(viewCaption());
+        QCOMPARE(f->find("RzEditMail1")->cursor().shape(), Qt::PointingHandCursor);
+        f->click("RzEditMail1");
         QVERIFY(f->launcher.openedUrls.isEmpty());
         f->form->close();
 
-        f->Open(EditCaption());
+        f->open(editCaption());
         for (const char* name : {"RzEditMail1", "RzEditMail2", "RzEditMail3"}) {
-            QCOMPARE(f->Find(name)->cursor().shape(), Qt::IBeamCursor);
+            QCOMPARE(f->find(name)->cursor().shape(), Qt::IBeamCursor);
         }
     }
 
@@ -187,17 +187,17 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("opened");
         const QString odd = QStringLiteral(" Пётр <p@x.ru>?subject=Привет");
-        QTest::newRow("view, first") << ViewCaption() << "RzEditMail1"
+        QTest::newRow("view, first") << viewCaption() << "RzEditMail1"
                                      << "a@b.ru" << QStringList{"mailto:a@b.ru"};
-        QTest::newRow("view, second") << ViewCaption() << "RzEditMail2"
+        QTest::newRow("view, second") << viewCaption() << "RzEditMail2"
                                       << "c@d.ru" << QStringList{"mailto:c@d.ru"};
         QTest::newRow("view, third, as typed")
-            << ViewCaption() << "RzEditMail3" << odd << QStringList{QStringLiteral("mailto:") + odd};
-        QTest::newRow("view, empty") << ViewCaption() << "RzEditMail2"
+            << viewCaption() << "RzEditMail3" << odd << QStringList{QStringLiteral("mailto:") + odd};
+        QTest::newRow("view, empty") << viewCaption() << "RzEditMail2"
                                      << "" << QStringList{};
-        QTest::newRow("add") << AddCaption() << "RzEditMail1"
+        QTest::newRow("add") << addCaption() << "RzEditMail1"
                              << "a@b.ru" << QStringList{};
-        QTest::newRow("edit") << EditCaption() << "RzEditMail3"
+        QTest::newRow("edit") << editCaption() << "RzEditMail3"
                               << "a@b.ru" << QStringList{};
     }
     void clickingAMailField() {
@@ -210,9 +210,9 @@ private slots:
         values.mail2 = QStringLiteral("other2@x.ru");
         values.mail3 = QStringLiteral("other3@x.ru");
         f->form->setContactValues(values);
-        f->Find<QLineEdit>(field.toLatin1().constData())->setText(text);
-        f->Open(caption);
-        f->Click(field.toLatin1().constData());
+        f->find<QLineEdit>(field.toLatin1().constData())->setText(text);
+        f->open(caption);
+        f->click(field.toLatin1().constData());
         QStringList urls;
         for (const QUrl& url : f->launcher.openedUrls) {
             urls.append(QUrl::fromPercentEncoding(url.toEncoded()));
@@ -231,9 +231,9 @@ private slots:
     void fieldsStopAtTheirLimits() {
         QFETCH(QString, field);
         QFETCH(int, limit);
-        f->Open(AddCaption());
-        auto* edit = f->Find<QLineEdit>(field.toLatin1().constData());
-        editortest::TypeText(edit, QString(limit + 1, u'ж'));
+        f->open(addCaption());
+        auto* edit = f->find<QLineEdit>(field.toLatin1().constData());
+        editortest::typeText(edit, QString(limit + 1, u'ж'));
         QCOMPARE(edit->text(), QString(limit, u'ж'));
     }
 
@@ -246,19 +246,19 @@ private slots:
     }
     void fieldsRefuseWhatCodePage1251Lacks() {
         QFETCH(QString, field);
-        f->Open(AddCaption());
+        f->open(addCaption());
         // "€" and "№" are in the code page; the Greek letter and the Chinese sign are not.
-        editortest::TypeText(f->Find(field.toLatin1().constData()), QStringLiteral("€λ№中ё"));
+        editortest::typeText(f->find(field.toLatin1().constData()), QStringLiteral("€λ№中ё"));
         const store::ContactValues values = f->form->contactValues();
         const QString typed = field == "RzMemoAdr" ? values.adrLines.join(u'\n')
-                                                   : f->Find<QLineEdit>(field.toLatin1().constData())->text();
+                                                   : f->find<QLineEdit>(field.toLatin1().constData())->text();
         QCOMPARE(typed, QStringLiteral("€№ё"));
     }
 
     void dateFieldKeepsOnlyTheDate() {
         f->form->setDateTime(QDateTime(QDate(2026, 2, 3), QTime(23, 59, 58)));
-        f->Open(AddCaption());
-        auto* date = f->Find<QDateEdit>("RzDateTimeEditDataRojd");
+        f->open(addCaption());
+        auto* date = f->find<QDateEdit>("RzDateTimeEditDataRojd");
         QCOMPARE(f->form->contactValues().dataRojd, QDate(2026, 2, 3));
         QCOMPARE(date->dateTime().time(), QTime(0, 0));
         QCOMPARE(date->text(), QStringLiteral("03.02.2026"));

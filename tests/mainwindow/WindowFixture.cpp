@@ -29,7 +29,7 @@ private:
 
 } // namespace
 
-void TypeText(QWidget* widget, const QString& text) {
+void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() < 0x80) {
             QTest::keyClick(widget, static_cast<char>(c.unicode()));
@@ -46,14 +46,14 @@ WindowFixture::~WindowFixture() {
     window.reset();
 }
 
-void WindowFixture::Start(const std::vector<contacts::TZapis>& records, bool withBase) {
-    Create(records, withBase);
-    Show();
+void WindowFixture::start(const std::vector<contacts::TZapis>& records, bool withBase) {
+    create(records, withBase);
+    show();
 }
 
-void WindowFixture::Create(const std::vector<contacts::TZapis>& records, bool withBase) {
+void WindowFixture::create(const std::vector<contacts::TZapis>& records, bool withBase) {
     if (withBase) {
-        fixture::WriteBase(BasePath(), records);
+        fixture::writeBase(basePath(), records);
     }
     window = std::make_unique<mainwindow::MainWindow>(dir_.path().toStdString(), messages, clock);
     editor =
@@ -64,7 +64,7 @@ void WindowFixture::Create(const std::vector<contacts::TZapis>& records, bool wi
     editor->installEventFilter(showCounter_.get());
 }
 
-void WindowFixture::Show() {
+void WindowFixture::show() {
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
         qWarning("main window not exposed");
@@ -78,19 +78,19 @@ void WindowFixture::Show() {
     }
 }
 
-QString WindowFixture::BasePath() const {
+QString WindowFixture::basePath() const {
     return dir_.filePath("Base.dat");
 }
 
-QString WindowFixture::PhotoPath(int slot) const {
-    return QString::fromStdString(contacts::PhotoPath(dir_.path().toStdString(), slot));
+QString WindowFixture::photoPath(int slot) const {
+    return QString::fromStdString(contacts::photoPath(dir_.path().toStdString(), slot));
 }
 
-QTableView* WindowFixture::List() const {
+QTableView* WindowFixture::list() const {
     return window->findChild<QTableView*>("RzListView1");
 }
 
-QPushButton* WindowFixture::Button(const char* name) const {
+QPushButton* WindowFixture::buttonNamed(const char* name) const {
     QPushButton* button = window->findChild<QPushButton*>(name);
     if (button == nullptr) {
         button = editor->findChild<QPushButton*>(name);
@@ -98,37 +98,37 @@ QPushButton* WindowFixture::Button(const char* name) const {
     return button;
 }
 
-QLineEdit* WindowFixture::Search() const {
+QLineEdit* WindowFixture::search() const {
     return window->findChild<QLineEdit*>("RzEditSearsh");
 }
 
-QLineEdit* WindowFixture::EditorField(const char* name) const {
+QLineEdit* WindowFixture::editorField(const char* name) const {
     return editor->findChild<QLineEdit*>(name);
 }
 
-QStringList WindowFixture::Captions() const {
+QStringList WindowFixture::captions() const {
     QStringList captions;
-    const QAbstractItemModel* model = List()->model();
+    const QAbstractItemModel* model = list()->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         captions.append(model->index(row, 0).data().toString());
     }
     return captions;
 }
 
-QString WindowFixture::SelectedCaption() const {
-    const QModelIndexList rows = List()->selectionModel()->selectedRows();
+QString WindowFixture::selectedCaption() const {
+    const QModelIndexList rows = list()->selectionModel()->selectedRows();
     return rows.isEmpty() ? QString() : rows.first().data().toString();
 }
 
-QList<bool> WindowFixture::RecordButtonsEnabled() const {
+QList<bool> WindowFixture::recordButtonsEnabled() const {
     QList<bool> enabled;
     for (const char* name : {"RzBitBtnChange", "RzBitBtnView", "RzBitBtnDel", "RzBitBtnPrint"}) {
-        enabled.append(Button(name)->isEnabled());
+        enabled.append(buttonNamed(name)->isEnabled());
     }
     return enabled;
 }
 
-QStringList WindowFixture::MessageTexts() const {
+QStringList WindowFixture::messageTexts() const {
     QStringList texts;
     for (const platform::FakeMessageService::Shown& shown : messages.shown) {
         texts.append(shown.text);
@@ -136,7 +136,7 @@ QStringList WindowFixture::MessageTexts() const {
     return texts;
 }
 
-void WindowFixture::WhenEditorShown(std::function<void(editor::ContactEditor&)> step) {
+void WindowFixture::whenEditorShown(std::function<void(editor::ContactEditor&)> step) {
     auto* timer = new QTimer(window.get());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, window.get(), [this, timer, step] {
@@ -148,25 +148,25 @@ void WindowFixture::WhenEditorShown(std::function<void(editor::ContactEditor&)> 
         step(*editor);
         editorLeftOpen = editor->isVisible();
         if (editorLeftOpen) {
-            QTest::mouseClick(Button("RzBitBtnClose"), Qt::LeftButton);
+            QTest::mouseClick(buttonNamed("RzBitBtnClose"), Qt::LeftButton);
         }
     });
     timer->start();
 }
 
-void WindowFixture::AddThroughEditor(const QString& fio, const std::optional<picture::Picture>& photo) {
-    WhenEditorShown([this, fio, photo](editor::ContactEditor& form) {
-        TypeText(EditorField("RzEditFIO"), fio);
+void WindowFixture::addThroughEditor(const QString& fio, const std::optional<picture::Picture>& photo) {
+    whenEditorShown([this, fio, photo](editor::ContactEditor& form) {
+        typeText(editorField("RzEditFIO"), fio);
         if (photo) {
             form.setPhoto(photo);
         }
-        QTest::mouseClick(Button("RzBitBtnSave"), Qt::LeftButton);
+        QTest::mouseClick(buttonNamed("RzBitBtnSave"), Qt::LeftButton);
     });
-    QTest::mouseClick(Button("RzBitBtnAdd"), Qt::LeftButton);
+    QTest::mouseClick(buttonNamed("RzBitBtnAdd"), Qt::LeftButton);
 }
 
-void WindowFixture::SelectCaption(const QString& caption) {
-    const int row = static_cast<int>(Captions().indexOf(caption));
-    const QRect rect = List()->visualRect(List()->model()->index(row, 0));
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, rect.center());
+void WindowFixture::selectCaption(const QString& caption) {
+    const int row = static_cast<int>(captions().indexOf(caption));
+    const QRect rect = list()->visualRect(list()->model()->index(row, 0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
 }

@@ -21,7 +21,7 @@ class QPushButton;
 class QTableView;
 
 // Types the text key by key as a user would; QTest's own keyClicks knows only ASCII characters.
-void TypeText(QWidget* widget, const QString& text);
+void typeText(QWidget* widget, const QString& text);
 
 // A program folder in a temporary directory, the main window with a real entry editor over it, and
 // fakes for the message boxes, the desktop and the clock.
@@ -31,30 +31,30 @@ public:
     ~WindowFixture();
 
     // Base.dat of these records (no file at all with `withBase` false), then the windows, shown.
-    void Start(const std::vector<contacts::TZapis>& records, bool withBase = true);
+    void start(const std::vector<contacts::TZapis>& records, bool withBase = true);
     // The two halves of Start: the windows created, then the main window shown.
-    void Create(const std::vector<contacts::TZapis>& records, bool withBase = true);
-    void Show();
+    void create(const std::vector<contacts::TZapis>& records, bool withBase = true);
+    void show();
 
     QString Folder() const { return dir_.path(); }
-    QString BasePath() const;
-    QString PhotoPath(int slot) const;
+    QString basePath() const;
+    QString photoPath(int slot) const;
 
-    QTableView* List() const;
-    QPushButton* Button(const char* name) const;
-    QLineEdit* Search() const;
-    QLineEdit* EditorField(const char* name) const;
+    QTableView* list() const;
+    QPushButton* buttonNamed(const char* name) const;
+    QLineEdit* search() const;
+    QLineEdit* editorField(const char* name) const;
 
-    QStringList Captions() const;
-    QString SelectedCaption() const;
-    QList<bool> RecordButtonsEnabled() const;
-    QStringList MessageTexts() const;
+    QStringList captions() const;
+    QString selectedCaption() const;
+    QList<bool> recordButtonsEnabled() const;
+    QStringList messageTexts() const;
 
     // Runs `step` once the modal editor is on screen; if the step leaves it open, it is closed after.
-    void WhenEditorShown(std::function<void(editor::ContactEditor&)> step);
+    void whenEditorShown(std::function<void(editor::ContactEditor&)> step);
     // Clicks "Добавить", types the name into the editor and saves.
-    void AddThroughEditor(const QString& fio, const std::optional<picture::Picture>& photo = std::nullopt);
-    void SelectCaption(const QString& caption);
+    void addThroughEditor(const QString& fio, const std::optional<picture::Picture>& photo = std::nullopt);
+    void selectCaption(const QString& caption);
     int editorShowings = 0;
     bool editorLeftOpen = false;
 

@@ -5,14 +5,14 @@
 
 namespace {
 
-std::string Bytes(const QString& text) {
-    return contacts::ToCp1251(text.toStdU16String());
+std::string bytesOf(const QString& text) {
+    return contacts::toCp1251(text.toStdU16String());
 }
 
-QStringList Captions(const mainwindow::ContactListModel& model) {
+QStringList captions(const mainwindow::ContactListModel& model) {
     QStringList captions;
-    for (int row = 0; row < model.Count(); ++row) {
-        captions.append(model.At(row).caption);
+    for (int row = 0; row < model.count(); ++row) {
+        captions.append(model.at(row).caption);
     }
     return captions;
 }
@@ -47,100 +47,100 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, sorted);
         mainwindow::ContactListModel loaded;
-        loaded.BeginLoad();
+        loaded.beginLoad();
         for (const QString& name : names) {
-            loaded.LoadItem(Bytes(name), 0);
+            loaded.loadItem(bytesOf(name), 0);
         }
-        QCOMPARE(loaded.Count(), 0);
-        loaded.EndLoad();
-        QCOMPARE(Captions(loaded), sorted);
+        QCOMPARE(loaded.count(), 0);
+        loaded.endLoad();
+        QCOMPARE(captions(loaded), sorted);
 
         mainwindow::ContactListModel inserted;
         for (const QString& name : names) {
-            inserted.Insert(Bytes(name), 0);
+            inserted.insert(bytesOf(name), 0);
         }
-        QCOMPARE(Captions(inserted), sorted);
+        QCOMPARE(captions(inserted), sorted);
     }
 
     void itemsCarryTheirSlot() {
         mainwindow::ContactListModel model;
-        QCOMPARE(model.Insert(Bytes("Петров"), 17), 0);
-        QCOMPARE(model.Insert(Bytes("Антонов"), 3), 0);
-        QCOMPARE(model.Insert(Bytes("Сидоров"), 4), 2);
+        QCOMPARE(model.insert(bytesOf("Петров"), 17), 0);
+        QCOMPARE(model.insert(bytesOf("Антонов"), 3), 0);
+        QCOMPARE(model.insert(bytesOf("Сидоров"), 4), 2);
         QCOMPARE(model.columnCount(), 3);
         QCOMPARE(model.index(1, 1).data().toString(), QString("17"));
         QCOMPARE(model.index(1, 0).data().toString(), QString("Петров"));
         QCOMPARE(model.index(1, 2).data().toString(), QString());
-        model.Remove(1);
-        QCOMPARE(Captions(model), (QStringList{"Антонов", "Сидоров"}));
-        QCOMPARE(model.At(1).slot, 4);
+        model.remove(1);
+        QCOMPARE(captions(model), (QStringList{"Антонов", "Сидоров"}));
+        QCOMPARE(model.at(1).slot, 4);
     }
 
     // The search keys come with each item: rows found follow inserts, removals and a bulk load.
     void prefixFollowsTheRows() {
         mainwindow::ContactListModel model;
-        model.BeginLoad();
-        model.LoadItem(Bytes("  Ивановский Пётр "), 1);
-        model.LoadItem(Bytes("Яковлев"), 2);
-        model.EndLoad();
-        QCOMPARE(model.FindPrefix(Bytes("ивановск")), 0); // exactly the first 8 bytes
-        QCOMPARE(model.FindPrefix(Bytes("ивановский п")), 0);
-        QCOMPARE(model.FindPrefix(Bytes("ивановский я")), -1); // differs after the first 8 bytes
-        QCOMPARE(model.FindPrefix(Bytes("ивановский пётр ")), -1); // longer than the name
-        QCOMPARE(model.FindPrefix(Bytes("яков")), 1);
-        QCOMPARE(model.Insert(Bytes("Борисов"), 3), 1); // a leading blank sorts first
-        QCOMPARE(model.FindPrefix(Bytes("яков")), 2);
-        QCOMPARE(model.FindPrefix(Bytes("бор")), 1);
-        model.Remove(0);
-        QCOMPARE(model.FindPrefix(Bytes("ив")), -1);
-        QCOMPARE(model.FindPrefix(Bytes("яков")), 1);
-        QCOMPARE(model.FindPrefix(Bytes("бор")), 0);
+        model.beginLoad();
+        model.loadItem(bytesOf("  Ивановский Пётр "), 1);
+        model.loadItem(bytesOf("Яковлев"), 2);
+        model.endLoad();
+        QCOMPARE(model.findPrefix(bytesOf("ивановск")), 0); // exactly the first 8 bytes
+        QCOMPARE(model.findPrefix(bytesOf("ивановский п")), 0);
+        QCOMPARE(model.findPrefix(bytesOf("ивановский я")), -1);     // differs after the first 8 bytes
+        QCOMPARE(model.findPrefix(bytesOf("ивановский пётр ")), -1); // longer than the name
+        QCOMPARE(model.findPrefix(bytesOf("яков")), 1);
+        QCOMPARE(model.insert(bytesOf("Борисов"), 3), 1); // a leading blank sorts first
+        QCOMPARE(model.findPrefix(bytesOf("яков")), 2);
+        QCOMPARE(model.findPrefix(bytesOf("бор")), 1);
+        model.remove(0);
+        QCOMPARE(model.findPrefix(bytesOf("ив")), -1);
+        QCOMPARE(model.findPrefix(bytesOf("яков")), 1);
+        QCOMPARE(model.findPrefix(bytesOf("бор")), 0);
     }
 
     void normalizedNamesFollowTheRows() {
         mainwindow::ContactListModel model;
-        model.Insert(Bytes(" Иванов И.И."), 1);
-        model.Insert(Bytes("Ли"), 2);
-        QVERIFY(model.HasNormalizedName(Bytes("ивановии")));
-        QVERIFY(!model.HasNormalizedName(Bytes("ивановию"))); // same size, another last letter
-        QVERIFY(!model.HasNormalizedName(Bytes("ивановиии")));
-        QVERIFY(!model.HasNormalizedName(Bytes("иванови")));
-        QVERIFY(model.HasNormalizedName(Bytes("ли")));
-        model.Remove(0);
-        QVERIFY(!model.HasNormalizedName(Bytes("ивановии")));
-        QVERIFY(model.HasNormalizedName(Bytes("ли")));
+        model.insert(bytesOf(" Иванов И.И."), 1);
+        model.insert(bytesOf("Ли"), 2);
+        QVERIFY(model.hasNormalizedName(bytesOf("ивановии")));
+        QVERIFY(!model.hasNormalizedName(bytesOf("ивановию"))); // same size, another last letter
+        QVERIFY(!model.hasNormalizedName(bytesOf("ивановиии")));
+        QVERIFY(!model.hasNormalizedName(bytesOf("иванови")));
+        QVERIFY(model.hasNormalizedName(bytesOf("ли")));
+        model.remove(0);
+        QVERIFY(!model.hasNormalizedName(bytesOf("ивановии")));
+        QVERIFY(model.hasNormalizedName(bytesOf("ли")));
     }
 
     // A removed row leaves nothing behind: not an empty name for the duplicate check, not a row for
     // the search, and the next insert takes its place in the right order, also across a later load.
     void removedRowsLeaveNothingBehind() {
         mainwindow::ContactListModel model;
-        model.BeginLoad();
+        model.beginLoad();
         for (const auto& [name, slot] : {std::pair{"Борисов", 1}, {"Гусев", 2}, {"Егоров", 3}}) {
-            model.LoadItem(Bytes(name), slot);
+            model.loadItem(bytesOf(name), slot);
         }
-        model.EndLoad();
-        model.Remove(1);
-        QVERIFY(!model.HasNormalizedName(std::string()));
-        QCOMPARE(model.FindPrefix(Bytes("гу")), -1);
-        QCOMPARE(model.FindPrefix(std::string()), 0);
+        model.endLoad();
+        model.remove(1);
+        QVERIFY(!model.hasNormalizedName(std::string()));
+        QCOMPARE(model.findPrefix(bytesOf("гу")), -1);
+        QCOMPARE(model.findPrefix(std::string()), 0);
 
-        QCOMPARE(model.Insert(Bytes("Дмитриев"), 4), 1);
-        QCOMPARE(model.Insert(Bytes("Антонов"), 5), 0);
-        model.BeginLoad();
-        model.LoadItem(Bytes("Волков"), 6);
-        model.EndLoad();
+        QCOMPARE(model.insert(bytesOf("Дмитриев"), 4), 1);
+        QCOMPARE(model.insert(bytesOf("Антонов"), 5), 0);
+        model.beginLoad();
+        model.loadItem(bytesOf("Волков"), 6);
+        model.endLoad();
 
-        QCOMPARE(Captions(model), (QStringList{"Антонов", "Борисов", "Волков", "Дмитриев", "Егоров"}));
+        QCOMPARE(captions(model), (QStringList{"Антонов", "Борисов", "Волков", "Дмитриев", "Егоров"}));
         QList<int> slotNumbers;
-        for (int row = 0; row < model.Count(); ++row) {
-            slotNumbers.append(model.At(row).slot);
+        for (int row = 0; row < model.count(); ++row) {
+            slotNumbers.append(model.at(row).slot);
         }
         QCOMPARE(slotNumbers, (QList<int>{5, 1, 6, 4, 3}));
-        QCOMPARE(model.FindPrefix(Bytes("дм")), 3);
-        QCOMPARE(model.FindPrefix(Bytes("дм"), 3), 3);
-        QCOMPARE(model.FindPrefix(Bytes("дм"), 2), -1); // the match lies after the last row looked at
-        QCOMPARE(model.FindPrefix(Bytes("дм"), 99), 3);
+        QCOMPARE(model.findPrefix(bytesOf("дм")), 3);
+        QCOMPARE(model.findPrefix(bytesOf("дм"), 3), 3);
+        QCOMPARE(model.findPrefix(bytesOf("дм"), 2), -1); // the match lies after the last row looked at
+        QCOMPARE(model.findPrefix(bytesOf("дм"), 99), 3);
     }
 };
 

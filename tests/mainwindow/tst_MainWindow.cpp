@@ -18,14 +18,14 @@ namespace {
 std::vector<contacts::TZapis> Records(const QStringList& names) {
     std::vector<contacts::TZapis> records;
     for (const QString& name : names) {
-        records.push_back(fixture::Live(name, static_cast<std::int32_t>(records.size())));
+        records.push_back(fixture::live(name, static_cast<std::int32_t>(records.size())));
     }
     return records;
 }
 
 const QStringList kPeople{"Сидоров Пётр", "Иванов Иван", "Петров Пётр", "Иванова Анна", " Борисов Борис"};
 
-QStringList Numbered(int count) {
+QStringList numbered(int count) {
     QStringList names;
     for (int i = 0; i < count; ++i) {
         names.append(QString("Имя %1").arg(i, 3, 10, QChar('0')));
@@ -41,56 +41,56 @@ class TestMainWindow : public QObject {
 private slots:
     void firstStartInAnEmptyFolder() {
         WindowFixture f;
-        f.Start({}, false);
+        f.start({}, false);
         QCOMPARE(f.window->windowTitle(), QString("Vellumar v4.0"));
-        QCOMPARE(QFileInfo(f.BasePath()).size(), 0);
+        QCOMPARE(QFileInfo(f.basePath()).size(), 0);
         QCOMPARE(QFileInfo(f.Folder() + "/Setting.dat").size(), 0);
         QVERIFY(QFileInfo(f.Folder() + "/Photos").isDir());
-        QVERIFY(f.Captions().isEmpty());
-        QCOMPARE(f.RecordButtonsEnabled(), (QList<bool>{false, false, false, false}));
+        QVERIFY(f.captions().isEmpty());
+        QCOMPARE(f.recordButtonsEnabled(), (QList<bool>{false, false, false, false}));
         for (const char* name : {"RzBitBtnAdd", "RzBitBtnSet", "RzBitBtnAbaut"}) {
-            QVERIFY2(f.Button(name)->isEnabled(), name);
+            QVERIFY2(f.buttonNamed(name)->isEnabled(), name);
         }
-        QCOMPARE(QApplication::focusWidget(), f.Search());
+        QCOMPARE(QApplication::focusWidget(), f.search());
         QVERIFY(f.messages.shown.isEmpty());
     }
 
     // The program makes its editor when an editor button is first clicked, once.
     void editorMadeOnFirstUseOnly() {
         WindowFixture f;
-        f.Create({fixture::Live("Иванов Иван", 0)});
+        f.create({fixture::live("Иванов Иван", 0)});
         int made = 0;
         f.window->setEditor(nullptr);
         f.window->setEditorFactory([&] {
             ++made;
             return f.editor.get();
         });
-        f.Show();
+        f.show();
         QCOMPARE(made, 0);
 
-        f.AddThroughEditor("Петров Пётр");
-        f.AddThroughEditor("Сидоров Пётр");
+        f.addThroughEditor("Петров Пётр");
+        f.addThroughEditor("Сидоров Пётр");
 
         QCOMPARE(made, 1);
-        QCOMPARE(f.Captions(), (QStringList{"Иванов Иван", "Петров Пётр", "Сидоров Пётр"}));
+        QCOMPARE(f.captions(), (QStringList{"Иванов Иван", "Петров Пётр", "Сидоров Пётр"}));
     }
 
     // A failed first-start creation is reported, ends the creation there, and the window still comes up.
     void firstStartFailureIsReportedAndTheStartGoesOn() {
         WindowFixture f;
         QVERIFY(QDir(f.Folder()).mkdir("Base.dat"));
-        f.Start({}, false);
+        f.start({}, false);
         QCOMPARE(f.messages.shown.size(), 1);
         QCOMPARE(f.messages.shown.first().kind, platform::FakeMessageService::Kind::Error);
         QVERIFY(!f.messages.shown.first().text.isEmpty());
         QVERIFY(!QFileInfo::exists(f.Folder() + "/Setting.dat"));
         QVERIFY(f.window->isVisible());
-        QVERIFY(f.Captions().isEmpty());
+        QVERIFY(f.captions().isEmpty());
     }
 
     void windowHasAFixedSizeAndNoMaximiseBox() {
         WindowFixture f;
-        f.Start({});
+        f.start({});
         QCOMPARE(f.window->size(), QSize(405, 367));
         QCOMPARE(f.window->minimumSize(), f.window->maximumSize());
         QVERIFY(!f.window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -118,7 +118,7 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(QString, caption);
         WindowFixture f;
-        f.Start({});
+        f.start({});
         QWidget* control = f.window->findChild<QWidget*>(name);
         QVERIFY(control != nullptr);
         QCOMPARE(control->geometry(), geometry);
@@ -130,7 +130,7 @@ private slots:
 
     void frames() {
         WindowFixture f;
-        f.Start({});
+        f.start({});
         QMap<QString, QRect> frames;
         for (QGroupBox* frame : f.window->findChildren<QGroupBox*>()) {
             frames.insert(frame->title() + QString("@%1").arg(frame->x()) + QString(",%1").arg(frame->y()),
@@ -140,13 +140,13 @@ private slots:
         QCOMPARE(frames.value("Список записей@8,64"), QRect(8, 64, 273, 281));
         QCOMPARE(frames.value("@286,9"), QRect(286, 9, 113, 216));
         QCOMPARE(frames.value("@286,240"), QRect(286, 240, 113, 105));
-        QCOMPARE(f.Search()->maxLength(), 150);
+        QCOMPARE(f.search()->maxLength(), 150);
         QVERIFY(f.window->findChild<QProgressBar*>("RzProgressBar1")->isHidden());
     }
 
     void tabOrder() {
         WindowFixture f;
-        f.Start(Records(kPeople));
+        f.start(Records(kPeople));
         const QStringList expected{"RzListView1",   "RzBitBtnAdd", "RzBitBtnChange", "RzBitBtnView", "RzBitBtnDel",
                                    "RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut",  "RzEditSearsh"};
         QStringList seen;
@@ -159,50 +159,50 @@ private slots:
 
     void listIsSortedAndFirstSelected() {
         WindowFixture f;
-        f.Start(Records(kPeople));
-        QCOMPARE(f.Captions(),
+        f.start(Records(kPeople));
+        QCOMPARE(f.captions(),
                  (QStringList{" Борисов Борис", "Иванов Иван", "Иванова Анна", "Петров Пётр", "Сидоров Пётр"}));
-        QCOMPARE(f.SelectedCaption(), QString(" Борисов Борис"));
-        QCOMPARE(f.RecordButtonsEnabled(), (QList<bool>{true, true, true, true}));
-        QCOMPARE(f.List()->model()->columnCount(), 3);
-        QVERIFY(f.List()->isColumnHidden(1));
-        QCOMPARE(f.List()->columnWidth(2), 1);
-        QVERIFY(f.List()->showGrid());
+        QCOMPARE(f.selectedCaption(), QString(" Борисов Борис"));
+        QCOMPARE(f.recordButtonsEnabled(), (QList<bool>{true, true, true, true}));
+        QCOMPARE(f.list()->model()->columnCount(), 3);
+        QVERIFY(f.list()->isColumnHidden(1));
+        QCOMPARE(f.list()->columnWidth(2), 1);
+        QVERIFY(f.list()->showGrid());
     }
 
     // Stripes by position, the selected row sky blue although the search box has the focus.
     void rowsAreStripedAndSelectionIsSkyBlue() {
         WindowFixture f;
-        f.Start(Records(kPeople));
-        QVERIFY(!f.List()->hasFocus());
-        const QImage shot = f.List()->viewport()->grab().toImage();
-        const int height = f.List()->rowHeight(0);
+        f.start(Records(kPeople));
+        QVERIFY(!f.list()->hasFocus());
+        const QImage shot = f.list()->viewport()->grab().toImage();
+        const int height = f.list()->rowHeight(0);
         const QList<QColor> expected{QColor(166, 202, 240), QColor(255, 251, 240), Qt::white, QColor(255, 251, 240),
                                      Qt::white};
         for (int row = 0; row < expected.size(); ++row) {
             QCOMPARE(shot.pixelColor(200, row * height + height / 2), expected.at(row));
         }
-        QCOMPARE(mainwindow::RowColour(7, false), QColor(255, 251, 240));
-        QCOMPARE(mainwindow::RowColour(7, true), QColor(166, 202, 240));
+        QCOMPARE(mainwindow::rowColour(7, false), QColor(255, 251, 240));
+        QCOMPARE(mainwindow::rowColour(7, true), QColor(166, 202, 240));
     }
 
     // A name wider than the list ends in "…" instead of a letter cut in half at the edge: the last marks
     // drawn in its row are the three dots on the baseline, with nothing above them.
     void longNameEndsInAnEllipsis() {
         WindowFixture f;
-        f.Start(Records({"Анна", QString(60, QChar(0x0428))}));
-        const QImage shot = f.List()->viewport()->grab().toImage();
-        const int top = f.List()->rowViewportPosition(1);
-        const int height = f.List()->rowHeight(1);
+        f.start(Records({"Анна", QString(60, QChar(0x0428))}));
+        const QImage shot = f.list()->viewport()->grab().toImage();
+        const int top = f.list()->rowViewportPosition(1);
+        const int height = f.list()->rowHeight(1);
         auto dark = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 100; };
         int lastInk = -1;
-        for (int x = 0; x < f.List()->columnWidth(0); ++x) {
+        for (int x = 0; x < f.list()->columnWidth(0); ++x) {
             for (int y = top; y < top + height; ++y) {
                 lastInk = dark(x, y) ? x : lastInk;
             }
         }
         QVERIFY(lastInk > 0);
-        QVERIFY2(lastInk < f.List()->columnWidth(0) - 2, "the name runs into the edge");
+        QVERIFY2(lastInk < f.list()->columnWidth(0) - 2, "the name runs into the edge");
         for (int x = lastInk - 6; x <= lastInk; ++x) {
             for (int y = top; y < top + height / 2; ++y) {
                 QVERIFY2(!dark(x, y), qPrintable(QString("ink above the baseline at %1,%2").arg(x).arg(y - top)));
@@ -213,19 +213,19 @@ private slots:
     // The main window, its list, the editor and the application's message boxes share one face and size.
     void everyWindowUsesOneFace() {
         WindowFixture f;
-        f.Start(Records(kPeople));
+        f.start(Records(kPeople));
         QCOMPARE(QFontInfo(f.window->font()).family(), QString("Liberation Sans"));
         const QFontInfo face(f.window->font());
-        const QList<QWidget*> parts{f.List(), f.Search(), f.Button("RzBitBtnAdd")};
+        const QList<QWidget*> parts{f.list(), f.search(), f.buttonNamed("RzBitBtnAdd")};
         for (const QWidget* widget : parts) {
             QCOMPARE(QFontInfo(widget->font()).family(), face.family());
             QCOMPARE(QFontInfo(widget->font()).pixelSize(), face.pixelSize());
         }
-        f.WhenEditorShown([&](editor::ContactEditor& editor) {
+        f.whenEditorShown([&](editor::ContactEditor& editor) {
             QCOMPARE(QFontInfo(editor.font()).family(), face.family());
             QCOMPARE(QFontInfo(editor.font()).pixelSize(), face.pixelSize());
         });
-        QTest::mouseClick(f.Button("RzBitBtnAdd"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnAdd"), Qt::LeftButton);
         QCOMPARE(f.editorShowings, 1);
     }
 
@@ -267,23 +267,23 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, selected);
         WindowFixture f;
-        f.Start(Records(kPeople));
-        f.SelectCaption(startAt);
-        QCOMPARE(f.SelectedCaption(), startAt);
+        f.start(Records(kPeople));
+        f.selectCaption(startAt);
+        QCOMPARE(f.selectedCaption(), startAt);
         // The whole text at once, then one key release, so no shorter prefix is searched on the way.
-        f.Search()->setText(typed);
-        QTest::keyClick(f.Search(), Qt::Key_End);
-        QCOMPARE(f.SelectedCaption(), selected);
+        f.search()->setText(typed);
+        QTest::keyClick(f.search(), Qt::Key_End);
+        QCOMPARE(f.selectedCaption(), selected);
     }
 
     void arrowKeyInTheSearchBoxSearchesAgain() {
         WindowFixture f;
-        f.Start(Records(kPeople));
-        TypeText(f.Search(), "пет");
-        f.SelectCaption("Иванов Иван");
-        f.Search()->setFocus();
-        QTest::keyClick(f.Search(), Qt::Key_Left);
-        QCOMPARE(f.SelectedCaption(), QString("Петров Пётр"));
+        f.start(Records(kPeople));
+        typeText(f.search(), "пет");
+        f.selectCaption("Иванов Иван");
+        f.search()->setFocus();
+        QTest::keyClick(f.search(), Qt::Key_Left);
+        QCOMPARE(f.selectedCaption(), QString("Петров Пётр"));
     }
 
     void scrollToSelected_data() {
@@ -302,16 +302,16 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, atTop);
         WindowFixture f;
-        f.Start(Records(Numbered(count)));
-        TypeText(f.Search(), typed);
-        QCOMPARE(f.List()->selectionModel()->selectedRows().first().row(), row);
-        QScrollBar* bar = f.List()->verticalScrollBar();
+        f.start(Records(numbered(count)));
+        typeText(f.search(), typed);
+        QCOMPARE(f.list()->selectionModel()->selectedRows().first().row(), row);
+        QScrollBar* bar = f.list()->verticalScrollBar();
         if (atTop) {
-            QCOMPARE(f.List()->rowAt(0), row);
+            QCOMPARE(f.list()->rowAt(0), row);
         } else {
             QCOMPARE(bar->value(), bar->maximum());
-            QVERIFY(f.List()->rowAt(0) < row || row == 0 || bar->maximum() == 0);
-            QVERIFY(f.List()->viewport()->rect().contains(f.List()->visualRect(f.List()->model()->index(row, 0))));
+            QVERIFY(f.list()->rowAt(0) < row || row == 0 || bar->maximum() == 0);
+            QVERIFY(f.list()->viewport()->rect().contains(f.list()->visualRect(f.list()->model()->index(row, 0))));
         }
     }
 
@@ -346,33 +346,33 @@ private slots:
         QFETCH(QString, candidate);
         QFETCH(bool, duplicate);
         WindowFixture f;
-        f.Start(Records({listed}));
+        f.start(Records({listed}));
         QCOMPARE(f.window->isDuplicateName(candidate), duplicate);
         QCOMPARE(f.window->duplicateName(), duplicate);
-        QCOMPARE(f.MessageTexts(), duplicate ? QStringList{"Такая запись уже существует!"} : QStringList{});
+        QCOMPARE(f.messageTexts(), duplicate ? QStringList{"Такая запись уже существует!"} : QStringList{});
     }
 
     // The flag belongs to the last check only: an empty list never reports a duplicate.
     void duplicateFlagIsClearedOnEveryCheck() {
         WindowFixture f;
-        f.Start(Records({"Иванов"}));
+        f.start(Records({"Иванов"}));
         QVERIFY(f.window->isDuplicateName("иванов"));
         f.messages.QueueAnswer(platform::Answer::Yes);
-        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
-        QVERIFY(f.Captions().isEmpty());
+        QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
+        QVERIFY(f.captions().isEmpty());
         QVERIFY(!f.window->isDuplicateName("иванов"));
     }
 
     void commandButtonsRunTheirHandlers() {
         WindowFixture f;
-        f.Start(Records(kPeople));
+        f.start(Records(kPeople));
         QStringList ran;
         for (const char* name : {"RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut"}) {
-            QTest::mouseClick(f.Button(name), Qt::LeftButton); // nothing set yet: nothing happens
+            QTest::mouseClick(f.buttonNamed(name), Qt::LeftButton); // nothing set yet: nothing happens
         }
         f.window->setCommandHandlers([&] { ran << "print"; }, [&] { ran << "settings"; }, [&] { ran << "about"; });
         for (const char* name : {"RzBitBtnPrint", "RzBitBtnSet", "RzBitBtnAbaut"}) {
-            QTest::mouseClick(f.Button(name), Qt::LeftButton);
+            QTest::mouseClick(f.buttonNamed(name), Qt::LeftButton);
         }
         QCOMPARE(ran, (QStringList{"print", "settings", "about"}));
         QCOMPARE(f.window->selectedSlot(), 4);
@@ -382,9 +382,9 @@ private slots:
 
     void searchBoxRefusesCharactersOutsideTheCodePage() {
         WindowFixture f;
-        f.Start({});
-        TypeText(f.Search(), QString("аб\u4E2Dв"));
-        QCOMPARE(f.Search()->text(), QString("абв"));
+        f.start({});
+        typeText(f.search(), QString("аб\u4E2Dв"));
+        QCOMPARE(f.search()->text(), QString("абв"));
     }
 };
 

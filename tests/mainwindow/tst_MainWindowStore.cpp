@@ -19,31 +19,31 @@ namespace {
 std::vector<TZapis> Records(const QStringList& names) {
     std::vector<TZapis> records;
     for (const QString& name : names) {
-        records.push_back(name.isEmpty() ? contacts::FreeZapis()
-                                         : fixture::Live(name, static_cast<std::int32_t>(records.size())));
+        records.push_back(name.isEmpty() ? contacts::freeZapis()
+                                         : fixture::live(name, static_cast<std::int32_t>(records.size())));
     }
     return records;
 }
 
-picture::Picture Photo(picture::PictureKind kind) {
+picture::Picture photo(picture::PictureKind kind) {
     QImage image(30, 20, QImage::Format_RGB888);
     image.fill(QColor(20, 90, 160));
     return picture::Picture{kind, image};
 }
 
-QByteArray Head(const QString& path) {
+QByteArray head(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(3) : QByteArray();
 }
 
-void Retype(QLineEdit* field, const QString& text) {
+void retype(QLineEdit* field, const QString& text) {
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
-    TypeText(field, text);
+    typeText(field, text);
 }
 
-void ClickSave(WindowFixture& f) {
-    QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
+void clickSave(WindowFixture& f) {
+    QTest::mouseClick(f.buttonNamed("RzBitBtnSave"), Qt::LeftButton);
 }
 
 } // namespace
@@ -54,29 +54,29 @@ class TestMainWindowStore : public QObject {
 private slots:
     void addIntoAnEmptyBook() {
         WindowFixture f;
-        f.Start({});
-        f.AddThroughEditor("Новиков Николай");
+        f.start({});
+        f.addThroughEditor("Новиков Николай");
         QVERIFY(!f.editorLeftOpen);
-        QCOMPARE(fixture::FileSize(f.BasePath()), 728);
-        const TZapis stored = fixture::SlotRecord(f.BasePath(), 0);
-        QCOMPARE(stored.FIO, fixture::Cp1251("Новиков Николай"));
+        QCOMPARE(fixture::fileSize(f.basePath()), 728);
+        const TZapis stored = fixture::slotRecord(f.basePath(), 0);
+        QCOMPARE(stored.FIO, fixture::cp1251("Новиков Николай"));
         QCOMPARE(stored.Nomer, 0);
-        QCOMPARE(stored.DataRojd, double(QDate(1899, 12, 30).daysTo(f.clock.Now().date())));
-        QCOMPARE(f.Captions(), QStringList{"Новиков Николай"});
-        QCOMPARE(f.SelectedCaption(), QString("Новиков Николай"));
-        QCOMPARE(f.RecordButtonsEnabled(), (QList<bool>{true, true, true, true}));
-        QVERIFY(!QFile::exists(f.PhotoPath(0)));
+        QCOMPARE(stored.DataRojd, double(QDate(1899, 12, 30).daysTo(f.clock.now().date())));
+        QCOMPARE(f.captions(), QStringList{"Новиков Николай"});
+        QCOMPARE(f.selectedCaption(), QString("Новиков Николай"));
+        QCOMPARE(f.recordButtonsEnabled(), (QList<bool>{true, true, true, true}));
+        QVERIFY(!QFile::exists(f.photoPath(0)));
     }
 
     void fiveSlotsWithTwoFree() {
         WindowFixture f;
-        f.Create(Records({"Сидоров", "", "Антонов", "", "Петров"}));
+        f.create(Records({"Сидоров", "", "Антонов", "", "Петров"}));
         QSignalSpy progress(f.window->progressBar(), &QProgressBar::valueChanged);
         bool barShownListHidden = true;
         QObject::connect(f.window->progressBar(), &QProgressBar::valueChanged, f.window.get(), [&] {
-            barShownListHidden = barShownListHidden && f.window->progressBar()->isVisible() && !f.List()->isVisible();
+            barShownListHidden = barShownListHidden && f.window->progressBar()->isVisible() && !f.list()->isVisible();
         });
-        f.Show();
+        f.show();
         QVERIFY(barShownListHidden);
         QCOMPARE(progress.size(), 5);
         QList<int> percents;
@@ -85,103 +85,103 @@ private slots:
         }
         QCOMPARE(percents, (QList<int>{20, 40, 60, 80, 100}));
         QVERIFY(f.window->progressBar()->isHidden());
-        QVERIFY(f.List()->isVisible());
-        QCOMPARE(f.Captions(), (QStringList{"Антонов", "Петров", "Сидоров"}));
-        QCOMPARE(f.SelectedCaption(), QString("Антонов"));
+        QVERIFY(f.list()->isVisible());
+        QCOMPARE(f.captions(), (QStringList{"Антонов", "Петров", "Сидоров"}));
+        QCOMPARE(f.selectedCaption(), QString("Антонов"));
 
         const QList<std::pair<QString, int>> adds{{"Борисов", 1}, {"Волков", 3}, {"Яковлев", 5}};
         for (const auto& [name, slot] : adds) {
-            f.AddThroughEditor(name);
-            QCOMPARE(fixture::SlotRecord(f.BasePath(), slot).FIO, fixture::Cp1251(name));
-            QCOMPARE(fixture::SlotRecord(f.BasePath(), slot).Nomer, slot);
-            QCOMPARE(f.SelectedCaption(), name);
+            f.addThroughEditor(name);
+            QCOMPARE(fixture::slotRecord(f.basePath(), slot).FIO, fixture::cp1251(name));
+            QCOMPARE(fixture::slotRecord(f.basePath(), slot).Nomer, slot);
+            QCOMPARE(f.selectedCaption(), name);
             QCOMPARE(f.window->selectedSlot(), slot);
         }
-        QCOMPARE(fixture::FileSize(f.BasePath()), 6 * 728);
+        QCOMPARE(fixture::fileSize(f.basePath()), 6 * 728);
     }
 
     // After an add the search for the new name selects the first row it finds, which may be an older one.
     void addSelectsTheFirstRowStartingWithTheName() {
         WindowFixture f;
-        f.Start(Records({"Яковлев", " иванов иван"}));
-        f.AddThroughEditor("Иванов");
-        QCOMPARE(f.Captions(), (QStringList{" иванов иван", "Иванов", "Яковлев"}));
-        QCOMPARE(f.SelectedCaption(), QString(" иванов иван"));
+        f.start(Records({"Яковлев", " иванов иван"}));
+        f.addThroughEditor("Иванов");
+        QCOMPARE(f.captions(), (QStringList{" иванов иван", "Иванов", "Яковлев"}));
+        QCOMPARE(f.selectedCaption(), QString(" иванов иван"));
     }
 
     void nameOfBlanksIsStoredAndSelectsNothing() {
         WindowFixture f;
-        f.Start({});
-        f.AddThroughEditor("   ");
-        QCOMPARE(f.Captions(), QStringList{"   "});
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 0).FIO, std::string("   "));
+        f.start({});
+        f.addThroughEditor("   ");
+        QCOMPARE(f.captions(), QStringList{"   "});
+        QCOMPARE(fixture::slotRecord(f.basePath(), 0).FIO, std::string("   "));
         QVERIFY(!f.window->hasSelection());
-        QCOMPARE(f.RecordButtonsEnabled(), (QList<bool>{true, true, true, true}));
+        QCOMPARE(f.recordButtonsEnabled(), (QList<bool>{true, true, true, true}));
     }
 
     void threePhonesComeBackInTheirOwnBoxes() {
         WindowFixture f;
-        f.Start({});
-        f.WhenEditorShown([&](editor::ContactEditor&) {
-            TypeText(f.EditorField("RzEditFIO"), "Орлов");
-            TypeText(f.EditorField("RzEditTel1"), "111");
-            TypeText(f.EditorField("RzEditTel2"), "222");
-            TypeText(f.EditorField("RzEdittel3"), "333");
-            ClickSave(f);
+        f.start({});
+        f.whenEditorShown([&](editor::ContactEditor&) {
+            typeText(f.editorField("RzEditFIO"), "Орлов");
+            typeText(f.editorField("RzEditTel1"), "111");
+            typeText(f.editorField("RzEditTel2"), "222");
+            typeText(f.editorField("RzEdittel3"), "333");
+            clickSave(f);
         });
-        QTest::mouseClick(f.Button("RzBitBtnAdd"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnAdd"), Qt::LeftButton);
         QStringList phones;
-        f.WhenEditorShown([&](editor::ContactEditor& form) {
+        f.whenEditorShown([&](editor::ContactEditor& form) {
             QCOMPARE(form.windowTitle(), QString("Редактирование текущей записи"));
             for (const char* name : {"RzEditFIO", "RzEditTel1", "RzEditTel2", "RzEdittel3"}) {
-                phones.append(f.EditorField(name)->text());
+                phones.append(f.editorField(name)->text());
             }
         });
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
         QCOMPARE(phones, (QStringList{"Орлов", "111", "222", "333"}));
     }
 
     void renameMovesTheItemAndKeepsItsSlot() {
         WindowFixture f;
-        f.Start(Records({"Антонов", "Борисов", "Волков"}));
-        f.WhenEditorShown([&](editor::ContactEditor&) {
-            Retype(f.EditorField("RzEditFIO"), "Яковлев");
-            ClickSave(f);
+        f.start(Records({"Антонов", "Борисов", "Волков"}));
+        f.whenEditorShown([&](editor::ContactEditor&) {
+            retype(f.editorField("RzEditFIO"), "Яковлев");
+            clickSave(f);
         });
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
         QVERIFY(!f.editorLeftOpen);
-        QCOMPARE(f.Captions(), (QStringList{"Борисов", "Волков", "Яковлев"}));
-        QCOMPARE(f.SelectedCaption(), QString("Яковлев"));
-        QCOMPARE(f.List()->currentIndex().row(), 2);
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 0).FIO, fixture::Cp1251("Яковлев"));
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 0).Nomer, 0);
-        QCOMPARE(fixture::FileSize(f.BasePath()), 3 * 728);
+        QCOMPARE(f.captions(), (QStringList{"Борисов", "Волков", "Яковлев"}));
+        QCOMPARE(f.selectedCaption(), QString("Яковлев"));
+        QCOMPARE(f.list()->currentIndex().row(), 2);
+        QCOMPARE(fixture::slotRecord(f.basePath(), 0).FIO, fixture::cp1251("Яковлев"));
+        QCOMPARE(fixture::slotRecord(f.basePath(), 0).Nomer, 0);
+        QCOMPARE(fixture::fileSize(f.basePath()), 3 * 728);
     }
 
     // After a rename or a delete the search and the duplicate check know only the names now listed.
     void searchAndDuplicateCheckFollowRenameAndDelete() {
         WindowFixture f;
-        f.Start(Records({"Антонов", "Борисов", "Волков"}));
-        f.WhenEditorShown([&](editor::ContactEditor&) {
-            Retype(f.EditorField("RzEditFIO"), "Яковлев");
-            ClickSave(f);
+        f.start(Records({"Антонов", "Борисов", "Волков"}));
+        f.whenEditorShown([&](editor::ContactEditor&) {
+            retype(f.editorField("RzEditFIO"), "Яковлев");
+            clickSave(f);
         });
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
         QVERIFY(!f.window->isDuplicateName("Антонов"));
         QVERIFY(f.window->isDuplicateName("яковлев"));
         f.window->findByPrefix("бор");
-        QCOMPARE(f.SelectedCaption(), QString("Борисов"));
+        QCOMPARE(f.selectedCaption(), QString("Борисов"));
         f.window->findByPrefix("антон");
-        QCOMPARE(f.SelectedCaption(), QString("Борисов"));
+        QCOMPARE(f.selectedCaption(), QString("Борисов"));
         f.window->findByPrefix("яков");
-        QCOMPARE(f.SelectedCaption(), QString("Яковлев"));
+        QCOMPARE(f.selectedCaption(), QString("Яковлев"));
 
         f.messages.QueueAnswer(platform::Answer::Yes);
-        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         QVERIFY(!f.window->isDuplicateName("яковлев"));
         f.window->findByPrefix("бор");
         f.window->findByPrefix("яков");
-        QCOMPARE(f.SelectedCaption(), QString("Борисов"));
+        QCOMPARE(f.selectedCaption(), QString("Борисов"));
     }
 
     // A damaged record names another slot as its own: edits and deletes still touch only its own slot.
@@ -189,21 +189,21 @@ private slots:
         WindowFixture f;
         std::vector<TZapis> records = Records({"Антонов", "Борисов", "Волков"});
         records[1].Nomer = 0;
-        f.Start(records);
-        f.SelectCaption("Борисов");
-        f.WhenEditorShown([&](editor::ContactEditor&) {
-            Retype(f.EditorField("RzEditFIO"), "Борисов Борис");
-            ClickSave(f);
+        f.start(records);
+        f.selectCaption("Борисов");
+        f.whenEditorShown([&](editor::ContactEditor&) {
+            retype(f.editorField("RzEditFIO"), "Борисов Борис");
+            clickSave(f);
         });
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 0).FIO, fixture::Cp1251("Антонов"));
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 1).FIO, fixture::Cp1251("Борисов Борис"));
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 1).Nomer, 1);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
+        QCOMPARE(fixture::slotRecord(f.basePath(), 0).FIO, fixture::cp1251("Антонов"));
+        QCOMPARE(fixture::slotRecord(f.basePath(), 1).FIO, fixture::cp1251("Борисов Борис"));
+        QCOMPARE(fixture::slotRecord(f.basePath(), 1).Nomer, 1);
 
         f.messages.QueueAnswer(platform::Answer::Yes);
-        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 0).Deleted, std::uint8_t{0});
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 1).Deleted, std::uint8_t{1});
+        QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
+        QCOMPARE(fixture::slotRecord(f.basePath(), 0).Deleted, std::uint8_t{0});
+        QCOMPARE(fixture::slotRecord(f.basePath(), 1).Deleted, std::uint8_t{1});
     }
 
     void deleteSelects_data() {
@@ -222,68 +222,68 @@ private slots:
         QFETCH(QString, deleted);
         QFETCH(QString, selectedAfter);
         WindowFixture f;
-        f.Start(Records(names));
-        f.SelectCaption(deleted);
+        f.start(Records(names));
+        f.selectCaption(deleted);
         const int slot = f.window->selectedSlot();
         f.messages.QueueAnswer(platform::Answer::Yes);
-        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         const platform::FakeMessageService::Shown question = f.messages.shown.value(0);
         QCOMPARE(question.kind, platform::FakeMessageService::Kind::Question);
         QCOMPARE(question.text, QString("Удалить запись?"));
         QCOMPARE(question.title, QString("Vellumar v4.0"));
-        QVERIFY(!f.Captions().contains(deleted));
-        QCOMPARE(f.SelectedCaption(), selectedAfter);
+        QVERIFY(!f.captions().contains(deleted));
+        QCOMPARE(f.selectedCaption(), selectedAfter);
         QByteArray freeSlot(728, '\0');
         freeSlot[722] = 1;
-        QCOMPARE(fixture::SlotBytes(f.BasePath(), slot), freeSlot);
+        QCOMPARE(fixture::SlotBytes(f.basePath(), slot), freeSlot);
         const bool enabled = names.size() > 1;
-        QCOMPARE(f.RecordButtonsEnabled(), (QList<bool>{enabled, enabled, enabled, enabled}));
+        QCOMPARE(f.recordButtonsEnabled(), (QList<bool>{enabled, enabled, enabled, enabled}));
     }
 
     void deleteAnsweredNoChangesNothing() {
         WindowFixture f;
-        f.Start(Records({"А", "Б"}));
-        const QByteArray before = fixture::SlotBytes(f.BasePath(), 0);
+        f.start(Records({"А", "Б"}));
+        const QByteArray before = fixture::SlotBytes(f.basePath(), 0);
         f.messages.QueueAnswer(platform::Answer::No);
-        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
-        QCOMPARE(f.Captions(), (QStringList{"А", "Б"}));
-        QCOMPARE(fixture::SlotBytes(f.BasePath(), 0), before);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
+        QCOMPARE(f.captions(), (QStringList{"А", "Б"}));
+        QCOMPARE(fixture::SlotBytes(f.basePath(), 0), before);
     }
 
     // Clicking the empty part of the list leaves no item selected.
     void buttonsWithoutASelection() {
         WindowFixture f;
-        f.Start(Records({"А", "Б"}));
-        QTest::mouseClick(f.List()->viewport(), Qt::LeftButton, {}, QPoint(20, f.List()->viewport()->height() - 5));
+        f.start(Records({"А", "Б"}));
+        QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, QPoint(20, f.list()->viewport()->height() - 5));
         QVERIFY(!f.window->hasSelection());
-        QTest::mouseDClick(f.List()->viewport(), Qt::LeftButton, {}, QPoint(20, f.List()->viewport()->height() - 5));
+        QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, QPoint(20, f.list()->viewport()->height() - 5));
         QCOMPARE(f.editorShowings, 0);
         QVERIFY(f.messages.shown.isEmpty());
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
-        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
-        QCOMPARE(f.MessageTexts(),
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
+        QCOMPARE(f.messageTexts(),
                  (QStringList{"Вы не выбрали запись для редактирования!", "Вы не выбрали запись для удаления!"}));
         QCOMPARE(f.editorShowings, 0);
-        QCOMPARE(f.Captions(), (QStringList{"А", "Б"}));
+        QCOMPARE(f.captions(), (QStringList{"А", "Б"}));
     }
 
     void doubleClickOpensViewModeAndMailLink() {
         WindowFixture f;
         std::vector<TZapis> records = Records({"Ким", "Ли"});
         records[1].Mail2 = "li+test@example.ru";
-        f.Start(records);
+        f.start(records);
         QString caption;
         bool readOnly = false;
         bool saveHidden = false;
-        f.WhenEditorShown([&](editor::ContactEditor& form) {
+        f.whenEditorShown([&](editor::ContactEditor& form) {
             caption = form.windowTitle();
-            readOnly = f.EditorField("RzEditFIO")->isReadOnly();
-            saveHidden = f.Button("RzBitBtnSave")->isHidden();
-            QTest::mouseClick(f.EditorField("RzEditMail1"), Qt::LeftButton);
-            QTest::mouseClick(f.EditorField("RzEditMail2"), Qt::LeftButton);
+            readOnly = f.editorField("RzEditFIO")->isReadOnly();
+            saveHidden = f.buttonNamed("RzBitBtnSave")->isHidden();
+            QTest::mouseClick(f.editorField("RzEditMail1"), Qt::LeftButton);
+            QTest::mouseClick(f.editorField("RzEditMail2"), Qt::LeftButton);
         });
-        const QRect row = f.List()->visualRect(f.List()->model()->index(1, 0));
-        QTest::mouseDClick(f.List()->viewport(), Qt::LeftButton, {}, row.center());
+        const QRect row = f.list()->visualRect(f.list()->model()->index(1, 0));
+        QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(caption, QString("Просмотр текущей записи"));
         QVERIFY(readOnly);
         QVERIFY(saveHidden);
@@ -314,8 +314,8 @@ private slots:
         QFETCH(QString, removed);
         QFETCH(QString, message);
         WindowFixture f;
-        f.Start(Records({"Иванов И.И."}));
-        const QByteArray before = fixture::SlotBytes(f.BasePath(), 0);
+        f.start(Records({"Иванов И.И."}));
+        const QByteArray before = fixture::SlotBytes(f.basePath(), 0);
         QDir folder(f.Folder());
         if (removed == "Base.dat") {
             QVERIFY(folder.remove(removed));
@@ -323,57 +323,57 @@ private slots:
             QVERIFY(folder.rmdir(removed));
         }
         QString fieldAfter;
-        f.WhenEditorShown([&](editor::ContactEditor&) {
-            TypeText(f.EditorField("RzEditFIO"), fio);
-            ClickSave(f);
-            fieldAfter = f.EditorField("RzEditFIO")->text();
+        f.whenEditorShown([&](editor::ContactEditor&) {
+            typeText(f.editorField("RzEditFIO"), fio);
+            clickSave(f);
+            fieldAfter = f.editorField("RzEditFIO")->text();
         });
-        QTest::mouseClick(f.Button("RzBitBtnAdd"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnAdd"), Qt::LeftButton);
         QVERIFY(f.editorLeftOpen);
         QCOMPARE(fieldAfter, fio);
-        QCOMPARE(f.MessageTexts(), QStringList{message});
-        QCOMPARE(f.Captions(), QStringList{"Иванов И.И."});
+        QCOMPARE(f.messageTexts(), QStringList{message});
+        QCOMPARE(f.captions(), QStringList{"Иванов И.И."});
         if (removed != "Base.dat") {
-            QCOMPARE(fixture::FileSize(f.BasePath()), 728);
-            QCOMPARE(fixture::SlotBytes(f.BasePath(), 0), before);
+            QCOMPARE(fixture::fileSize(f.basePath()), 728);
+            QCOMPARE(fixture::SlotBytes(f.basePath(), 0), before);
         }
     }
 
     void photoWrittenInItsOwnKind() {
         WindowFixture f;
-        f.Start({});
-        f.AddThroughEditor("Бит", Photo(picture::PictureKind::Bitmap));
-        f.AddThroughEditor("Джей", Photo(picture::PictureKind::Jpeg));
-        QCOMPARE(Head(f.PhotoPath(0)).left(2), QByteArray("BM"));
-        QCOMPARE(Head(f.PhotoPath(1)), QByteArray("\xFF\xD8\xFF"));
+        f.start({});
+        f.addThroughEditor("Бит", photo(picture::PictureKind::Bitmap));
+        f.addThroughEditor("Джей", photo(picture::PictureKind::Jpeg));
+        QCOMPARE(head(f.photoPath(0)).left(2), QByteArray("BM"));
+        QCOMPARE(head(f.photoPath(1)), QByteArray("\xFF\xD8\xFF"));
     }
 
     // Saving without touching the photo leaves its file as it was: the bitmap is not re-encoded.
     void photoKeptRemovedAndClosedWithoutSaving() {
         WindowFixture f;
-        f.Start({});
-        f.AddThroughEditor("Фото", Photo(picture::PictureKind::Bitmap));
-        f.WhenEditorShown([&](editor::ContactEditor& form) {
+        f.start({});
+        f.addThroughEditor("Фото", photo(picture::PictureKind::Bitmap));
+        f.whenEditorShown([&](editor::ContactEditor& form) {
             QVERIFY(form.photo().has_value());
             QCOMPARE(form.photo()->image.size(), QSize(30, 20));
-            ClickSave(f);
+            clickSave(f);
         });
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
-        QCOMPARE(Head(f.PhotoPath(0)).left(2), QByteArray("BM"));
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
+        QCOMPARE(head(f.photoPath(0)).left(2), QByteArray("BM"));
 
-        f.WhenEditorShown([&](editor::ContactEditor& form) {
+        f.whenEditorShown([&](editor::ContactEditor& form) {
             QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonDelFoto"), Qt::LeftButton);
-            QTest::mouseClick(f.Button("RzBitBtnClose"), Qt::LeftButton);
+            QTest::mouseClick(f.buttonNamed("RzBitBtnClose"), Qt::LeftButton);
         });
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
-        QVERIFY(QFile::exists(f.PhotoPath(0)));
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
+        QVERIFY(QFile::exists(f.photoPath(0)));
 
-        f.WhenEditorShown([&](editor::ContactEditor& form) {
+        f.whenEditorShown([&](editor::ContactEditor& form) {
             QTest::mouseClick(form.findChild<QToolButton*>("RzToolButtonDelFoto"), Qt::LeftButton);
-            ClickSave(f);
+            clickSave(f);
         });
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
-        QVERIFY(!QFile::exists(f.PhotoPath(0)));
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
+        QVERIFY(!QFile::exists(f.photoPath(0)));
     }
 
     void reusedSlotStartsWithoutAPhoto_data() {
@@ -385,82 +385,82 @@ private slots:
     void reusedSlotStartsWithoutAPhoto() {
         QFETCH(bool, leftOver);
         WindowFixture f;
-        f.Start(Records({"Первый", leftOver ? "" : "Второй"}));
+        f.start(Records({"Первый", leftOver ? "" : "Второй"}));
         if (leftOver) {
-            QFile stale(f.PhotoPath(1));
+            QFile stale(f.photoPath(1));
             QVERIFY(stale.open(QIODevice::WriteOnly));
-            stale.write(fixture::SlotBytes(f.BasePath(), 0));
+            stale.write(fixture::SlotBytes(f.basePath(), 0));
         } else {
-            f.AddThroughEditor("Второй с фото", Photo(picture::PictureKind::Jpeg));
-            f.SelectCaption("Второй");
+            f.addThroughEditor("Второй с фото", photo(picture::PictureKind::Jpeg));
+            f.selectCaption("Второй");
             f.messages.QueueAnswer(platform::Answer::Yes);
-            QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+            QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         }
-        f.AddThroughEditor("Новый");
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 1).FIO, fixture::Cp1251("Новый"));
-        QVERIFY(!QFile::exists(f.PhotoPath(1)));
+        f.addThroughEditor("Новый");
+        QCOMPARE(fixture::slotRecord(f.basePath(), 1).FIO, fixture::cp1251("Новый"));
+        QVERIFY(!QFile::exists(f.photoPath(1)));
     }
 
     void unreadablePhotoStopsTheEditorFromOpening() {
         WindowFixture f;
-        f.Start(Records({"Сломанный"}));
-        QFile bad(f.PhotoPath(0));
+        f.start(Records({"Сломанный"}));
+        QFile bad(f.photoPath(0));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("garbage, not a picture");
         bad.close();
-        QTest::mouseClick(f.Button("RzBitBtnView"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnView"), Qt::LeftButton);
         QCOMPARE(f.editorShowings, 0);
         QCOMPARE(f.messages.shown.size(), 1);
         QCOMPARE(f.messages.shown.first().kind, platform::FakeMessageService::Kind::Error);
-        QCOMPARE(f.EditorField("RzEditFIO")->text(), QString());
+        QCOMPARE(f.editorField("RzEditFIO")->text(), QString());
     }
 
     void missingBaseOpensAnEmptyEditor() {
         WindowFixture f;
-        f.Start(Records({"Кто-то"}));
-        QVERIFY(QFile::remove(f.BasePath()));
+        f.start(Records({"Кто-то"}));
+        QVERIFY(QFile::remove(f.basePath()));
         QString fio = "not shown";
-        f.WhenEditorShown([&](editor::ContactEditor&) { fio = f.EditorField("RzEditFIO")->text(); });
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+        f.whenEditorShown([&](editor::ContactEditor&) { fio = f.editorField("RzEditFIO")->text(); });
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
         QCOMPARE(fio, QString());
         QVERIFY(f.messages.shown.isEmpty());
     }
 
     void failedDeleteKeepsTheContact() {
         WindowFixture f;
-        f.Start(Records({"А", "Б"}));
-        QVERIFY(QFile::remove(f.BasePath()));
-        QVERIFY(QFile::link("/dev/full", f.BasePath()));
+        f.start(Records({"А", "Б"}));
+        QVERIFY(QFile::remove(f.basePath()));
+        QVERIFY(QFile::link("/dev/full", f.basePath()));
         f.messages.QueueAnswer(platform::Answer::Yes);
-        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         QCOMPARE(f.messages.shown.size(), 2);
         QCOMPARE(f.messages.shown.at(1).kind, platform::FakeMessageService::Kind::Error);
         QVERIFY(!f.messages.shown.at(1).text.isEmpty());
-        QCOMPARE(f.Captions(), (QStringList{"А", "Б"}));
-        QCOMPARE(f.SelectedCaption(), QString("А"));
+        QCOMPARE(f.captions(), (QStringList{"А", "Б"}));
+        QCOMPARE(f.selectedCaption(), QString("А"));
     }
 
     // The record and its item are in place before the photo fails: saving again finds the duplicate.
     void failedPhotoWriteLeavesTheContactWithoutPhoto() {
         WindowFixture f;
-        f.Start(Records({"Первый"}));
+        f.start(Records({"Первый"}));
         QVERIFY(QDir(f.Folder()).mkpath("Photos/1.jpg/blocked"));
         QStringList afterFirstSave;
-        f.WhenEditorShown([&](editor::ContactEditor& form) {
-            TypeText(f.EditorField("RzEditFIO"), "Второй");
-            form.setPhoto(Photo(picture::PictureKind::Jpeg));
-            ClickSave(f);
-            afterFirstSave = f.MessageTexts();
-            ClickSave(f);
+        f.whenEditorShown([&](editor::ContactEditor& form) {
+            typeText(f.editorField("RzEditFIO"), "Второй");
+            form.setPhoto(photo(picture::PictureKind::Jpeg));
+            clickSave(f);
+            afterFirstSave = f.messageTexts();
+            clickSave(f);
         });
-        QTest::mouseClick(f.Button("RzBitBtnAdd"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnAdd"), Qt::LeftButton);
         QVERIFY(f.editorLeftOpen);
         QCOMPARE(afterFirstSave.size(), 1);
         QCOMPARE(f.messages.shown.first().kind, platform::FakeMessageService::Kind::Error);
-        QCOMPARE(f.MessageTexts().value(1), QString("Такая запись уже существует!"));
-        QCOMPARE(f.Captions(), (QStringList{"Второй", "Первый"}));
-        QCOMPARE(f.SelectedCaption(), QString("Первый"));
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 1).FIO, fixture::Cp1251("Второй"));
+        QCOMPARE(f.messageTexts().value(1), QString("Такая запись уже существует!"));
+        QCOMPARE(f.captions(), (QStringList{"Второй", "Первый"}));
+        QCOMPARE(f.selectedCaption(), QString("Первый"));
+        QCOMPARE(fixture::slotRecord(f.basePath(), 1).FIO, fixture::cp1251("Второй"));
     }
 };
 

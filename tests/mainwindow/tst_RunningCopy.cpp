@@ -20,29 +20,29 @@ private slots:
 
     // A second start for the same book hands over to the first, which is asked to come to the front.
     void secondStartForTheSameBookHandsOver() {
-        mainwindow::RunningCopy first("/books/a/", Runtime());
-        QVERIFY(!first.HandOverToRunningCopy());
-        QSignalSpy front(&first, &mainwindow::RunningCopy::FrontRequested);
-        first.ListenForLaterStarts();
+        mainwindow::RunningCopy first("/books/a/", runtime());
+        QVERIFY(!first.handOverToRunningCopy());
+        QSignalSpy front(&first, &mainwindow::RunningCopy::frontRequested);
+        first.listenForLaterStarts();
 
-        mainwindow::RunningCopy second("/books/a/", Runtime());
-        QVERIFY(second.HandOverToRunningCopy());
+        mainwindow::RunningCopy second("/books/a/", runtime());
+        QVERIFY(second.handOverToRunningCopy());
         QTRY_COMPARE(front.count(), 1);
     }
 
     void copiesForOtherBooksRunSideBySide() {
-        mainwindow::RunningCopy first("/books/a/", Runtime());
-        first.ListenForLaterStarts();
-        mainwindow::RunningCopy other("/books/b/", Runtime());
-        QVERIFY(!other.HandOverToRunningCopy());
+        mainwindow::RunningCopy first("/books/a/", runtime());
+        first.listenForLaterStarts();
+        mainwindow::RunningCopy other("/books/b/", runtime());
+        QVERIFY(!other.handOverToRunningCopy());
     }
 
     // A copy that ended (or was killed: its socket file stays behind) never keeps the next start from running.
     void startAfterTheFirstCopyEndedRunsAndListens() {
         QString socketName;
         {
-            mainwindow::RunningCopy first("/books/a/", Runtime());
-            first.ListenForLaterStarts();
+            mainwindow::RunningCopy first("/books/a/", runtime());
+            first.listenForLaterStarts();
             const QStringList sockets = QDir(runtime_->path()).entryList({"*.socket"}, QDir::System);
             QCOMPARE(sockets.size(), 1);
             socketName = sockets.first();
@@ -51,12 +51,12 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
 
-        mainwindow::RunningCopy again("/books/a/", Runtime());
-        QVERIFY(!again.HandOverToRunningCopy());
-        QSignalSpy front(&again, &mainwindow::RunningCopy::FrontRequested);
-        again.ListenForLaterStarts();
-        mainwindow::RunningCopy later("/books/a/", Runtime());
-        QVERIFY(later.HandOverToRunningCopy());
+        mainwindow::RunningCopy again("/books/a/", runtime());
+        QVERIFY(!again.handOverToRunningCopy());
+        QSignalSpy front(&again, &mainwindow::RunningCopy::frontRequested);
+        again.listenForLaterStarts();
+        mainwindow::RunningCopy later("/books/a/", runtime());
+        QVERIFY(later.handOverToRunningCopy());
         QTRY_COMPARE(front.count(), 1);
     }
 
@@ -64,13 +64,13 @@ private slots:
         QWidget window;
         window.showMinimized();
         QVERIFY(QTest::qWaitForWindowExposed(&window) || window.isMinimized());
-        mainwindow::BringToFront(window);
+        mainwindow::bringToFront(window);
         QVERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());
     }
 
 private:
-    std::string Runtime() const { return runtime_->path().toStdString(); }
+    std::string runtime() const { return runtime_->path().toStdString(); }
     std::unique_ptr<QTemporaryDir> runtime_;
 };
 

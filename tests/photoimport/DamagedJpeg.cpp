@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
-QByteArray SoundJpeg() {
+QByteArray soundJpeg() {
     QImage image(96, 64, QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -19,13 +19,13 @@ QByteArray SoundJpeg() {
     return bytes;
 }
 
-QByteArray TruncatedJpeg() {
-    const QByteArray sound = SoundJpeg();
+QByteArray truncatedJpeg() {
+    const QByteArray sound = soundJpeg();
     return sound.left(sound.size() * 6 / 10);
 }
 
-QByteArray JpegWithCorruptScan() {
-    QByteArray bytes = SoundJpeg();
+QByteArray jpegWithCorruptScan() {
+    QByteArray bytes = soundJpeg();
     const qsizetype scanHeader = bytes.indexOf(QByteArray::fromHex("FFDA"));
     if (scanHeader < 0) {
         qFatal("the sample JPEG has no scan");

@@ -12,7 +12,7 @@ constexpr const char* kPrograms[] = {"gs",      "gsx",     "gsc",          "rsvg
                                      "ffmpeg",  "dot",     "uniconvertor", "hp2xx",        "xdg-open",
                                      "display", "mogrify", "html2ps",      "enscript",     "soffice"};
 
-QString MarkerPath(const QTemporaryDir& dir) {
+QString markerPath(const QTemporaryDir& dir) {
     return dir.filePath(QStringLiteral("started"));
 }
 
@@ -22,7 +22,7 @@ FakePrograms::FakePrograms() : oldPath_(qgetenv("PATH")) {
     for (const char* name : kPrograms) {
         QFile script(dir_.filePath(QString::fromLatin1(name)));
         script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\necho \"$0\" >> '" + MarkerPath(dir_).toUtf8() + "'\n");
+        script.write("#!/bin/sh\necho \"$0\" >> '" + markerPath(dir_).toUtf8() + "'\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -33,21 +33,21 @@ FakePrograms::~FakePrograms() {
     qputenv("PATH", oldPath_);
 }
 
-bool FakePrograms::AnyStarted() const {
-    return QFile::exists(MarkerPath(dir_));
+bool FakePrograms::anyStarted() const {
+    return QFile::exists(markerPath(dir_));
 }
 
-QByteArray SvgContent() {
+QByteArray svgContent() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">\n"
            "<rect width=\"40\" height=\"30\" fill=\"red\"/>\n</svg>\n";
 }
 
-QByteArray PostScriptContent() {
+QByteArray postScriptContent() {
     return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 30\nnewpath 0 0 moveto 40 30 lineto stroke\nshowpage\n";
 }
 
-QByteArray MslContent(const QString& markerPath) {
+QByteArray mslContent(const QString& markerPath) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<image>\n<read size=\"4x4\" filename=\"xc:red\"/>\n"
            "<write filename=\"" +
            markerPath.toUtf8() + "\"/>\n</image>\n";

@@ -13,7 +13,7 @@ public:
     FakePrograms(const FakePrograms&) = delete;
     FakePrograms& operator=(const FakePrograms&) = delete;
 
-    bool AnyStarted() const;
+    bool anyStarted() const;
     QString Folder() const { return dir_.path(); }
 
 private:
@@ -22,6 +22,6 @@ private:
 };
 
 // Files whose content is outside the eleven formats but which the decoder library could otherwise read.
-QByteArray SvgContent();
-QByteArray PostScriptContent();
-QByteArray MslContent(const QString& markerPath);
+QByteArray svgContent();
+QByteArray postScriptContent();
+QByteArray mslContent(const QString& markerPath);

@@ -12,7 +12,7 @@ constexpr const char* kChildMark = "VELLUMAR_GUARDED_CHILD";
 
 // Enough for a window test; a reader that swallows an endless device fails its allocation long before
 // the machine runs short. The sanitizers reserve terabytes of address space, so they run unbounded.
-void BoundAddressSpace() {
+void boundAddressSpace() {
 #if !defined(__SANITIZE_ADDRESS__)
     constexpr rlim_t kLimit = 4ULL << 30;
     const rlimit limit{kLimit, kLimit};
@@ -20,7 +20,7 @@ void BoundAddressSpace() {
 #endif
 }
 
-QString CurrentCase() {
+QString currentCase() {
     QString name = QString::fromLatin1(QTest::currentTestFunction());
     if (const char* tag = QTest::currentDataTag()) {
         name += u':' + QString::fromUtf8(tag);
@@ -30,24 +30,24 @@ QString CurrentCase() {
 
 } // namespace
 
-bool InGuardedChild() {
+bool inGuardedChild() {
     return qEnvironmentVariableIsSet(kChildMark);
 }
 
-void RunInGuardedChild(int seconds) {
+void runInGuardedChild(int seconds) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.setChildProcessModifier(BoundAddressSpace);
-    child.start(QCoreApplication::applicationFilePath(), {CurrentCase()});
+    child.setChildProcessModifier(boundAddressSpace);
+    child.start(QCoreApplication::applicationFilePath(), {currentCase()});
     QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
     if (!child.waitForFinished(seconds * 1000)) {
         child.kill();
         child.waitForFinished();
         QFAIL(qPrintable(QStringLiteral("%1 did not end within %2 s: it hangs\n%3")
-                             .arg(CurrentCase())
+                             .arg(currentCase())
                              .arg(seconds)
                              .arg(QString::fromLocal8Bit(child.readAll()))));
     }

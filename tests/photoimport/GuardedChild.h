@@ -6,5 +6,5 @@
 // The current test function and data row then run again in a child copy of this test program, with its
 // address space bounded, and the parent fails the row when the child fails, crashes or has not ended
 // within `seconds`.
-bool InGuardedChild();
-void RunInGuardedChild(int seconds = 60);
+bool inGuardedChild();
+void runInGuardedChild(int seconds = 60);

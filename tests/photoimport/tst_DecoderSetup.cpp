@@ -8,12 +8,12 @@
 
 namespace {
 
-bool MayRead(const char* coder) {
+bool mayRead(const char* coder) {
     return MagickCore::IsRightsAuthorized(MagickCore::CoderPolicyDomain, MagickCore::ReadPolicyRights, coder) ==
            MagickCore::MagickTrue;
 }
 
-bool MayWrite(const char* coder) {
+bool mayWrite(const char* coder) {
     return MagickCore::IsRightsAuthorized(MagickCore::CoderPolicyDomain, MagickCore::WritePolicyRights, coder) ==
            MagickCore::MagickTrue;
 }
@@ -39,7 +39,7 @@ private slots:
 };
 
 void TestDecoderSetup::initTestCase() {
-    photoimport::InitializePhotoDecoder();
+    photoimport::initializePhotoDecoder();
 }
 
 void TestDecoderSetup::allowsTheElevenFormats_data() {
@@ -51,7 +51,7 @@ void TestDecoderSetup::allowsTheElevenFormats_data() {
 
 void TestDecoderSetup::allowsTheElevenFormats() {
     QFETCH(QByteArray, coder);
-    QVERIFY(MayRead(coder.constData()));
+    QVERIFY(mayRead(coder.constData()));
 }
 
 void TestDecoderSetup::refusesEverythingElse_data() {
@@ -71,8 +71,8 @@ void TestDecoderSetup::refusesEverythingElse() {
     QFETCH(QByteArray, coder);
     QFETCH(bool, readable);
     QFETCH(bool, writable);
-    QCOMPARE(MayRead(coder.constData()), readable);
-    QCOMPARE(MayWrite(coder.constData()), writable);
+    QCOMPARE(mayRead(coder.constData()), readable);
+    QCOMPARE(mayWrite(coder.constData()), writable);
 }
 
 void TestDecoderSetup::refusesDelegates() {
@@ -86,8 +86,8 @@ void TestDecoderSetup::refusesDelegates() {
 void TestDecoderSetup::refusesForcedForeignReads_data() {
     QTest::addColumn<QByteArray>("coder");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("svg") << QByteArray("SVG") << SvgContent();
-    QTest::newRow("postscript") << QByteArray("PS") << PostScriptContent();
+    QTest::newRow("svg") << QByteArray("SVG") << svgContent();
+    QTest::newRow("postscript") << QByteArray("PS") << postScriptContent();
     QTest::newRow("text") << QByteArray("TXT") << QByteArray("hello\n");
 }
 
@@ -100,7 +100,7 @@ void TestDecoderSetup::refusesForcedForeignReads() {
     image.magick(coder.toStdString());
     QVERIFY_THROWS_EXCEPTION(std::exception,
                              image.read(Magick::Blob(content.constData(), static_cast<size_t>(content.size()))));
-    QVERIFY(!programs.AnyStarted());
+    QVERIFY(!programs.anyStarted());
 }
 
 void TestDecoderSetup::setsResourceLimits() {
@@ -111,9 +111,9 @@ void TestDecoderSetup::setsResourceLimits() {
 }
 
 void TestDecoderSetup::secondCallChangesNothing() {
-    photoimport::InitializePhotoDecoder();
-    QVERIFY(MayRead("JPEG"));
-    QVERIFY(!MayRead("SVG"));
+    photoimport::initializePhotoDecoder();
+    QVERIFY(mayRead("JPEG"));
+    QVERIFY(!mayRead("SVG"));
 }
 
 QTEST_APPLESS_MAIN(TestDecoderSetup)

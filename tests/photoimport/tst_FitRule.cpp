@@ -35,7 +35,7 @@ void TestFitRule::fitsToTheBox_data() {
 void TestFitRule::fitsToTheBox() {
     QFETCH(QSize, original);
     QFETCH(QSize, fitted);
-    QCOMPARE(photoimport::FitPhotoSize(original), fitted);
+    QCOMPARE(photoimport::fitPhotoSize(original), fitted);
 }
 
 QTEST_APPLESS_MAIN(TestFitRule)

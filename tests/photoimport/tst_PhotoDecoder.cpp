@@ -11,26 +11,26 @@
 
 #include <cstdlib>
 
-using photoimport::DecodeFirstPicture;
-using photoimport::ToRgbImage;
+using photoimport::decodeFirstPicture;
+using photoimport::toRgbImage;
 
 namespace {
 
-QString DataFile(const QString& name) {
+QString dataFile(const QString& name) {
     return QStringLiteral(VELLUMAR_TEST_DATA "/photoimport/") + name;
 }
 
-QImage Decode(const QString& path) {
-    return ToRgbImage(DecodeFirstPicture(path));
+QImage decode(const QString& path) {
+    return toRgbImage(decodeFirstPicture(path));
 }
 
-bool Near(QRgb actual, QRgb expected, int tolerance) {
+bool near(QRgb actual, QRgb expected, int tolerance) {
     return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
            std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
            std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
     const QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
@@ -40,7 +40,7 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 }
 
 // A bitmap header that announces a picture far beyond the decoder's limits, with no pixels behind it.
-QByteArray HugeBitmapHeader(qint32 width, qint32 height) {
+QByteArray hugeBitmapHeader(qint32 width, qint32 height) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
@@ -75,7 +75,7 @@ private slots:
 };
 
 void TestPhotoDecoder::initTestCase() {
-    photoimport::InitializePhotoDecoder();
+    photoimport::initializePhotoDecoder();
 }
 
 // Each sample is 16 x 12 in four quadrants: red, green / blue, white.
@@ -96,13 +96,13 @@ void TestPhotoDecoder::decodesEachFormat_data() {
 void TestPhotoDecoder::decodesEachFormat() {
     QFETCH(QString, file);
     QFETCH(int, tolerance);
-    const QImage image = Decode(DataFile(file));
+    const QImage image = decode(dataFile(file));
     QCOMPARE(image.size(), QSize(16, 12));
     QCOMPARE(image.format(), QImage::Format_RGB888);
-    QVERIFY(Near(image.pixel(3, 2), qRgb(255, 0, 0), tolerance));
-    QVERIFY(Near(image.pixel(12, 2), qRgb(0, 255, 0), tolerance));
-    QVERIFY(Near(image.pixel(3, 9), qRgb(0, 0, 255), tolerance));
-    QVERIFY(Near(image.pixel(12, 9), qRgb(255, 255, 255), tolerance));
+    QVERIFY(near(image.pixel(3, 2), qRgb(255, 0, 0), tolerance));
+    QVERIFY(near(image.pixel(12, 2), qRgb(0, 255, 0), tolerance));
+    QVERIFY(near(image.pixel(3, 9), qRgb(0, 0, 255), tolerance));
+    QVERIFY(near(image.pixel(12, 9), qRgb(255, 255, 255), tolerance));
 }
 
 void TestPhotoDecoder::convertsToPlainRgb_data() {
@@ -120,7 +120,7 @@ void TestPhotoDecoder::convertsToPlainRgb() {
     QFETCH(QString, file);
     QFETCH(QSize, size);
     QFETCH(QRgb, pixel);
-    const QImage image = Decode(DataFile(file));
+    const QImage image = decode(dataFile(file));
     QCOMPARE(image.size(), size);
     QCOMPARE(image.format(), QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y) {
@@ -134,10 +134,10 @@ void TestPhotoDecoder::refusesForeignContent_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("text named x.jpg") << "x.jpg" << QByteArray("Это не картинка.\n");
-    QTest::newRow("svg named x.jpg") << "x.jpg" << SvgContent();
-    QTest::newRow("svg named x.png") << "x.png" << SvgContent();
-    QTest::newRow("postscript named x.jpg") << "x.jpg" << PostScriptContent();
-    QTest::newRow("postscript named x.tga") << "x.tga" << PostScriptContent();
+    QTest::newRow("svg named x.jpg") << "x.jpg" << svgContent();
+    QTest::newRow("svg named x.png") << "x.png" << svgContent();
+    QTest::newRow("postscript named x.jpg") << "x.jpg" << postScriptContent();
+    QTest::newRow("postscript named x.tga") << "x.tga" << postScriptContent();
     QTest::newRow("msl named x.jpg") << "x.jpg" << QByteArray("MSL");
     QTest::newRow("empty file named x.bmp") << "x.bmp" << QByteArray();
 }
@@ -148,15 +148,15 @@ void TestPhotoDecoder::refusesForeignContent() {
     const FakePrograms programs;
     QTemporaryDir dir;
     const QString written = dir.filePath(QStringLiteral("written.png"));
-    const QString path = WriteFile(dir, name, content == "MSL" ? MslContent(written) : content);
-    QVERIFY_THROWS_EXCEPTION(picture::CannotLoadPicture, DecodeFirstPicture(path));
-    QVERIFY(!programs.AnyStarted());
+    const QString path = writeFile(dir, name, content == "MSL" ? mslContent(written) : content);
+    QVERIFY_THROWS_EXCEPTION(picture::CannotLoadPicture, decodeFirstPicture(path));
+    QVERIFY(!programs.anyStarted());
     QVERIFY(!QFile::exists(written));
 }
 
 void TestPhotoDecoder::refusesMissingFile() {
     QTemporaryDir dir;
-    QVERIFY_THROWS_EXCEPTION(picture::CannotLoadPicture, DecodeFirstPicture(dir.filePath(QStringLiteral("no.jpg"))));
+    QVERIFY_THROWS_EXCEPTION(picture::CannotLoadPicture, decodeFirstPicture(dir.filePath(QStringLiteral("no.jpg"))));
 }
 
 // A recognised file that cannot be decoded ends with the decoder's error, not with "cannot load".
@@ -168,9 +168,9 @@ void TestPhotoDecoder::reportsBrokenPictures_data() {
         << "x.png" << QByteArray("\x89PNG\r\n\x1A\nthis is garbage, not chunks") << QByteArray();
     // Stopped by the limits before any pixel memory is taken, not by the missing pixel data.
     QTest::newRow("30000 x 30000 bitmap")
-        << "huge.bmp" << HugeBitmapHeader(30000, 30000) << QByteArray("exceeds limit");
+        << "huge.bmp" << hugeBitmapHeader(30000, 30000) << QByteArray("exceeds limit");
     QTest::newRow("16000 x 16000 bitmap")
-        << "big.bmp" << HugeBitmapHeader(16000, 16000) << QByteArray("resources exhausted");
+        << "big.bmp" << hugeBitmapHeader(16000, 16000) << QByteArray("resources exhausted");
 }
 
 void TestPhotoDecoder::reportsBrokenPictures() {
@@ -178,9 +178,9 @@ void TestPhotoDecoder::reportsBrokenPictures() {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, reason);
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, name, content);
+    const QString path = writeFile(dir, name, content);
     try {
-        DecodeFirstPicture(path);
+        decodeFirstPicture(path);
         QFAIL("decoded a broken picture");
     } catch (const picture::CannotLoadPicture&) {
         QFAIL("a recognised format was reported as unknown");
@@ -194,20 +194,20 @@ void TestPhotoDecoder::reportsBrokenPictures() {
 void TestPhotoDecoder::refusesDamagedJpegs_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("readable");
-    QTest::newRow("sound") << SoundJpeg() << true;
-    QTest::newRow("truncated") << TruncatedJpeg() << false;
-    QTest::newRow("corrupt entropy data") << JpegWithCorruptScan() << false;
+    QTest::newRow("sound") << soundJpeg() << true;
+    QTest::newRow("truncated") << truncatedJpeg() << false;
+    QTest::newRow("corrupt entropy data") << jpegWithCorruptScan() << false;
 }
 
 void TestPhotoDecoder::refusesDamagedJpegs() {
     QFETCH(QByteArray, content);
     QFETCH(bool, readable);
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QStringLiteral("photo.jpg"), content);
+    const QString path = writeFile(dir, QStringLiteral("photo.jpg"), content);
     if (readable) {
-        QCOMPARE(Decode(path).size(), QSize(96, 64));
+        QCOMPARE(decode(path).size(), QSize(96, 64));
     } else {
-        QVERIFY_THROWS_EXCEPTION(picture::CannotLoadPicture, DecodeFirstPicture(path));
+        QVERIFY_THROWS_EXCEPTION(picture::CannotLoadPicture, decodeFirstPicture(path));
     }
 }
 
@@ -223,12 +223,12 @@ void TestPhotoDecoder::refusesCutOffPictures_data() {
 
 void TestPhotoDecoder::refusesCutOffPictures() {
     QFETCH(QString, file);
-    QFile sound(DataFile(file));
+    QFile sound(dataFile(file));
     QVERIFY(sound.open(QIODevice::ReadOnly));
     const QByteArray bytes = sound.readAll();
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, file, bytes.left(bytes.size() * 7 / 10));
-    QVERIFY_THROWS_EXCEPTION(std::exception, DecodeFirstPicture(path));
+    const QString path = writeFile(dir, file, bytes.left(bytes.size() * 7 / 10));
+    QVERIFY_THROWS_EXCEPTION(std::exception, decodeFirstPicture(path));
 }
 
 QTEST_APPLESS_MAIN(TestPhotoDecoder)

@@ -24,20 +24,20 @@
 
 namespace {
 
-QString DataFile(const QString& name) {
+QString dataFile(const QString& name) {
     return QStringLiteral(VELLUMAR_TEST_DATA "/photoimport/") + name;
 }
 
 // The real import behind the editor; only the dialog is answered by the test.
 class ChosenFilesImporter : public picture::PhotoImporter {
 public:
-    QStringList ChoosePictureFiles(QWidget*) override { return chosen; }
-    QImage ImportPhoto(const QString& path) override { return real_->ImportPhoto(path); }
+    QStringList choosePictureFiles(QWidget*) override { return chosen; }
+    QImage importPhoto(const QString& path) override { return real_->importPhoto(path); }
 
     QStringList chosen;
 
 private:
-    std::unique_ptr<picture::PhotoImporter> real_ = photoimport::CreatePhotoImporter();
+    std::unique_ptr<picture::PhotoImporter> real_ = photoimport::createPhotoImporter();
 };
 
 // Stands in for the main window's save: the photo of the editor goes into one photo file.
@@ -46,26 +46,26 @@ public:
     PhotoHost(const editor::ContactEditor& form, std::string photoPath)
         : form_(form), photoPath_(std::move(photoPath)) {}
     bool isDuplicateName(const QString&) override { return false; }
-    void addContact() override { Store(); }
-    void updateContact() override { Store(); }
+    void addContact() override { store(); }
+    void updateContact() override { store(); }
 
 private:
-    void Store() {
+    void store() {
         if (const auto picture = form_.photo()) {
-            picture::WritePhotoFile(*picture, photoPath_);
+            picture::writePhotoFile(*picture, photoPath_);
         }
     }
     const editor::ContactEditor& form_;
     std::string photoPath_;
 };
 
-QImage GreenPhoto() {
+QImage greenPhoto() {
     QImage stored(30, 20, QImage::Format_RGB888);
     stored.fill(Qt::green);
     return stored;
 }
 
-QByteArray FirstBytes(const QString& path, int count) {
+QByteArray firstBytes(const QString& path, int count) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
 }
@@ -87,10 +87,10 @@ private slots:
     void refusesFilesThatAreNoPictureFiles();
 
 private:
-    void Open(const QString& caption);
-    void KeepGreenPhotoAndImport(const QString& path);
-    void ClickAddFoto();
-    QString PhotoPath() const { return folder_->filePath(QStringLiteral("Photos/1.jpg")); }
+    void open(const QString& caption);
+    void keepGreenPhotoAndImport(const QString& path);
+    void clickAddFoto();
+    QString photoPath() const { return folder_->filePath(QStringLiteral("Photos/1.jpg")); }
 
     std::unique_ptr<QTemporaryDir> folder_;
     platform::FakeMessageService messages_;
@@ -101,18 +101,18 @@ private:
 };
 
 void TestPhotoImportInEditor::initTestCase() {
-    photoimport::InitializePhotoDecoder();
+    photoimport::initializePhotoDecoder();
 }
 
 void TestPhotoImportInEditor::init() {
     folder_ = std::make_unique<QTemporaryDir>();
     const std::string folder = folder_->path().toStdString() + "/";
-    QFile base(QString::fromStdString(contacts::BasePath(folder)));
+    QFile base(QString::fromStdString(contacts::basePath(folder)));
     QVERIFY(base.open(QIODevice::WriteOnly));
     QVERIFY(QDir(folder_->path()).mkdir(QStringLiteral("Photos")));
     messages_.shown.clear();
     form_ = std::make_unique<editor::ContactEditor>(folder, messages_, launcher_, &importer_);
-    host_ = std::make_unique<PhotoHost>(*form_, PhotoPath().toStdString());
+    host_ = std::make_unique<PhotoHost>(*form_, photoPath().toStdString());
     form_->setHost(host_.get());
 }
 
@@ -122,7 +122,7 @@ void TestPhotoImportInEditor::cleanup() {
     folder_.reset();
 }
 
-void TestPhotoImportInEditor::Open(const QString& caption) {
+void TestPhotoImportInEditor::open(const QString& caption) {
     form_->setWindowTitle(caption);
     store::ContactValues values;
     values.fio = QStringLiteral("Петров Пётр");
@@ -132,34 +132,34 @@ void TestPhotoImportInEditor::Open(const QString& caption) {
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
 
-void TestPhotoImportInEditor::ClickAddFoto() {
+void TestPhotoImportInEditor::clickAddFoto() {
     auto* button = form_->findChild<QToolButton*>(QStringLiteral("RzToolButtonAddFoto"));
     QVERIFY(button != nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
 void TestPhotoImportInEditor::storesNewImportsAsBitmapAndReimportsAsJpeg() {
-    Open(editor::AddCaption());
-    importer_.chosen = {DataFile(QStringLiteral("quad.png"))};
-    ClickAddFoto();
+    open(editor::addCaption());
+    importer_.chosen = {dataFile(QStringLiteral("quad.png"))};
+    clickAddFoto();
     QTest::mouseClick(form_->findChild<QWidget*>(QStringLiteral("RzBitBtnSave")), Qt::LeftButton);
-    QCOMPARE(FirstBytes(PhotoPath(), 2), QByteArray("BM"));
-    QCOMPARE(picture::ReadPhotoFile(PhotoPath().toStdString()).image.size(), QSize(120, 90));
+    QCOMPARE(firstBytes(photoPath(), 2), QByteArray("BM"));
+    QCOMPARE(picture::readPhotoFile(photoPath().toStdString()).image.size(), QSize(120, 90));
 
-    Open(editor::EditCaption());
-    form_->setPhoto(picture::ReadPhotoFile(PhotoPath().toStdString()));
-    importer_.chosen = {DataFile(QStringLiteral("animated.gif"))};
-    ClickAddFoto();
+    open(editor::editCaption());
+    form_->setPhoto(picture::readPhotoFile(photoPath().toStdString()));
+    importer_.chosen = {dataFile(QStringLiteral("animated.gif"))};
+    clickAddFoto();
     QTest::mouseClick(form_->findChild<QWidget*>(QStringLiteral("RzBitBtnSave")), Qt::LeftButton);
-    QCOMPARE(FirstBytes(PhotoPath(), 3), QByteArray("\xFF\xD8\xFF"));
-    QCOMPARE(picture::ReadPhotoFile(PhotoPath().toStdString()).image.size(), QSize(120, 80));
+    QCOMPARE(firstBytes(photoPath(), 3), QByteArray("\xFF\xD8\xFF"));
+    QCOMPARE(picture::readPhotoFile(photoPath().toStdString()).image.size(), QSize(120, 80));
     QVERIFY(messages_.shown.isEmpty());
 }
 
 void TestPhotoImportInEditor::importsTheFirstChosenFile() {
-    Open(editor::AddCaption());
-    importer_.chosen = {DataFile(QStringLiteral("animated.gif")), DataFile(QStringLiteral("quad.png"))};
-    ClickAddFoto();
+    open(editor::addCaption());
+    importer_.chosen = {dataFile(QStringLiteral("animated.gif")), dataFile(QStringLiteral("quad.png"))};
+    clickAddFoto();
     QVERIFY(form_->photo().has_value());
     QCOMPARE(form_->photo()->image.size(), QSize(120, 80));
 }
@@ -176,9 +176,9 @@ void TestPhotoImportInEditor::keepsThePhotoWhenImportFails_data() {
     QTest::newRow("broken png") << "broken.png" << QByteArray("\x89PNG\r\n\x1A\ngarbage") << false << QString();
     QTest::newRow("240x5 too thin") << "thin.png" << QByteArray() << false << "Bitmap must be at least 3x3";
     // The decoder fills what is missing or broken with grey: such a picture is not the user's photo.
-    QTest::newRow("truncated jpeg") << "cut.jpg" << TruncatedJpeg() << true << "Невозможно загрузить файл cut.jpg!";
+    QTest::newRow("truncated jpeg") << "cut.jpg" << truncatedJpeg() << true << "Невозможно загрузить файл cut.jpg!";
     QTest::newRow("jpeg with corrupt entropy data")
-        << "noise.jpg" << JpegWithCorruptScan() << true << "Невозможно загрузить файл noise.jpg!";
+        << "noise.jpg" << jpegWithCorruptScan() << true << "Невозможно загрузить файл noise.jpg!";
 }
 
 void TestPhotoImportInEditor::keepsThePhotoWhenImportFails() {
@@ -196,7 +196,7 @@ void TestPhotoImportInEditor::keepsThePhotoWhenImportFails() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    KeepGreenPhotoAndImport(path);
+    keepGreenPhotoAndImport(path);
     QCOMPARE(messages_.shown.size(), 1);
     const auto kind =
         information ? platform::FakeMessageService::Kind::Information : platform::FakeMessageService::Kind::Error;
@@ -205,7 +205,7 @@ void TestPhotoImportInEditor::keepsThePhotoWhenImportFails() {
         QCOMPARE(messages_.shown.first().text, message);
     }
     QVERIFY(form_->photo().has_value());
-    QCOMPARE(form_->photo()->image, GreenPhoto());
+    QCOMPARE(form_->photo()->image, greenPhoto());
 }
 
 // A pipe waits for a writer forever and a device never ends: neither is opened for reading or read.
@@ -220,8 +220,8 @@ void TestPhotoImportInEditor::refusesFilesThatAreNoPictureFiles_data() {
 }
 
 void TestPhotoImportInEditor::refusesFilesThatAreNoPictureFiles() {
-    if (!InGuardedChild()) {
-        RunInGuardedChild();
+    if (!inGuardedChild()) {
+        runInGuardedChild();
         return;
     }
     QFETCH(QString, name);
@@ -234,19 +234,19 @@ void TestPhotoImportInEditor::refusesFilesThatAreNoPictureFiles() {
     } else {
         QVERIFY(QFile::link(target, path));
     }
-    KeepGreenPhotoAndImport(path);
+    keepGreenPhotoAndImport(path);
     QCOMPARE(messages_.shown.size(), 1);
     QCOMPARE(messages_.shown.first().kind, platform::FakeMessageService::Kind::Information);
     QCOMPARE(messages_.shown.first().text, "Невозможно загрузить файл " + name + "!");
-    QCOMPARE(form_->photo()->image, GreenPhoto());
+    QCOMPARE(form_->photo()->image, greenPhoto());
 }
 
 // The editor of a contact whose stored photo is in the box, then the add-photo button with `path` chosen.
-void TestPhotoImportInEditor::KeepGreenPhotoAndImport(const QString& path) {
-    Open(editor::EditCaption());
-    form_->setPhoto(picture::Picture{picture::PictureKind::Jpeg, GreenPhoto()});
+void TestPhotoImportInEditor::keepGreenPhotoAndImport(const QString& path) {
+    open(editor::editCaption());
+    form_->setPhoto(picture::Picture{picture::PictureKind::Jpeg, greenPhoto()});
     importer_.chosen = {path};
-    ClickAddFoto();
+    clickAddFoto();
 }
 
 QTEST_MAIN(TestPhotoImportInEditor)

@@ -10,15 +10,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using photoimport::ImportPhotoFile;
+using photoimport::importPhotoFile;
 
 namespace {
 
-QString DataFile(const QString& name) {
+QString dataFile(const QString& name) {
     return QStringLiteral(VELLUMAR_TEST_DATA "/photoimport/") + name;
 }
 
-QString SavePicture(const QTemporaryDir& dir, QSize size) {
+QString savePicture(const QTemporaryDir& dir, QSize size) {
     QImage image(size, QImage::Format_RGB888);
     image.fill(qRgb(40, 160, 90));
     const QString path = dir.filePath(QStringLiteral("%1x%2.png").arg(size.width()).arg(size.height()));
@@ -28,7 +28,7 @@ QString SavePicture(const QTemporaryDir& dir, QSize size) {
     return path;
 }
 
-QByteArray FirstBytes(const QString& path, int count) {
+QByteArray firstBytes(const QString& path, int count) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
 }
@@ -51,7 +51,7 @@ private slots:
 };
 
 void TestPhotoPipeline::initTestCase() {
-    photoimport::InitializePhotoDecoder();
+    photoimport::initializePhotoDecoder();
 }
 
 void TestPhotoPipeline::fitsEachPicture_data() {
@@ -66,17 +66,17 @@ void TestPhotoPipeline::fitsEachPicture_data() {
 void TestPhotoPipeline::fitsEachPicture() {
     QFETCH(QString, file);
     QFETCH(QSize, size);
-    const QImage photo = ImportPhotoFile(DataFile(file));
+    const QImage photo = importPhotoFile(dataFile(file));
     QCOMPARE(photo.size(), size);
     QCOMPARE(photo.format(), QImage::Format_RGB888);
 }
 
 void TestPhotoPipeline::resamplesThenSharpens() {
-    const QString path = DataFile(QStringLiteral("quad.tga"));
-    const QImage resampled = photoimport::ResampleMitchell(photoimport::DecodeFirstPicture(path), QSize(120, 90));
+    const QString path = dataFile(QStringLiteral("quad.tga"));
+    const QImage resampled = photoimport::resampleMitchell(photoimport::decodeFirstPicture(path), QSize(120, 90));
     QImage expected;
-    photoimport::SharpenBitmap(resampled, expected, 3.0F);
-    const QImage photo = ImportPhotoFile(path);
+    photoimport::sharpenBitmap(resampled, expected, 3.0F);
+    const QImage photo = importPhotoFile(path);
     QCOMPARE(photo, expected);
     QVERIFY(photo != resampled);
     QCOMPARE(photo.pixel(0, 45), resampled.pixel(0, 45));
@@ -95,13 +95,13 @@ void TestPhotoPipeline::refusesTooThinResults() {
     QFETCH(QSize, original);
     QFETCH(QSize, fitted);
     QTemporaryDir dir;
-    const QString path = SavePicture(dir, original);
+    const QString path = savePicture(dir, original);
     if (fitted.isValid()) {
-        QCOMPARE(ImportPhotoFile(path).size(), fitted);
+        QCOMPARE(importPhotoFile(path).size(), fitted);
         return;
     }
     try {
-        ImportPhotoFile(path);
+        importPhotoFile(path);
         QFAIL("a picture thinner than 3 pixels was sharpened");
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Bitmap must be at least 3x3"));
@@ -115,13 +115,13 @@ void TestPhotoPipeline::refusesUnknownContent() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("just some text\n");
     file.close();
-    QVERIFY_THROWS_EXCEPTION(picture::CannotLoadPicture, ImportPhotoFile(path));
+    QVERIFY_THROWS_EXCEPTION(picture::CannotLoadPicture, importPhotoFile(path));
 }
 
 void TestPhotoPipeline::importsThroughTheEditorInterface() {
-    const auto importer = photoimport::CreatePhotoImporter();
-    const QString path = DataFile(QStringLiteral("quad.bmp"));
-    QCOMPARE(importer->ImportPhoto(path), ImportPhotoFile(path));
+    const auto importer = photoimport::createPhotoImporter();
+    const QString path = dataFile(QStringLiteral("quad.bmp"));
+    QCOMPARE(importer->importPhoto(path), importPhotoFile(path));
 }
 
 // A new import is a plain bitmap and is stored as a Windows bitmap; a stored photo read back is a JPEG
@@ -129,15 +129,15 @@ void TestPhotoPipeline::importsThroughTheEditorInterface() {
 void TestPhotoPipeline::storesTheResultAsEitherKind() {
     QTemporaryDir dir;
     const std::string photoPath = dir.filePath(QStringLiteral("1.jpg")).toStdString();
-    picture::WritePhotoFile({picture::PictureKind::Bitmap, ImportPhotoFile(DataFile(QStringLiteral("quad.png")))},
+    picture::writePhotoFile({picture::PictureKind::Bitmap, importPhotoFile(dataFile(QStringLiteral("quad.png")))},
                             photoPath);
-    QCOMPARE(FirstBytes(QString::fromStdString(photoPath), 2), QByteArray("BM"));
-    picture::Picture stored = picture::ReadPhotoFile(photoPath);
+    QCOMPARE(firstBytes(QString::fromStdString(photoPath), 2), QByteArray("BM"));
+    picture::Picture stored = picture::readPhotoFile(photoPath);
     QCOMPARE(stored.kind, picture::PictureKind::Jpeg);
-    stored.image = ImportPhotoFile(DataFile(QStringLiteral("animated.gif")));
-    picture::WritePhotoFile(stored, photoPath);
-    QCOMPARE(FirstBytes(QString::fromStdString(photoPath), 3), QByteArray("\xFF\xD8\xFF"));
-    QCOMPARE(picture::ReadPhotoFile(photoPath).image.size(), QSize(120, 80));
+    stored.image = importPhotoFile(dataFile(QStringLiteral("animated.gif")));
+    picture::writePhotoFile(stored, photoPath);
+    QCOMPARE(firstBytes(QString::fromStdString(photoPath), 3), QByteArray("\xFF\xD8\xFF"));
+    QCOMPARE(picture::readPhotoFile(photoPath).image.size(), QSize(120, 80));
 }
 
 QTEST_APPLESS_MAIN(TestPhotoPipeline)

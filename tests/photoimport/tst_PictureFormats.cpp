@@ -3,14 +3,14 @@
 #include <QFile>
 #include <QTest>
 
-using photoimport::DetectPictureFormat;
+using photoimport::detectPictureFormat;
 using photoimport::PictureFormat;
 
 Q_DECLARE_METATYPE(PictureFormat)
 
 namespace {
 
-QByteArray HeadOf(const QString& dataFile) {
+QByteArray headOf(const QString& dataFile) {
     QFile file(QStringLiteral(VELLUMAR_TEST_DATA "/photoimport/") + dataFile);
     if (!file.open(QIODevice::ReadOnly)) {
         qFatal("missing test picture %s", qPrintable(dataFile));
@@ -79,7 +79,7 @@ void TestPictureFormats::detectsRealFiles() {
     QFETCH(QString, name);
     QFETCH(PictureFormat, format);
     QFETCH(QString, coder);
-    const auto detected = DetectPictureFormat(name, HeadOf(dataFile));
+    const auto detected = detectPictureFormat(name, headOf(dataFile));
     QVERIFY(detected.has_value());
     QCOMPARE(detected->format, format);
     QCOMPARE(QString::fromLatin1(detected->coder), coder);
@@ -101,7 +101,7 @@ void TestPictureFormats::refusesContentOutsideTheList_data() {
 void TestPictureFormats::refusesContentOutsideTheList() {
     QFETCH(QString, name);
     QFETCH(QByteArray, head);
-    QVERIFY(!DetectPictureFormat(name, head).has_value());
+    QVERIFY(!detectPictureFormat(name, head).has_value());
 }
 
 void TestPictureFormats::matchesNamesInAnyCase_data() {
@@ -122,7 +122,7 @@ void TestPictureFormats::matchesNamesInAnyCase() {
     QFETCH(QString, name);
     QFETCH(PictureFormat, format);
     QFETCH(bool, matches);
-    QCOMPARE(photoimport::NameMatches(format, name), matches);
+    QCOMPARE(photoimport::nameMatches(format, name), matches);
 }
 
 QTEST_APPLESS_MAIN(TestPictureFormats)

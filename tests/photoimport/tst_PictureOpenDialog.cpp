@@ -15,11 +15,11 @@
 
 namespace {
 
-QString DataFile(const QString& name) {
+QString dataFile(const QString& name) {
     return QStringLiteral(VELLUMAR_TEST_DATA "/photoimport/") + name;
 }
 
-void Touch(const QTemporaryDir& dir, const QString& name) {
+void touch(const QTemporaryDir& dir, const QString& name) {
     QFile file(dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly)) {
         qFatal("cannot create %s", qPrintable(name));
@@ -27,7 +27,7 @@ void Touch(const QTemporaryDir& dir, const QString& name) {
 }
 
 // The names the dialog's model lists in a folder so far; it reads folders in the background.
-QStringList ListedNames(QFileDialog& dialog, const QString& folder) {
+QStringList listedNames(QFileDialog& dialog, const QString& folder) {
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (model == nullptr) {
         qFatal("the dialog has no file system model");
@@ -59,7 +59,7 @@ private slots:
 };
 
 void TestPictureOpenDialog::initTestCase() {
-    photoimport::InitializePhotoDecoder();
+    photoimport::initializePhotoDecoder();
 }
 
 void TestPictureOpenDialog::listsTheFilterEntries_data() {
@@ -98,7 +98,7 @@ void TestPictureOpenDialog::listsTheFilterEntries() {
     QFETCH(int, index);
     QFETCH(QString, description);
     QFETCH(QString, patterns);
-    const auto dialog = photoimport::CreatePictureOpenDialog(nullptr, {});
+    const auto dialog = photoimport::createPictureOpenDialog(nullptr, {});
     QCOMPARE(dialog->nameFilters().size(), 12);
     QCOMPARE(dialog->nameFilters().at(index), description + QStringLiteral(" (") + patterns + u')');
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
@@ -107,7 +107,7 @@ void TestPictureOpenDialog::listsTheFilterEntries() {
 }
 
 void TestPictureOpenDialog::setsTheDialogOptions() {
-    const auto dialog = photoimport::CreatePictureOpenDialog(nullptr, {});
+    const auto dialog = photoimport::createPictureOpenDialog(nullptr, {});
     QCOMPARE(dialog->objectName(), QStringLiteral("OpenPictureDialog1"));
     QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Все поддерживаемые файлы"));
     QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentIndex(), 0);
@@ -133,18 +133,18 @@ void TestPictureOpenDialog::matchesNamesInAnyCase() {
     QTemporaryDir dir;
     for (const char* name :
          {"photo.jpg", "SCAN.Tif", "Pic.PnG", "shot.jfif", "old.Bmp", "notes.txt", "photo.jpg.zip"}) {
-        Touch(dir, QString::fromLatin1(name));
+        touch(dir, QString::fromLatin1(name));
     }
-    const auto dialog = photoimport::CreatePictureOpenDialog(nullptr, {});
+    const auto dialog = photoimport::createPictureOpenDialog(nullptr, {});
     dialog->selectNameFilter(dialog->nameFilters().at(filter));
     dialog->setDirectory(dir.path());
-    QTRY_COMPARE(ListedNames(*dialog, dir.path()), listed);
+    QTRY_COMPARE(listedNames(*dialog, dir.path()), listed);
 }
 
 void TestPictureOpenDialog::previewsTheCurrentFile_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QSize>("shown");
-    QTest::newRow("small picture at its size") << DataFile(QStringLiteral("quad.psd")) << QSize(16, 12);
+    QTest::newRow("small picture at its size") << dataFile(QStringLiteral("quad.psd")) << QSize(16, 12);
     QTest::newRow("large picture shrunk") << QStringLiteral("large.png") << QSize(160, 80);
     QTest::newRow("large jpeg decoded reduced") << QStringLiteral("large.jpg") << QSize(160, 80);
     QTest::newRow("text shows nothing") << QStringLiteral("notes.txt") << QSize();
@@ -159,9 +159,9 @@ void TestPictureOpenDialog::previewsTheCurrentFile() {
     large.fill(Qt::darkCyan);
     QVERIFY(large.save(dir.filePath(QStringLiteral("large.png"))));
     QVERIFY(large.save(dir.filePath(QStringLiteral("large.jpg"))));
-    Touch(dir, QStringLiteral("notes.txt"));
+    touch(dir, QStringLiteral("notes.txt"));
     const QString path = QFileInfo(file).isAbsolute() ? file : dir.filePath(file);
-    const auto dialog = photoimport::CreatePictureOpenDialog(nullptr, dir.path());
+    const auto dialog = photoimport::createPictureOpenDialog(nullptr, dir.path());
     auto* preview = dialog->findChild<QLabel*>(QStringLiteral("PicturePreview"));
     QVERIFY(preview != nullptr);
     preview->setPixmap(QPixmap(5, 5));
@@ -176,13 +176,13 @@ void TestPictureOpenDialog::previewIsDecodedAwayFromTheWindow() {
     QImage large(4000, 3000, QImage::Format_RGB888);
     large.fill(Qt::darkCyan);
     QVERIFY(large.save(dir.filePath(QStringLiteral("large.png"))));
-    const auto dialog = photoimport::CreatePictureOpenDialog(nullptr, dir.path());
+    const auto dialog = photoimport::createPictureOpenDialog(nullptr, dir.path());
     auto* preview = dialog->findChild<QLabel*>(QStringLiteral("PicturePreview"));
     QVERIFY(preview != nullptr);
     preview->setPixmap(QPixmap(5, 5));
     emit dialog->currentChanged(dir.filePath(QStringLiteral("large.png")));
     QVERIFY(preview->pixmap().isNull());
-    emit dialog->currentChanged(DataFile(QStringLiteral("quad.psd")));
+    emit dialog->currentChanged(dataFile(QStringLiteral("quad.psd")));
     QVERIFY(preview->pixmap().isNull());
     auto* loader = dialog->findChild<QObject*>(QStringLiteral("PicturePreviewLoader"));
     QVERIFY(loader != nullptr);

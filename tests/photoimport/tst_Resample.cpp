@@ -25,7 +25,7 @@ QImage TestPicture(QSize size) {
     return image;
 }
 
-QImage ResizedByConvert(const QString& source, QSize size, const QString& target) {
+QImage resizedByConvert(const QString& source, QSize size, const QString& target) {
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     if (convert.isEmpty()) {
         qFatal("ImageMagick's convert is not installed");
@@ -40,7 +40,7 @@ QImage ResizedByConvert(const QString& source, QSize size, const QString& target
     return QImage(target).convertToFormat(QImage::Format_RGB888);
 }
 
-int LargestDifference(const QImage& a, const QImage& b) {
+int largestDifference(const QImage& a, const QImage& b) {
     int largest = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
@@ -65,7 +65,7 @@ private slots:
 };
 
 void TestResample::initTestCase() {
-    photoimport::InitializePhotoDecoder();
+    photoimport::initializePhotoDecoder();
 }
 
 void TestResample::matchesMitchellOfTheReference_data() {
@@ -84,12 +84,12 @@ void TestResample::matchesMitchellOfTheReference() {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.png"));
     QVERIFY(TestPicture(original).save(source));
-    const QImage ours = photoimport::ResampleMitchell(photoimport::DecodeFirstPicture(source), target);
-    const QImage reference = ResizedByConvert(source, target, dir.filePath(QStringLiteral("reference.png")));
+    const QImage ours = photoimport::resampleMitchell(photoimport::decodeFirstPicture(source), target);
+    const QImage reference = resizedByConvert(source, target, dir.filePath(QStringLiteral("reference.png")));
     QCOMPARE(ours.size(), target);
     QCOMPARE(reference.size(), target);
     QCOMPARE(ours.format(), QImage::Format_RGB888);
-    QVERIFY2(LargestDifference(ours, reference) <= 1, qPrintable(QString::number(LargestDifference(ours, reference))));
+    QVERIFY2(largestDifference(ours, reference) <= 1, qPrintable(QString::number(largestDifference(ours, reference))));
 }
 
 QTEST_APPLESS_MAIN(TestResample)

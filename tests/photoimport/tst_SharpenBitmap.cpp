@@ -4,12 +4,12 @@
 
 #include <stdexcept>
 
-using photoimport::SharpenBitmap;
+using photoimport::sharpenBitmap;
 
 namespace {
 
 // A 3x3 picture: the centre, its four direct neighbours, and corners the filter must not look at.
-QImage Cross(QRgb centre, QRgb up, QRgb left, QRgb right, QRgb down) {
+QImage cross(QRgb centre, QRgb up, QRgb left, QRgb right, QRgb down) {
     QImage image(3, 3, QImage::Format_RGB888);
     image.fill(qRgb(255, 255, 255));
     image.setPixel(1, 1, centre);
@@ -21,7 +21,7 @@ QImage Cross(QRgb centre, QRgb up, QRgb left, QRgb right, QRgb down) {
 }
 
 // Every channel value differs from its neighbours, so copied borders and computed inner pixels differ.
-QImage Pattern(int width, int height) {
+QImage pattern(int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -53,10 +53,10 @@ void TestSharpenBitmap::sharpensTheCentre_data() {
     QTest::addColumn<QImage>("source");
     QTest::addColumn<QRgb>("expected");
     QTest::newRow("180, clamped 0 and 255")
-        << Cross(qRgb(100, 50, 200), qRgb(50, 100, 100), qRgb(50, 100, 100), qRgb(50, 100, 100), qRgb(50, 100, 100))
+        << cross(qRgb(100, 50, 200), qRgb(50, 100, 100), qRgb(50, 100, 100), qRgb(50, 100, 100), qRgb(50, 100, 100))
         << qRgb(180, 0, 255);
     QTest::newRow("179, 26, each term rounded")
-        << Cross(qRgb(128, 10, 0), qRgb(128, 0, 0), qRgb(128, 0, 0), qRgb(128, 0, 0), qRgb(0, 0, 0))
+        << cross(qRgb(128, 10, 0), qRgb(128, 0, 0), qRgb(128, 0, 0), qRgb(128, 0, 0), qRgb(0, 0, 0))
         << qRgb(179, 26, 0);
 }
 
@@ -64,7 +64,7 @@ void TestSharpenBitmap::sharpensTheCentre() {
     QFETCH(QImage, source);
     QFETCH(QRgb, expected);
     QImage result;
-    SharpenBitmap(source, result, photoimport::kSharpenAmount);
+    sharpenBitmap(source, result, photoimport::kSharpenAmount);
     QCOMPARE(result.format(), QImage::Format_RGB888);
     QCOMPARE(result.size(), source.size());
     QCOMPARE(result.pixel(1, 1), expected);
@@ -82,14 +82,14 @@ void TestSharpenBitmap::leavesUniformAreas() {
     QImage source(5, 4, QImage::Format_RGB888);
     source.fill(qRgb(value, value, value));
     QImage result;
-    SharpenBitmap(source, result, photoimport::kSharpenAmount);
+    sharpenBitmap(source, result, photoimport::kSharpenAmount);
     QCOMPARE(result, source);
 }
 
 void TestSharpenBitmap::copiesTheBorder() {
-    const QImage source = Pattern(7, 5);
+    const QImage source = pattern(7, 5);
     QImage result;
-    SharpenBitmap(source, result, photoimport::kSharpenAmount);
+    sharpenBitmap(source, result, photoimport::kSharpenAmount);
     for (int x = 0; x < source.width(); ++x) {
         QCOMPARE(result.pixel(x, 0), source.pixel(x, 0));
         QCOMPARE(result.pixel(x, 4), source.pixel(x, 4));
@@ -103,20 +103,20 @@ void TestSharpenBitmap::copiesTheBorder() {
 
 // A filter that wrote into what it still reads would give other values when Src and Dst are one picture.
 void TestSharpenBitmap::readsTheSourceOnly() {
-    const QImage source = Pattern(9, 6);
+    const QImage source = pattern(9, 6);
     QImage separate;
-    SharpenBitmap(source, separate, photoimport::kSharpenAmount);
+    sharpenBitmap(source, separate, photoimport::kSharpenAmount);
     QImage same = source;
-    SharpenBitmap(same, same, photoimport::kSharpenAmount);
+    sharpenBitmap(same, same, photoimport::kSharpenAmount);
     QCOMPARE(same, separate);
-    QCOMPARE(source, Pattern(9, 6));
+    QCOMPARE(source, pattern(9, 6));
 }
 
 void TestSharpenBitmap::acceptsOtherPixelFormats() {
     const QImage source =
-        Cross(qRgb(100, 50, 200), qRgb(50, 100, 100), qRgb(50, 100, 100), qRgb(50, 100, 100), qRgb(50, 100, 100));
+        cross(qRgb(100, 50, 200), qRgb(50, 100, 100), qRgb(50, 100, 100), qRgb(50, 100, 100), qRgb(50, 100, 100));
     QImage result;
-    SharpenBitmap(source.convertToFormat(QImage::Format_ARGB32), result, photoimport::kSharpenAmount);
+    sharpenBitmap(source.convertToFormat(QImage::Format_ARGB32), result, photoimport::kSharpenAmount);
     QCOMPARE(result.format(), QImage::Format_RGB888);
     QCOMPARE(result.pixel(1, 1), qRgb(180, 0, 255));
 }
@@ -137,7 +137,7 @@ void TestSharpenBitmap::refusesSmallPictures() {
     result.fill(Qt::red);
     const QImage before = result;
     try {
-        SharpenBitmap(source, result, photoimport::kSharpenAmount);
+        sharpenBitmap(source, result, photoimport::kSharpenAmount);
         QFAIL("no error raised");
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Bitmap must be at least 3x3"));

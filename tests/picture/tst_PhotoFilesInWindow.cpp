@@ -14,12 +14,12 @@ Q_DECLARE_METATYPE(picture::Picture)
 
 namespace {
 
-QByteArray Contents(const QString& path) {
+QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QImage Filled(QSize size, QColor colour) {
+QImage filled(QSize size, QColor colour) {
     QImage image(size, QImage::Format_RGB888);
     image.fill(colour);
     return image;
@@ -48,20 +48,20 @@ void TestPhotoFilesInWindow::storedPhotoThatIsNoFileIsRefused_data() {
 }
 
 void TestPhotoFilesInWindow::storedPhotoThatIsNoFileIsRefused() {
-    if (!InGuardedChild()) {
-        RunInGuardedChild();
+    if (!inGuardedChild()) {
+        runInGuardedChild();
         return;
     }
     QFETCH(QString, target);
     WindowFixture f;
-    f.Start({fixture::Live("Трубин", 0)});
-    const QString photo = f.PhotoPath(0);
+    f.start({fixture::live("Трубин", 0)});
+    const QString photo = f.photoPath(0);
     if (target.isEmpty()) {
         QCOMPARE(::mkfifo(QFile::encodeName(photo).constData(), 0600), 0);
     } else {
         QVERIFY(QFile::link(target, photo));
     }
-    QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+    QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
     QCOMPARE(f.editorShowings, 0);
     QCOMPARE(f.messages.shown.size(), 1);
     QCOMPARE(f.messages.shown.first().kind, platform::FakeMessageService::Kind::Error);
@@ -73,7 +73,7 @@ void TestPhotoFilesInWindow::storedPhotoThatIsNoFileIsRefused() {
 void TestPhotoFilesInWindow::failedPhotoSaveKeepsTheOldPhoto_data() {
     QTest::addColumn<picture::Picture>("unwritable");
     QTest::addColumn<QString>("message");
-    QTest::newRow("jpeg too wide") << picture::Picture{picture::PictureKind::Jpeg, Filled({70000, 1}, Qt::red)}
+    QTest::newRow("jpeg too wide") << picture::Picture{picture::PictureKind::Jpeg, filled({70000, 1}, Qt::red)}
                                    << "Невозможно сохранить фотографию в формате JPEG";
     QTest::newRow("bitmap without pixels")
         << picture::Picture{picture::PictureKind::Bitmap, QImage()} << "Невозможно сохранить фотографию в формате BMP";
@@ -83,24 +83,24 @@ void TestPhotoFilesInWindow::failedPhotoSaveKeepsTheOldPhoto() {
     QFETCH(picture::Picture, unwritable);
     QFETCH(QString, message);
     WindowFixture f;
-    f.Start({fixture::Live("Старое Фото", 0)});
-    picture::WritePhotoFile({picture::PictureKind::Jpeg, Filled({30, 20}, Qt::green)}, f.PhotoPath(0).toStdString());
-    const QByteArray before = Contents(f.PhotoPath(0));
-    f.WhenEditorShown([&](editor::ContactEditor& form) {
+    f.start({fixture::live("Старое Фото", 0)});
+    picture::writePhotoFile({picture::PictureKind::Jpeg, filled({30, 20}, Qt::green)}, f.photoPath(0).toStdString());
+    const QByteArray before = contents(f.photoPath(0));
+    f.whenEditorShown([&](editor::ContactEditor& form) {
         form.setPhoto(unwritable);
-        QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnSave"), Qt::LeftButton);
     });
-    QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+    QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
     QCOMPARE(f.messages.shown.size(), 1);
     QCOMPARE(f.messages.shown.first().kind, platform::FakeMessageService::Kind::Error);
     QCOMPARE(f.messages.shown.first().text, message);
-    QCOMPARE(Contents(f.PhotoPath(0)), before);
+    QCOMPARE(contents(f.photoPath(0)), before);
 
     f.messages.shown.clear();
     QSize reopened;
-    f.WhenEditorShown(
+    f.whenEditorShown(
         [&](editor::ContactEditor& form) { reopened = form.photo() ? form.photo()->image.size() : QSize(); });
-    QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+    QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
     QVERIFY(f.messages.shown.isEmpty());
     QCOMPARE(reopened, QSize(30, 20));
 }

@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(Picture)
 
 namespace {
 
-QImage Gradient(int width, int height) {
+QImage gradient(int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -28,13 +28,13 @@ QImage Gradient(int width, int height) {
     return image;
 }
 
-QByteArray Contents(const QString& path) {
+QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every name in the folder, hidden ones included: a temporary left behind must show.
-QStringList AllNames(const QString& folder) {
+QStringList allNames(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
@@ -84,8 +84,8 @@ private slots:
         QFETCH(QByteArray, signature);
         QTemporaryDir dir;
         const QString path = dir.filePath("5.jpg");
-        picture::WritePhotoFile(Picture{kind, Gradient(120, 90)}, path.toStdString());
-        const QByteArray bytes = Contents(path);
+        picture::writePhotoFile(Picture{kind, gradient(120, 90)}, path.toStdString());
+        const QByteArray bytes = contents(path);
         QVERIFY(bytes.startsWith(signature));
         if (kind == PictureKind::Bitmap) {
             QCOMPARE(int(static_cast<quint8>(bytes[28])), 24); // bits per pixel
@@ -97,20 +97,20 @@ private slots:
         // Nothing else is left in the folder: the temporary file became the photo.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"5.jpg"});
 
-        const Picture read = picture::ReadPhotoFile(path.toStdString());
+        const Picture read = picture::readPhotoFile(path.toStdString());
         QCOMPARE(read.kind, PictureKind::Jpeg); // a loaded photo is always a JPEG picture
         QCOMPARE(read.image.size(), QSize(120, 90));
         const QColor pixel = read.image.pixelColor(60, 45);
-        const QColor expected = Gradient(120, 90).pixelColor(60, 45);
+        const QColor expected = gradient(120, 90).pixelColor(60, 45);
         QVERIFY(qAbs(pixel.red() - expected.red()) <= 8 && qAbs(pixel.green() - expected.green()) <= 8);
     }
 
     void replacesTheOldPhoto() {
         QTemporaryDir dir;
         const std::string path = dir.filePath("1.jpg").toStdString();
-        picture::WritePhotoFile(Picture{PictureKind::Jpeg, Gradient(20, 20)}, path);
-        picture::WritePhotoFile(Picture{PictureKind::Bitmap, Gradient(10, 10)}, path);
-        QVERIFY(Contents(dir.filePath("1.jpg")).startsWith("BM"));
+        picture::writePhotoFile(Picture{PictureKind::Jpeg, gradient(20, 20)}, path);
+        picture::writePhotoFile(Picture{PictureKind::Bitmap, gradient(10, 10)}, path);
+        QVERIFY(contents(dir.filePath("1.jpg")).startsWith("BM"));
     }
 
     void unreadablePhotos_data() {
@@ -127,14 +127,14 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        QVERIFY_THROWS_EXCEPTION(picture::PhotoFormatError, picture::ReadPhotoFile(file.fileName().toStdString()));
+        QVERIFY_THROWS_EXCEPTION(picture::PhotoFormatError, picture::readPhotoFile(file.fileName().toStdString()));
     }
 
     void writeIntoMissingFolderFails() {
         QTemporaryDir dir;
         const std::string path = dir.filePath("Photos/1.jpg").toStdString();
         QVERIFY_THROWS_EXCEPTION(contacts::IoError,
-                                 picture::WritePhotoFile(Picture{PictureKind::Bitmap, Gradient(4, 4)}, path));
+                                 picture::writePhotoFile(Picture{PictureKind::Bitmap, gradient(4, 4)}, path));
     }
 
     // Whatever step of a photo write fails, the old photo stays as it was, no temporary is left and the
@@ -147,8 +147,8 @@ private slots:
         tooWide.fill(Qt::red);
         QTest::newRow("jpeg encoder fails") << Picture{PictureKind::Jpeg, tooWide} << 0 << false;
         QTest::newRow("bitmap encoder fails") << Picture{PictureKind::Bitmap, QImage()} << 0 << false;
-        QTest::newRow("disk takes only part") << Picture{PictureKind::Bitmap, Gradient(120, 90)} << 4096 << false;
-        QTest::newRow("rename refused") << Picture{PictureKind::Bitmap, Gradient(12, 9)} << 0 << true;
+        QTest::newRow("disk takes only part") << Picture{PictureKind::Bitmap, gradient(120, 90)} << 4096 << false;
+        QTest::newRow("rename refused") << Picture{PictureKind::Bitmap, gradient(12, 9)} << 0 << true;
     }
     void failedWriteKeepsTheOldPhoto() {
         QFETCH(Picture, photo);
@@ -159,22 +159,22 @@ private slots:
         if (folderInTheWay) {
             QVERIFY(QDir(dir.path()).mkpath("3.jpg/keep"));
         } else {
-            picture::WritePhotoFile(Picture{PictureKind::Jpeg, Gradient(20, 20)}, path.toStdString());
+            picture::writePhotoFile(Picture{PictureKind::Jpeg, gradient(20, 20)}, path.toStdString());
         }
-        const QByteArray before = Contents(path);
-        const QStringList namesBefore = AllNames(dir.path());
+        const QByteArray before = contents(path);
+        const QStringList namesBefore = allNames(dir.path());
         {
             std::optional<FileSizeLimit> limit;
             if (sizeLimit > 0) {
                 limit.emplace(static_cast<rlim_t>(sizeLimit));
             }
             QVERIFY_THROWS_EXCEPTION(contacts::IoError,
-                                     picture::WritePhotoFile(photo, dir.filePath("3.jpg").toStdString()));
+                                     picture::writePhotoFile(photo, dir.filePath("3.jpg").toStdString()));
         }
-        QCOMPARE(Contents(path), before);
-        QCOMPARE(AllNames(dir.path()), namesBefore);
+        QCOMPARE(contents(path), before);
+        QCOMPARE(allNames(dir.path()), namesBefore);
         if (!folderInTheWay) {
-            QCOMPARE(picture::ReadPhotoFile(path.toStdString()).image.size(), QSize(20, 20));
+            QCOMPARE(picture::readPhotoFile(path.toStdString()).image.size(), QSize(20, 20));
         }
     }
 
@@ -193,7 +193,7 @@ private slots:
         const std::string path = dir.filePath("4.jpg").toStdString();
         {
             const Umask umask(static_cast<mode_t>(mask));
-            picture::WritePhotoFile(Picture{PictureKind::Bitmap, Gradient(8, 8)}, path);
+            picture::writePhotoFile(Picture{PictureKind::Bitmap, gradient(8, 8)}, path);
         }
         struct stat info {};
         QCOMPARE(::stat(path.c_str(), &info), 0);
@@ -202,7 +202,7 @@ private slots:
 
     void removeIgnoresAMissingFile() {
         QTemporaryDir dir;
-        picture::RemovePhotoFile(dir.filePath("9.jpg").toStdString());
+        picture::removePhotoFile(dir.filePath("9.jpg").toStdString());
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 };

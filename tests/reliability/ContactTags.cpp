@@ -11,7 +11,7 @@ namespace {
 constexpr int kPhotoSide = 8;
 
 // Letters of code page 1251 (А..я) and digits: printable text that fills a field byte by byte.
-std::string FieldText(std::mt19937& random, std::size_t capacity) {
+std::string fieldText(std::mt19937& random, std::size_t capacity) {
     std::uniform_int_distribution<std::size_t> length(0, capacity);
     std::uniform_int_distribution<int> letter(0, 73);
     std::string text(length(random), ' ');
@@ -22,40 +22,40 @@ std::string FieldText(std::mt19937& random, std::size_t capacity) {
     return text;
 }
 
-std::string TagPrefix(const ContactTag& tag) {
+std::string tagPrefix(const ContactTag& tag) {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "c%uv%u|", tag.contact, tag.version);
     return prefix;
 }
 
-QRgb PixelOf(std::uint32_t value) {
+QRgb pixelOf(std::uint32_t value) {
     return qRgb(static_cast<int>(value >> 16) & 0xFF, static_cast<int>(value >> 8) & 0xFF,
                 static_cast<int>(value) & 0xFF);
 }
 
-std::uint32_t ValueOf(QRgb pixel) {
+std::uint32_t valueOf(QRgb pixel) {
     return (static_cast<std::uint32_t>(qRed(pixel)) << 16) | (static_cast<std::uint32_t>(qGreen(pixel)) << 8) |
            static_cast<std::uint32_t>(qBlue(pixel));
 }
 
 } // namespace
 
-contacts::TZapis TaggedRecord(const ContactTag& tag, std::int32_t slot) {
+contacts::TZapis taggedRecord(const ContactTag& tag, std::int32_t slot) {
     std::mt19937 random(tag.contact * 2654435761u ^ tag.version);
     contacts::TZapis zapis;
-    const std::string prefix = TagPrefix(tag);
-    zapis.FIO = prefix + FieldText(random, contacts::kFioCapacity - prefix.size());
+    const std::string prefix = tagPrefix(tag);
+    zapis.FIO = prefix + fieldText(random, contacts::kFioCapacity - prefix.size());
     zapis.DataRojd = static_cast<double>(std::uniform_int_distribution<int>(-20000, 60000)(random));
-    zapis.Adr = FieldText(random, contacts::kAdrCapacity);
+    zapis.Adr = fieldText(random, contacts::kAdrCapacity);
     for (std::string* field : {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3, &zapis.Tel1, &zapis.Tel2, &zapis.Tel3}) {
-        *field = FieldText(random, contacts::kShortCapacity);
+        *field = fieldText(random, contacts::kShortCapacity);
     }
     zapis.Deleted = 0;
     zapis.Nomer = slot;
     return zapis;
 }
 
-std::optional<ContactTag> TagOfRecord(const contacts::TZapis& zapis) {
+std::optional<ContactTag> tagOfRecord(const contacts::TZapis& zapis) {
     ContactTag tag;
     int used = 0;
     if (std::sscanf(zapis.FIO.c_str(), "c%uv%u|%n", &tag.contact, &tag.version, &used) != 2 || used == 0) {
@@ -64,19 +64,19 @@ std::optional<ContactTag> TagOfRecord(const contacts::TZapis& zapis) {
     return tag;
 }
 
-picture::Picture TaggedPhoto(const ContactTag& tag) {
+picture::Picture taggedPhoto(const ContactTag& tag) {
     QImage image(kPhotoSide, kPhotoSide, QImage::Format_RGB888);
-    image.fill(PixelOf(tag.contact ^ tag.version));
-    image.setPixel(0, 0, PixelOf(tag.contact));
-    image.setPixel(1, 0, PixelOf(tag.version));
+    image.fill(pixelOf(tag.contact ^ tag.version));
+    image.setPixel(0, 0, pixelOf(tag.contact));
+    image.setPixel(1, 0, pixelOf(tag.version));
     return picture::Picture{picture::PictureKind::Bitmap, image};
 }
 
-std::optional<ContactTag> TagOfPhoto(const picture::Picture& photo) {
+std::optional<ContactTag> tagOfPhoto(const picture::Picture& photo) {
     if (photo.image.width() != kPhotoSide || photo.image.height() != kPhotoSide) {
         return std::nullopt;
     }
-    const ContactTag tag{ValueOf(photo.image.pixel(0, 0)), ValueOf(photo.image.pixel(1, 0))};
+    const ContactTag tag{valueOf(photo.image.pixel(0, 0)), valueOf(photo.image.pixel(1, 0))};
     return tag;
 }
 

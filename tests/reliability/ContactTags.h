@@ -19,15 +19,15 @@ struct ContactTag {
 
 // The record of this version as the store writes it into `slot`: every field filled with text of a
 // length drawn from the tag, up to the field's capacity, so whole-record writes are exercised.
-contacts::TZapis TaggedRecord(const ContactTag& tag, std::int32_t slot);
+contacts::TZapis taggedRecord(const ContactTag& tag, std::int32_t slot);
 
 // The tag at the head of a record's name, when the name carries one.
-std::optional<ContactTag> TagOfRecord(const contacts::TZapis& zapis);
+std::optional<ContactTag> tagOfRecord(const contacts::TZapis& zapis);
 
 // A small bitmap photo whose pixels carry the tag; bitmaps are lossless, so the tag reads back exactly.
-picture::Picture TaggedPhoto(const ContactTag& tag);
+picture::Picture taggedPhoto(const ContactTag& tag);
 
 // The tag carried by a decoded photo's pixels.
-std::optional<ContactTag> TagOfPhoto(const picture::Picture& photo);
+std::optional<ContactTag> tagOfPhoto(const picture::Picture& photo);
 
 } // namespace reliability

@@ -14,50 +14,50 @@
 namespace reliability {
 namespace {
 
-QByteArray FileBytes(const QString& path) {
+QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray RecordBytes(const contacts::TZapis& zapis) {
-    const contacts::ZapisBytes bytes = contacts::EncodeZapis(zapis);
+QByteArray recordBytes(const contacts::TZapis& zapis) {
+    const contacts::ZapisBytes bytes = contacts::encodeZapis(zapis);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-QString Describe(const std::optional<ContactTag>& tag) {
+QString describe(const std::optional<ContactTag>& tag) {
     return tag ? QStringLiteral("c%1v%2").arg(tag->contact).arg(tag->version) : QStringLiteral("free/none");
 }
 
 // The record in a slot: free, a whole version, or nothing when the bytes are neither (a torn write).
-std::optional<std::optional<ContactTag>> ReadSlotRecord(const QByteArray& slotBytes, std::int32_t slot) {
+std::optional<std::optional<ContactTag>> readSlotRecord(const QByteArray& slotBytes, std::int32_t slot) {
     if (slotBytes.size() != static_cast<qsizetype>(contacts::kZapisSize)) {
         return std::nullopt; // the file ends inside the slot: no whole record there
     }
-    if (slotBytes == RecordBytes(contacts::FreeZapis())) {
+    if (slotBytes == recordBytes(contacts::freeZapis())) {
         return std::optional<ContactTag>();
     }
     const auto* data = reinterpret_cast<const std::uint8_t*>(slotBytes.constData());
-    const auto tag = TagOfRecord(
-        contacts::DecodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(data, contacts::kZapisSize)));
-    if (!tag || slotBytes != RecordBytes(TaggedRecord(*tag, slot))) {
+    const auto tag = tagOfRecord(
+        contacts::decodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(data, contacts::kZapisSize)));
+    if (!tag || slotBytes != recordBytes(taggedRecord(*tag, slot))) {
         return std::nullopt;
     }
     return std::optional<ContactTag>(tag);
 }
 
 // The photo of a slot: absent, a whole tagged picture, or nothing when the file is not a whole picture.
-std::optional<std::optional<ContactTag>> ReadSlotPhoto(const std::string& path) {
-    if (!contacts::FileExists(path)) {
+std::optional<std::optional<ContactTag>> readSlotPhoto(const std::string& path) {
+    if (!contacts::fileExists(path)) {
         return std::optional<ContactTag>();
     }
     // Whole means every pixel of the tagged picture and exactly the length its coder writes; header
     // fields such as the resolution depend on the writing process and are not compared.
     try {
-        const picture::Picture found = picture::ReadPhotoFile(path);
-        const auto tag = TagOfPhoto(found);
-        const picture::Picture expected = TaggedPhoto(tag.value_or(ContactTag{}));
+        const picture::Picture found = picture::readPhotoFile(path);
+        const auto tag = tagOfPhoto(found);
+        const picture::Picture expected = taggedPhoto(tag.value_or(ContactTag{}));
         if (tag && found.image == expected.image.convertToFormat(found.image.format()) &&
-            FileBytes(QString::fromStdString(path)).size() == picture::EncodePhoto(expected).size()) {
+            fileBytes(QString::fromStdString(path)).size() == picture::encodePhoto(expected).size()) {
             return std::optional<ContactTag>(tag);
         }
     } catch (const std::exception&) {
@@ -65,10 +65,11 @@ std::optional<std::optional<ContactTag>> ReadSlotPhoto(const std::string& path) 
     return std::nullopt;
 }
 
-int CountTemporaryFiles(const std::string& folder) {
+int countTemporaryFiles(const std::string& folder) {
     static const QRegularExpression photoName(QStringLiteral("^[0-9]+\\.jpg$"));
     int count = 0;
-    for (const QString& name : QDir(QString::fromStdString(contacts::PhotosPath(folder))).entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString& name :
+         QDir(QString::fromStdString(contacts::photosPath(folder))).entryList(QDir::Files | QDir::Hidden)) {
         count += photoName.match(name).hasMatch() ? 0 : 1;
     }
     return count;
@@ -76,7 +77,7 @@ int CountTemporaryFiles(const std::string& folder) {
 
 } // namespace
 
-SlotState StateAfter(const JournalEntry& entry) {
+SlotState stateAfter(const JournalEntry& entry) {
     if (entry.op == "del") {
         return SlotState{};
     }
@@ -85,7 +86,7 @@ SlotState StateAfter(const JournalEntry& entry) {
 
 CrashModel::CrashModel(std::string folder) : folder_(std::move(folder)) {}
 
-bool CrashModel::ParseJournal(const QString& output, std::vector<JournalEntry>& entries) {
+bool CrashModel::parseJournal(const QString& output, std::vector<JournalEntry>& entries) {
     for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList words = line.split(QLatin1Char(' '));
         if (words == QStringList{QStringLiteral("R")}) {
@@ -104,11 +105,11 @@ bool CrashModel::ParseJournal(const QString& output, std::vector<JournalEntry>& 
     return true;
 }
 
-void CrashModel::CheckSlot(const QByteArray& base, std::int32_t slot, const SlotState& before,
+void CrashModel::checkSlot(const QByteArray& base, std::int32_t slot, const SlotState& before,
                            const std::optional<SlotState>& after, QStringList& faults) {
     const qsizetype offset = static_cast<qsizetype>(slot) * static_cast<qsizetype>(contacts::kZapisSize);
-    const auto record = ReadSlotRecord(base.mid(offset, contacts::kZapisSize), slot);
-    const auto photo = ReadSlotPhoto(contacts::PhotoPath(folder_, slot));
+    const auto record = readSlotRecord(base.mid(offset, contacts::kZapisSize), slot);
+    const auto photo = readSlotPhoto(contacts::photoPath(folder_, slot));
     const QString where = QStringLiteral("slot %1: ").arg(slot);
     const QByteArray slotBytes = base.mid(offset, contacts::kZapisSize);
     if (!record && !tornSeen_.contains(slotBytes)) { // a tear is counted once, when it appears
@@ -116,8 +117,8 @@ void CrashModel::CheckSlot(const QByteArray& base, std::int32_t slot, const Slot
         faults << where + QStringLiteral("record is neither free nor a whole version (torn)");
     } else if (*record != before.record && !(after && *record == after->record)) {
         faults << where + QStringLiteral("record %1, expected %2%3")
-                              .arg(Describe(*record), Describe(before.record),
-                                   after ? QStringLiteral(" or ") + Describe(after->record) : QString());
+                              .arg(describe(*record), describe(before.record),
+                                   after ? QStringLiteral(" or ") + describe(after->record) : QString());
     }
     if (!photo) {
         faults << where + QStringLiteral("photo file is not a whole picture");
@@ -125,15 +126,15 @@ void CrashModel::CheckSlot(const QByteArray& base, std::int32_t slot, const Slot
         // A photo left over from an earlier fault is counted once, when it appears or lands on a new contact.
         if (*photo != before.photo || *record != before.record) {
             faults << where + QStringLiteral("photo %1 belongs to no live contact of the slot (record %2)")
-                                  .arg(Describe(*photo), Describe(*record));
+                                  .arg(describe(*photo), describe(*record));
         }
     } else if (*photo != before.photo && (!after || (*photo && *photo != after->photo))) {
-        faults << where + QStringLiteral("photo %1, expected %2").arg(Describe(*photo), Describe(before.photo));
+        faults << where + QStringLiteral("photo %1, expected %2").arg(describe(*photo), describe(before.photo));
     }
     slots_[slot] = SlotState{record.value_or(before.record), photo.value_or(std::nullopt)};
 }
 
-QStringList CrashModel::CheckAfterKill(const std::vector<JournalEntry>& journal) {
+QStringList CrashModel::checkAfterKill(const std::vector<JournalEntry>& journal) {
     QStringList faults;
     const JournalEntry* pending = nullptr;
     for (const JournalEntry& entry : journal) {
@@ -142,10 +143,10 @@ QStringList CrashModel::CheckAfterKill(const std::vector<JournalEntry>& journal)
             pending = &entry;
             break;
         }
-        slots_[entry.slot] = StateAfter(entry);
+        slots_[entry.slot] = stateAfter(entry);
         slotCount_ = std::max<std::int64_t>(slotCount_, entry.slot + 1);
     }
-    const QByteArray base = FileBytes(QString::fromStdString(contacts::BasePath(folder_)));
+    const QByteArray base = fileBytes(QString::fromStdString(contacts::basePath(folder_)));
     const std::int64_t found = base.size() / static_cast<qsizetype>(contacts::kZapisSize);
     const bool mayAppend = pending != nullptr && pending->slot == slotCount_;
     if (found != slotCount_ && !(mayAppend && found == slotCount_ + 1)) {
@@ -154,10 +155,10 @@ QStringList CrashModel::CheckAfterKill(const std::vector<JournalEntry>& journal)
     for (std::int32_t slot = 0; slot < std::max(found, slotCount_); ++slot) {
         const bool interrupted = pending != nullptr && pending->slot == slot;
         const SlotState before = slots_[slot];
-        CheckSlot(base, slot, before, interrupted ? std::optional(StateAfter(*pending)) : std::nullopt, faults);
+        checkSlot(base, slot, before, interrupted ? std::optional(stateAfter(*pending)) : std::nullopt, faults);
     }
     slotCount_ = std::max(found, slotCount_);
-    temporaryFiles_ = CountTemporaryFiles(folder_);
+    temporaryFiles_ = countTemporaryFiles(folder_);
     return faults;
 }
 

@@ -39,18 +39,18 @@ public:
     explicit CrashModel(std::string folder);
 
     // Parses the driver's journal lines; false when a line makes no sense.
-    static bool ParseJournal(const QString& output, std::vector<JournalEntry>& entries);
+    static bool parseJournal(const QString& output, std::vector<JournalEntry>& entries);
 
     // Checks the folder against the model and the journal of the run just killed; returns the faults
     // found (empty when the folder is consistent) and takes what it found as the new model.
-    QStringList CheckAfterKill(const std::vector<JournalEntry>& journal);
+    QStringList checkAfterKill(const std::vector<JournalEntry>& journal);
 
-    std::uint32_t NextNumber() const { return nextNumber_; }
+    std::uint32_t nextNumber() const { return nextNumber_; }
     // Leftover temporary photo files of interrupted writes, as counted at the last check.
-    int TemporaryFiles() const { return temporaryFiles_; }
+    int temporaryFiles() const { return temporaryFiles_; }
 
 private:
-    void CheckSlot(const QByteArray& base, std::int32_t slot, const SlotState& before,
+    void checkSlot(const QByteArray& base, std::int32_t slot, const SlotState& before,
                    const std::optional<SlotState>& after, QStringList& faults);
     std::string folder_;
     std::map<std::int32_t, SlotState> slots_;
@@ -61,6 +61,6 @@ private:
 };
 
 // The state an operation leaves its slot in.
-SlotState StateAfter(const JournalEntry& entry);
+SlotState stateAfter(const JournalEntry& entry);
 
 } // namespace reliability

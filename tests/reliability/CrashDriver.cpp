@@ -28,20 +28,20 @@ namespace {
 
 using reliability::ContactTag;
 
-void Say(const std::string& line) {
+void say(const std::string& line) {
     const std::string text = line + "\n";
     if (::write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         std::_Exit(3);
     }
 }
 
-std::string Begin(const char* op, std::int32_t slot, const ContactTag& tag, bool photo) {
+std::string begin(const char* op, std::int32_t slot, const ContactTag& tag, bool photo) {
     return std::string("B ") + op + " " + std::to_string(slot) + " " + std::to_string(tag.contact) + " " +
            std::to_string(tag.version) + " " + (photo ? "1" : "0");
 }
 
-std::optional<picture::Picture> PhotoOf(const ContactTag& tag, bool photo) {
-    return photo ? std::optional(reliability::TaggedPhoto(tag)) : std::nullopt;
+std::optional<picture::Picture> photoOf(const ContactTag& tag, bool photo) {
+    return photo ? std::optional(reliability::taggedPhoto(tag)) : std::nullopt;
 }
 
 class OpsDriver {
@@ -50,93 +50,93 @@ public:
         : folder_(std::move(folder)), random_(seed), next_(firstNumber), slotLimit_(slotLimit) {}
 
     void Run() {
-        LoadLiveSlots();
-        Say("R");
+        loadLiveSlots();
+        say("R");
         for (;;) {
-            Step();
+            step();
         }
     }
 
 private:
-    void LoadLiveSlots() {
-        contacts::ContactFile file(contacts::BasePath(folder_));
-        for (std::int32_t slot = 0; !file.AtEnd(); ++slot) {
-            const contacts::TZapis zapis = file.Read();
+    void loadLiveSlots() {
+        contacts::ContactFile file(contacts::basePath(folder_));
+        for (std::int32_t slot = 0; !file.atEnd(); ++slot) {
+            const contacts::TZapis zapis = file.read();
             if (zapis.Deleted == 0) {
-                live_[slot] = reliability::TagOfRecord(zapis).value_or(ContactTag{});
+                live_[slot] = reliability::tagOfRecord(zapis).value_or(ContactTag{});
             }
         }
-        file.Close();
+        file.close();
     }
 
-    bool Chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(random_) < percent; }
+    bool chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(random_) < percent; }
 
-    void Step() {
+    void step() {
         const bool roomToAdd = static_cast<std::int32_t>(live_.size()) < slotLimit_;
-        if (live_.empty() || (roomToAdd && Chance(40))) {
-            Add();
-        } else if (Chance(60)) {
-            Update(PickLive());
+        if (live_.empty() || (roomToAdd && chance(40))) {
+            add();
+        } else if (chance(60)) {
+            update(pickLive());
         } else {
-            Delete(PickLive());
+            deleteSlot(pickLive());
         }
     }
 
-    std::int32_t PickLive() {
+    std::int32_t pickLive() {
         auto it = live_.begin();
         std::advance(it, std::uniform_int_distribution<std::size_t>(0, live_.size() - 1)(random_));
         return it->first;
     }
 
     // The slot an add will take: this driver is the book's only writer, so it is the one the store finds.
-    std::int32_t NextAddSlot() {
-        contacts::ContactFile file(contacts::BasePath(folder_));
+    std::int32_t nextAddSlot() {
+        contacts::ContactFile file(contacts::basePath(folder_));
         const std::int64_t free = store::findFreeSlot(file);
-        const auto slot = static_cast<std::int32_t>(free >= 0 ? free : file.SlotCount());
-        file.Close();
+        const auto slot = static_cast<std::int32_t>(free >= 0 ? free : file.slotCount());
+        file.close();
         return slot;
     }
 
     // The contact in `slot` as the main window lists it: its name as stored.
     store::ListedRecord Shown(std::int32_t slot) {
-        return store::ListedRecord{reliability::TaggedRecord(live_[slot], slot).FIO, slot};
+        return store::ListedRecord{reliability::taggedRecord(live_[slot], slot).FIO, slot};
     }
 
-    void Add() {
+    void add() {
         const ContactTag tag{next_, next_ + 1};
         next_ += 2;
-        const bool photo = Chance(60);
-        const std::int32_t slot = NextAddSlot();
-        Say(Begin("add", slot, tag, photo));
-        store::addContact(folder_, reliability::TaggedRecord(tag, slot), PhotoOf(tag, photo),
+        const bool photo = chance(60);
+        const std::int32_t slot = nextAddSlot();
+        say(begin("add", slot, tag, photo));
+        store::addContact(folder_, reliability::taggedRecord(tag, slot), photoOf(tag, photo),
                           [slot](std::int32_t written) {
                               if (written != slot) {
                                   std::_Exit(4);
                               }
                           });
         live_[slot] = tag;
-        Say("A");
+        say("A");
     }
 
-    void Update(std::int32_t slot) {
+    void update(std::int32_t slot) {
         const ContactTag tag{live_[slot].contact, next_++};
-        const bool photo = Chance(60);
-        Say(Begin("upd", slot, tag, photo));
-        if (!store::updateContact(folder_, Shown(slot), reliability::TaggedRecord(tag, slot), PhotoOf(tag, photo), true,
+        const bool photo = chance(60);
+        say(begin("upd", slot, tag, photo));
+        if (!store::updateContact(folder_, Shown(slot), reliability::taggedRecord(tag, slot), photoOf(tag, photo), true,
                                   [] {})) {
             std::_Exit(4);
         }
         live_[slot] = tag;
-        Say("A");
+        say("A");
     }
 
-    void Delete(std::int32_t slot) {
-        Say(Begin("del", slot, ContactTag{}, false));
+    void deleteSlot(std::int32_t slot) {
+        say(begin("del", slot, ContactTag{}, false));
         if (!store::deleteContact(folder_, Shown(slot), [] {})) {
             std::_Exit(4);
         }
         live_.erase(slot);
-        Say("A");
+        say("A");
     }
 
     std::string folder_;
@@ -147,21 +147,21 @@ private:
 };
 
 // The writer half of the concurrent-use check: record versions follow one another in each slot.
-[[noreturn]] void Rewrite(const std::string& folder, std::int32_t slotCount, unsigned seed) {
+[[noreturn]] void rewrite(const std::string& folder, std::int32_t slotCount, unsigned seed) {
     std::uint32_t version = seed * 1000000u;
-    contacts::ContactFile file(contacts::BasePath(folder));
-    Say("R");
+    contacts::ContactFile file(contacts::basePath(folder));
+    say("R");
     for (;;) {
         for (std::int32_t slot = 0; slot < slotCount; ++slot) {
             const ContactTag tag{static_cast<std::uint32_t>(slot), ++version};
-            store::rewriteRecord(file, slot, reliability::TaggedRecord(tag, slot));
+            store::rewriteRecord(file, slot, reliability::taggedRecord(tag, slot));
         }
     }
 }
 
 // One copy of the address book saving new contacts, for the check that two copies lose none.
-[[noreturn]] void AddMany(const std::string& folder, int count, const std::string& prefix) {
-    Say("R");
+[[noreturn]] void addMany(const std::string& folder, int count, const std::string& prefix) {
+    say("R");
     char go = 0;
     if (::read(STDIN_FILENO, &go, 1) != 1) {
         std::_Exit(3);
@@ -190,10 +190,10 @@ int main(int argc, char** argv) {
         OpsDriver(argv[2], seed, static_cast<std::uint32_t>(std::stoul(argv[4])), std::stoi(argv[5])).Run();
     }
     if (mode == "rewrite" && argc == 5) {
-        Rewrite(argv[2], std::stoi(argv[3]), static_cast<unsigned>(std::stoul(argv[4])));
+        rewrite(argv[2], std::stoi(argv[3]), static_cast<unsigned>(std::stoul(argv[4])));
     }
     if (mode == "add" && argc == 5) {
-        AddMany(argv[2], std::stoi(argv[3]), argv[4]);
+        addMany(argv[2], std::stoi(argv[3]), argv[4]);
     }
     std::fprintf(stderr, "usage: CrashDriver ops <folder> <seed> <first number> <slot limit>\n"
                          "       CrashDriver rewrite <folder> <slot count> <seed>\n"

@@ -10,11 +10,11 @@
 
 namespace reliability {
 
-FolderSnapshot TakeSnapshot(const std::string& folder) {
+FolderSnapshot takeSnapshot(const std::string& folder) {
     FolderSnapshot snapshot;
     const QDir root(QString::fromStdString(folder));
     const QString journal =
-        root.relativeFilePath(QString::fromStdString(contacts::WriteJournal::PathFor(contacts::BasePath(folder))));
+        root.relativeFilePath(QString::fromStdString(contacts::WriteJournal::pathFor(contacts::basePath(folder))));
     QDirIterator it(root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -32,15 +32,15 @@ FolderSnapshot TakeSnapshot(const std::string& folder) {
     return snapshot;
 }
 
-void OpenAsTheNextProgramWould(const std::string& folder) {
-    const std::string base = contacts::BasePath(folder);
-    if (contacts::FileExists(base)) {
+void openAsTheNextProgramWould(const std::string& folder) {
+    const std::string base = contacts::basePath(folder);
+    if (contacts::fileExists(base)) {
         contacts::ContactFile file(base);
-        file.Close();
+        file.close();
     }
 }
 
-FolderSnapshot WithPhotosOf(FolderSnapshot files, const FolderSnapshot& photos) {
+FolderSnapshot withPhotosOf(FolderSnapshot files, const FolderSnapshot& photos) {
     std::erase_if(files, [](const auto& entry) { return entry.first.startsWith(QLatin1String("Photos/")); });
     for (const auto& [name, bytes] : photos) {
         if (name.startsWith(QLatin1String("Photos/"))) {
@@ -50,7 +50,7 @@ FolderSnapshot WithPhotosOf(FolderSnapshot files, const FolderSnapshot& photos) 
     return files;
 }
 
-QString DescribeDifference(const FolderSnapshot& found, const FolderSnapshot& expected) {
+QString describeDifference(const FolderSnapshot& found, const FolderSnapshot& expected) {
     QStringList differences;
     for (const auto& [name, bytes] : found) {
         const auto it = expected.find(name);

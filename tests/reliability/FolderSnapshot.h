@@ -13,16 +13,16 @@ namespace reliability {
 // holds counts only through what the next open makes of it (see OpenAsTheNextProgramWould).
 using FolderSnapshot = std::map<QString, QByteArray>;
 
-FolderSnapshot TakeSnapshot(const std::string& folder);
+FolderSnapshot takeSnapshot(const std::string& folder);
 
 // `files` with the entries under "Photos/" taken from `photos`: the state after the contact file was
 // written but before the photo folder was touched.
-FolderSnapshot WithPhotosOf(FolderSnapshot files, const FolderSnapshot& photos);
+FolderSnapshot withPhotosOf(FolderSnapshot files, const FolderSnapshot& photos);
 
 // Opens and closes "Base.dat" (when there is one) as either program does before reading it, which
 // finishes a write a failed or killed operation left in the journal.
-void OpenAsTheNextProgramWould(const std::string& folder);
+void openAsTheNextProgramWould(const std::string& folder);
 
-QString DescribeDifference(const FolderSnapshot& found, const FolderSnapshot& expected);
+QString describeDifference(const FolderSnapshot& found, const FolderSnapshot& expected);
 
 } // namespace reliability

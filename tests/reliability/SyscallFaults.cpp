@@ -28,39 +28,39 @@ struct State {
     std::map<int, std::string> descriptors; // opened under the folder since Arm, with their files
 };
 
-State& Current() {
+State& current() {
     static State state;
     return state;
 }
 
-template <typename Function> Function Real(const char* name) {
+template <typename Function> Function realFunction(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-bool Watched(const char* path) {
-    const State& state = Current();
+bool watched(const char* path) {
+    const State& state = current();
     return state.armed && path != nullptr && std::strncmp(path, state.folder.c_str(), state.folder.size()) == 0;
 }
 
-bool Watched(int fd) {
-    const State& state = Current();
+bool watched(int fd) {
+    const State& state = current();
     return state.armed && state.descriptors.contains(fd);
 }
 
-std::string Relative(const char* path) {
-    std::string name(path + Current().folder.size());
+std::string relative(const char* path) {
+    std::string name(path + current().folder.size());
     return name.starts_with('/') ? name.substr(1) : name;
 }
 
-void Opened(int fd, const char* path) {
+void opened(int fd, const char* path) {
     if (fd >= 0) {
-        Current().descriptors[fd] = Relative(path);
+        current().descriptors[fd] = relative(path);
     }
 }
 
 // Counts the call; true when it is the one to fail (errno is then set).
-bool ShouldFail(Call call, const std::string& file) {
-    State& state = Current();
+bool shouldFail(Call call, const std::string& file) {
+    State& state = current();
     if (!state.armed) {
         return false;
     }
@@ -80,10 +80,10 @@ bool ShouldFail(Call call, const std::string& file) {
 }
 
 // Whether writing `size` bytes at `offset` (-1: at the file position) makes the file longer.
-bool Extends(int fd, std::size_t size, off_t offset) {
+bool extends(int fd, std::size_t size, off_t offset) {
     struct stat info {};
     using FstatFn = int (*)(int, struct stat*);
-    static const auto realFstat = Real<FstatFn>("fstat");
+    static const auto realFstat = realFunction<FstatFn>("fstat");
     if (realFstat(fd, &info) != 0) {
         return false;
     }
@@ -92,13 +92,13 @@ bool Extends(int fd, std::size_t size, off_t offset) {
 }
 
 // A disk that fills up mid-write: half the bytes go in, then the rest is refused.
-bool WritesPartially(int fd, std::size_t size, off_t offset) {
-    return Current().plan.partialWrite && size >= 2 && Extends(fd, size, offset);
+bool writesPartially(int fd, std::size_t size, off_t offset) {
+    return current().plan.partialWrite && size >= 2 && extends(fd, size, offset);
 }
 
 // A disk with no room left: a write that needs more of it is refused whole; one within the file is not.
-bool RefusedForRoom(int fd, std::size_t size, off_t offset) {
-    if (!Current().plan.diskFull || !Extends(fd, size, offset)) {
+bool refusedForRoom(int fd, std::size_t size, off_t offset) {
+    if (!current().plan.diskFull || !extends(fd, size, offset)) {
         return false;
     }
     errno = ENOSPC;
@@ -107,35 +107,35 @@ bool RefusedForRoom(int fd, std::size_t size, off_t offset) {
 
 } // namespace
 
-const char* CallName(Call call) {
+const char* callName(Call call) {
     static const char* const names[] = {"open", "read", "write",  "sync",  "rename", "close",
                                         "stat", "lock", "unlink", "mkdir", "chmod"};
     return names[static_cast<int>(call)];
 }
 
-void Arm(const Plan& plan, const std::string& folder) {
-    State& state = Current();
+void arm(const Plan& plan, const std::string& folder) {
+    State& state = current();
     state = State{};
     state.plan = plan;
     state.folder = folder;
     state.armed = true;
 }
 
-std::vector<Call> Disarm() {
-    State& state = Current();
+std::vector<Call> disarm() {
+    State& state = current();
     state.armed = false;
     return state.calls;
 }
 
-std::vector<std::string> CallFiles() {
-    return Current().files;
+std::vector<std::string> callFiles() {
+    return current().files;
 }
 
-bool Fired() {
-    return Current().fired;
+bool fired() {
+    return current().fired;
 }
 
-bool SilentByDesign(const std::vector<Call>& calls, const std::vector<std::string>& files, std::size_t index) {
+bool silentByDesign(const std::vector<Call>& calls, const std::vector<std::string>& files, std::size_t index) {
     const Call call = calls.at(index);
     if (call == Call::Unlink || call == Call::Mkdir) {
         return true;
@@ -151,11 +151,11 @@ bool SilentByDesign(const std::vector<Call>& calls, const std::vector<std::strin
     return true;
 }
 
-bool OnJournal(const std::vector<std::string>& files, std::size_t index) {
+bool onJournal(const std::vector<std::string>& files, std::size_t index) {
     return files.at(index).ends_with("-journal");
 }
 
-int OpenDescriptorCount() {
+int openDescriptorCount() {
     DIR* dir = opendir("/proc/self/fd");
     int count = 0;
     while (dir != nullptr && readdir(dir) != nullptr) {
@@ -170,17 +170,17 @@ int OpenDescriptorCount() {
 } // namespace faults
 
 using faults::Call;
-using faults::Real;
-using faults::Watched;
+using faults::realFunction;
+using faults::watched;
 
 namespace {
 
-bool FailPath(Call call, const char* path) {
-    return Watched(path) && faults::ShouldFail(call, faults::Relative(path));
+bool failPath(Call call, const char* path) {
+    return watched(path) && faults::shouldFail(call, faults::relative(path));
 }
 
-bool FailFd(Call call, int fd) {
-    return Watched(fd) && faults::ShouldFail(call, faults::Current().descriptors.at(fd));
+bool failFd(Call call, int fd) {
+    return watched(fd) && faults::shouldFail(call, faults::current().descriptors.at(fd));
 }
 
 } // namespace
@@ -195,34 +195,34 @@ int open(const char* path, int flags, ...) {
         mode = va_arg(args, mode_t);
         va_end(args);
     }
-    if (FailPath(Call::Open, path)) {
+    if (failPath(Call::Open, path)) {
         return -1;
     }
-    static const auto real = Real<int (*)(const char*, int, ...)>("open");
+    static const auto real = realFunction<int (*)(const char*, int, ...)>("open");
     const int fd = real(path, flags, mode);
-    if (Watched(path)) {
-        faults::Opened(fd, path);
+    if (watched(path)) {
+        faults::opened(fd, path);
     }
     return fd;
 }
 
 int mkostemp(char* pattern, int flags) {
-    if (FailPath(Call::Open, pattern)) {
+    if (failPath(Call::Open, pattern)) {
         return -1;
     }
-    static const auto real = Real<int (*)(char*, int)>("mkostemp");
+    static const auto real = realFunction<int (*)(char*, int)>("mkostemp");
     const int fd = real(pattern, flags);
-    if (Watched(pattern)) {
-        faults::Opened(fd, pattern);
+    if (watched(pattern)) {
+        faults::opened(fd, pattern);
     }
     return fd;
 }
 
 int close(int fd) {
-    static const auto real = Real<int (*)(int)>("close");
+    static const auto real = realFunction<int (*)(int)>("close");
     // The descriptor is gone even when close reports an error, as on Linux.
-    const bool fail = FailFd(Call::Close, fd);
-    faults::Current().descriptors.erase(fd);
+    const bool fail = failFd(Call::Close, fd);
+    faults::current().descriptors.erase(fd);
     const int saved = errno;
     const int result = real(fd);
     if (fail) {
@@ -233,80 +233,80 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
-    if (FailFd(Call::Read, fd)) {
+    if (failFd(Call::Read, fd)) {
         return -1;
     }
-    static const auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
+    static const auto real = realFunction<ssize_t (*)(int, void*, size_t)>("read");
     return real(fd, buffer, size);
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
-    if (FailFd(Call::Read, fd)) {
+    if (failFd(Call::Read, fd)) {
         return -1;
     }
-    static const auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    static const auto real = realFunction<ssize_t (*)(int, void*, size_t, off_t)>("pread");
     return real(fd, buffer, size, offset);
 }
 
 ssize_t write(int fd, const void* buffer, size_t size) {
-    static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (FailFd(Call::Write, fd)) {
-        if (errno == ENOSPC && faults::WritesPartially(fd, size, -1)) {
-            faults::Current().failNextWrite = true;
+    static const auto real = realFunction<ssize_t (*)(int, const void*, size_t)>("write");
+    if (failFd(Call::Write, fd)) {
+        if (errno == ENOSPC && faults::writesPartially(fd, size, -1)) {
+            faults::current().failNextWrite = true;
             return real(fd, buffer, size / 2);
         }
         return -1;
     }
-    if (Watched(fd) && faults::RefusedForRoom(fd, size, -1)) {
+    if (watched(fd) && faults::refusedForRoom(fd, size, -1)) {
         return -1;
     }
     return real(fd, buffer, size);
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
-    static const auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    if (FailFd(Call::Write, fd)) {
-        if (errno == ENOSPC && faults::WritesPartially(fd, size, offset)) {
-            faults::Current().failNextWrite = true;
+    static const auto real = realFunction<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (failFd(Call::Write, fd)) {
+        if (errno == ENOSPC && faults::writesPartially(fd, size, offset)) {
+            faults::current().failNextWrite = true;
             return real(fd, buffer, size / 2, offset);
         }
         return -1;
     }
-    if (Watched(fd) && faults::RefusedForRoom(fd, size, offset)) {
+    if (watched(fd) && faults::refusedForRoom(fd, size, offset)) {
         return -1;
     }
     return real(fd, buffer, size, offset);
 }
 
 int fsync(int fd) {
-    if (FailFd(Call::Sync, fd)) {
+    if (failFd(Call::Sync, fd)) {
         return -1;
     }
-    static const auto real = Real<int (*)(int)>("fsync");
+    static const auto real = realFunction<int (*)(int)>("fsync");
     return real(fd);
 }
 
 int fdatasync(int fd) {
-    if (FailFd(Call::Sync, fd)) {
+    if (failFd(Call::Sync, fd)) {
         return -1;
     }
-    static const auto real = Real<int (*)(int)>("fdatasync");
+    static const auto real = realFunction<int (*)(int)>("fdatasync");
     return real(fd);
 }
 
 int rename(const char* from, const char* to) {
-    if (FailPath(Call::Rename, from)) {
+    if (failPath(Call::Rename, from)) {
         return -1;
     }
-    static const auto real = Real<int (*)(const char*, const char*)>("rename");
+    static const auto real = realFunction<int (*)(const char*, const char*)>("rename");
     return real(from, to);
 }
 
 int fstat(int fd, struct stat* info) {
-    if (FailFd(Call::Stat, fd)) {
+    if (failFd(Call::Stat, fd)) {
         return -1;
     }
-    static const auto real = Real<int (*)(int, struct stat*)>("fstat");
+    static const auto real = realFunction<int (*)(int, struct stat*)>("fstat");
     return real(fd, info);
 }
 
@@ -320,34 +320,34 @@ int fcntl(int fd, int command, ...) {
     const bool tries = (command == F_OFD_SETLK || command == F_SETLK) && argument != nullptr &&
                        static_cast<const struct flock*>(argument)->l_type != F_UNLCK;
     const bool locking = waits || tries;
-    if (locking && FailFd(Call::Lock, fd)) {
+    if (locking && failFd(Call::Lock, fd)) {
         return -1;
     }
-    static const auto real = Real<int (*)(int, int, ...)>("fcntl");
+    static const auto real = realFunction<int (*)(int, int, ...)>("fcntl");
     return real(fd, command, argument);
 }
 
 int unlink(const char* path) {
-    if (FailPath(Call::Unlink, path)) {
+    if (failPath(Call::Unlink, path)) {
         return -1;
     }
-    static const auto real = Real<int (*)(const char*)>("unlink");
+    static const auto real = realFunction<int (*)(const char*)>("unlink");
     return real(path);
 }
 
 int mkdir(const char* path, mode_t mode) {
-    if (FailPath(Call::Mkdir, path)) {
+    if (failPath(Call::Mkdir, path)) {
         return -1;
     }
-    static const auto real = Real<int (*)(const char*, mode_t)>("mkdir");
+    static const auto real = realFunction<int (*)(const char*, mode_t)>("mkdir");
     return real(path, mode);
 }
 
 int fchmod(int fd, mode_t mode) {
-    if (FailFd(Call::Chmod, fd)) {
+    if (failFd(Call::Chmod, fd)) {
         return -1;
     }
-    static const auto real = Real<int (*)(int, mode_t)>("fchmod");
+    static const auto real = realFunction<int (*)(int, mode_t)>("fchmod");
     return real(fd, mode);
 }
 

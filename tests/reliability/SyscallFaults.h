@@ -10,7 +10,7 @@ namespace faults {
 
 enum class Call { Open, Read, Write, Sync, Rename, Close, Stat, Lock, Unlink, Mkdir, Chmod };
 
-const char* CallName(Call call);
+const char* callName(Call call);
 
 struct Plan {
     int failAt = -1;           // index of the counted call that fails; -1 only counts
@@ -21,24 +21,24 @@ struct Plan {
 
 // Starts counting calls (and failing the planned one) until Disarm. Only calls on paths under `folder`
 // and on descriptors opened there are counted, so the toolkit's own files and event loop are left alone.
-void Arm(const Plan& plan, const std::string& folder);
+void arm(const Plan& plan, const std::string& folder);
 // Stops, and gives the calls made since Arm, in order.
-std::vector<Call> Disarm();
+std::vector<Call> disarm();
 // The file of each call since Arm, relative to the folder ("Base.dat", "Photos/0.jpg"...).
-std::vector<std::string> CallFiles();
+std::vector<std::string> callFiles();
 // Whether the planned call was reached.
-bool Fired();
+bool fired();
 
 // Whether failing call `index` of a run may go unreported: a photo that cannot be removed, a folder that
 // cannot be made, and the journal's clean-up after the last sync of the operation (the entry left behind
 // then describes what the files already hold).
-bool SilentByDesign(const std::vector<Call>& calls, const std::vector<std::string>& files, std::size_t index);
+bool silentByDesign(const std::vector<Call>& calls, const std::vector<std::string>& files, std::size_t index);
 
 // Whether call `index` of a run is on the write journal. The journal only adds safety: when one of its
 // calls fails, the operation goes on without it (the record written in place) and ends as a clean run.
-bool OnJournal(const std::vector<std::string>& files, std::size_t index);
+bool onJournal(const std::vector<std::string>& files, std::size_t index);
 
 // Open file descriptors of this process.
-int OpenDescriptorCount();
+int openDescriptorCount();
 
 } // namespace faults

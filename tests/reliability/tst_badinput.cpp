@@ -29,7 +29,7 @@ namespace {
 
 using Records = std::vector<contacts::TZapis>;
 
-contacts::TZapis Named(const QByteArray& fio, std::int32_t nomer, double date = 31213.0) {
+contacts::TZapis named(const QByteArray& fio, std::int32_t nomer, double date = 31213.0) {
     contacts::TZapis zapis;
     zapis.FIO = fio.toStdString();
     zapis.Nomer = nomer;
@@ -37,30 +37,30 @@ contacts::TZapis Named(const QByteArray& fio, std::int32_t nomer, double date = 
     return zapis;
 }
 
-QByteArray Bytes(const Records& records) {
+QByteArray bytesOf(const Records& records) {
     QByteArray bytes;
     for (const contacts::TZapis& zapis : records) {
-        const contacts::ZapisBytes one = contacts::EncodeZapis(zapis);
+        const contacts::ZapisBytes one = contacts::encodeZapis(zapis);
         bytes.append(reinterpret_cast<const char*>(one.data()), static_cast<qsizetype>(one.size()));
     }
     return bytes;
 }
 
-void WriteFile(const std::string& path, const QByteArray& bytes) {
+void writeFile(const std::string& path, const QByteArray& bytes) {
     QFile file(QString::fromStdString(path));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
 
-QByteArray FileBytes(const std::string& path) {
+QByteArray fileBytes(const std::string& path) {
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The list as loading shows it: name bytes (Latin-1 view) and slot, in file order.
-QStringList LoadList(const std::string& folder) {
+QStringList loadList(const std::string& folder) {
     QStringList list;
-    contacts::ContactFile file(contacts::BasePath(folder));
+    contacts::ContactFile file(contacts::basePath(folder));
     store::readLiveRecords(
         file, [](int) {},
         [&list](store::ListedRecord record) {
@@ -71,18 +71,18 @@ QStringList LoadList(const std::string& folder) {
 
 // Born on 10 March; the scan runs on 10 March 2026. A function, not a constant: the date conversion
 // needs its own constants, which another file's static initialisation must not run ahead of.
-double BornToday() {
-    return contacts::DateNumberFromCivil({1980, 3, 10});
+double bornToday() {
+    return contacts::dateNumberFromCivil({1980, 3, 10});
 }
 
-QString ScanText(const std::string& folder) {
+QString scanText(const std::string& folder) {
     QTextEdit area;
     area.setPlainText(QStringLiteral("earlier"));
     tracker::scanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0, 5))));
     return area.toPlainText().simplified();
 }
 
-QByteArray BmpHeader(std::int32_t width, std::int32_t height) {
+QByteArray bmpHeader(std::int32_t width, std::int32_t height) {
     QByteArray bytes(54, '\0');
     auto put32 = [&bytes](int at, std::uint32_t value) {
         for (int i = 0; i < 4; ++i) {
@@ -107,7 +107,7 @@ class TestBadInput : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { photoimport::InitializePhotoDecoder(); }
+    void initTestCase() { photoimport::initializePhotoDecoder(); }
     void contactFiles_data();
     void contactFiles();
     void missingFileIsNeitherCreatedNorReported();
@@ -127,7 +127,7 @@ void TestBadInput::contactFiles_data() {
     QTest::addColumn<QString>("scan");
 
     QTest::newRow("empty file") << QByteArray() << QStringList() << QString();
-    QByteArray tooLong = Bytes({Named("Long", 0, BornToday())});
+    QByteArray tooLong = bytesOf({named("Long", 0, bornToday())});
     tooLong[0] = static_cast<char>(255); // above the capacity of 150
     tooLong.replace(1, 150, QByteArray(150, 'x'));
     QTest::newRow("length byte above capacity") << tooLong << QStringList{QString(150, QLatin1Char('x')) + "@0"}
@@ -135,17 +135,17 @@ void TestBadInput::contactFiles_data() {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     QTest::newRow("dates that are not numbers")
-        << Bytes({Named("Nan", 0, nan), Named("Inf", 1, inf), Named("Huge", 2, 1e300), Named("Neg", 3, -1e18)})
+        << bytesOf({named("Nan", 0, nan), named("Inf", 1, inf), named("Huge", 2, 1e300), named("Neg", 3, -1e18)})
         << QStringList{"Nan@0", "Inf@1", "Huge@2", "Neg@3"} << QString();
     QTest::newRow("Nomer out of range or negative")
-        << Bytes({Named("Minus", -5, BornToday()), Named("Far", 2147483647, BornToday())})
+        << bytesOf({named("Minus", -5, bornToday()), named("Far", 2147483647, bornToday())})
         << QStringList{"Minus@0", "Far@1"} << "Сегодня день рождения у Minus. Сегодня день рождения у Far.";
-    QTest::newRow("name of blanks or punctuation") << Bytes({Named("   ", 0), Named("!?.,;", 1), Named("", 2)})
+    QTest::newRow("name of blanks or punctuation") << bytesOf({named("   ", 0), named("!?.,;", 1), named("", 2)})
                                                    << QStringList{"   @0", "!?.,;@1", "@2"} << QString();
-    contacts::TZapis odd = Named("Odd", 1);
+    contacts::TZapis odd = named("Odd", 1);
     odd.Deleted = 2;
     QTest::newRow("Deleted byte neither 0 nor 1")
-        << Bytes({Named("Live", 0), odd, contacts::FreeZapis()}) << QStringList{"Live@0"} << QString();
+        << bytesOf({named("Live", 0), odd, contacts::freeZapis()}) << QStringList{"Live@0"} << QString();
 }
 
 // Whatever the file holds, loading lists what it can and the tracker's scan announces only real dates;
@@ -156,10 +156,10 @@ void TestBadInput::contactFiles() {
     QFETCH(QString, scan);
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
-    WriteFile(contacts::BasePath(folder), base);
-    QCOMPARE(LoadList(folder), list);
-    QCOMPARE(ScanText(folder), scan);
-    QFile file(QString::fromStdString(contacts::BasePath(folder)));
+    writeFile(contacts::basePath(folder), base);
+    QCOMPARE(loadList(folder), list);
+    QCOMPARE(scanText(folder), scan);
+    QFile file(QString::fromStdString(contacts::basePath(folder)));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), base);
 }
@@ -167,22 +167,22 @@ void TestBadInput::contactFiles() {
 void TestBadInput::missingFileIsNeitherCreatedNorReported() {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
-    QCOMPARE(ScanText(folder), QStringLiteral("earlier")); // the scan leaves the earlier text
-    QVERIFY_THROWS_EXCEPTION(contacts::IoError, contacts::ContactFile(contacts::BasePath(folder)));
-    QVERIFY(!contacts::FileExists(contacts::BasePath(folder)));
+    QCOMPARE(scanText(folder), QStringLiteral("earlier")); // the scan leaves the earlier text
+    QVERIFY_THROWS_EXCEPTION(contacts::IoError, contacts::ContactFile(contacts::basePath(folder)));
+    QVERIFY(!contacts::fileExists(contacts::basePath(folder)));
 }
 
 // 1460 bytes hold two slots; the 4 bytes after them are never read and the next add writes over them.
 void TestBadInput::truncatedFileAppendsOverItsTail() {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
-    WriteFile(contacts::BasePath(folder), Bytes({Named("A", 0), Named("B", 1)}) + QByteArray(4, '\x7f'));
-    QCOMPARE(LoadList(folder), (QStringList{"A@0", "B@1"}));
-    contacts::ContactFile file(contacts::BasePath(folder));
-    QCOMPARE(store::writeNewRecord(file, Named("C", 0)), 2);
-    file.Close();
-    QCOMPARE(QFileInfo(QString::fromStdString(contacts::BasePath(folder))).size(), 3 * 728);
-    QCOMPARE(LoadList(folder), (QStringList{"A@0", "B@1", "C@2"}));
+    writeFile(contacts::basePath(folder), bytesOf({named("A", 0), named("B", 1)}) + QByteArray(4, '\x7f'));
+    QCOMPARE(loadList(folder), (QStringList{"A@0", "B@1"}));
+    contacts::ContactFile file(contacts::basePath(folder));
+    QCOMPARE(store::writeNewRecord(file, named("C", 0)), 2);
+    file.close();
+    QCOMPARE(QFileInfo(QString::fromStdString(contacts::basePath(folder))).size(), 3 * 728);
+    QCOMPARE(loadList(folder), (QStringList{"A@0", "B@1", "C@2"}));
 }
 
 // A file of 20,000 zero slots (as a damaged disk might give) is 20,000 contacts without names: all are
@@ -190,13 +190,13 @@ void TestBadInput::truncatedFileAppendsOverItsTail() {
 void TestBadInput::oversizedFileLoadsEveryWholeSlot() {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
-    const std::string base = contacts::BasePath(folder);
-    WriteFile(base, QByteArray());
+    const std::string base = contacts::basePath(folder);
+    writeFile(base, QByteArray());
     QVERIFY(::truncate(base.c_str(), 20000 * 728 + 100) == 0);
-    QCOMPARE(LoadList(folder).size(), 20000);
-    QCOMPARE(ScanText(folder), QString());
+    QCOMPARE(loadList(folder).size(), 20000);
+    QCOMPARE(scanText(folder), QString());
     contacts::ContactFile file(base);
-    QCOMPARE(store::writeNewRecord(file, Named("Last", 0)), 20000);
+    QCOMPARE(store::writeNewRecord(file, named("Last", 0)), 20000);
 }
 
 // Root may write anything, so where the tests run as root the open is made as user nobody.
@@ -204,9 +204,9 @@ void TestBadInput::readOnlyFileIsRefused() {
     QTemporaryDir dir;
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                   QFile::ReadOther | QFile::ExeOther));
-    const std::string base = contacts::BasePath(dir.path().toStdString());
-    const QByteArray book = Bytes({Named("A", 0)});
-    WriteFile(base, book);
+    const std::string base = contacts::basePath(dir.path().toStdString());
+    const QByteArray book = bytesOf({named("A", 0)});
+    writeFile(base, book);
     QVERIFY(QFile::setPermissions(QString::fromStdString(base), QFile::ReadOwner | QFile::ReadOther));
     const bool asRoot = ::geteuid() == 0;
     if (asRoot) {
@@ -222,7 +222,7 @@ void TestBadInput::readOnlyFileIsRefused() {
         QCOMPARE(::seteuid(0), 0);
     }
     QCOMPARE(errorNumber, EACCES);
-    QCOMPARE(FileBytes(base), book);
+    QCOMPARE(fileBytes(base), book);
 }
 
 void TestBadInput::textOutsideTheCodePage_data() {
@@ -253,21 +253,21 @@ void TestBadInput::textOutsideTheCodePage() {
 void TestBadInput::photosThatIsAFile() {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
-    WriteFile(contacts::PhotosPath(folder), "not a folder");
-    contacts::CreateMissingFiles(folder);
-    QVERIFY(contacts::FileExists(contacts::BasePath(folder)));
-    QVERIFY(contacts::FileExists(contacts::SettingPath(folder)));
-    contacts::ContactFile file(contacts::BasePath(folder));
-    QCOMPARE(store::writeNewRecord(file, Named("A", 0)), 0);
+    writeFile(contacts::photosPath(folder), "not a folder");
+    contacts::createMissingFiles(folder);
+    QVERIFY(contacts::fileExists(contacts::basePath(folder)));
+    QVERIFY(contacts::fileExists(contacts::settingPath(folder)));
+    contacts::ContactFile file(contacts::basePath(folder));
+    QCOMPARE(store::writeNewRecord(file, named("A", 0)), 0);
     QImage image(4, 4, QImage::Format_RGB888);
     image.fill(Qt::red);
     QVERIFY_THROWS_EXCEPTION(contacts::IoError,
                              store::storePhoto(folder, 0, picture::Picture{picture::PictureKind::Jpeg, image}));
-    file.Close();
+    file.close();
     QCOMPARE(store::loadPhoto(folder, 0).has_value(), false);
     store::removePhoto(folder, 0);
-    QCOMPARE(LoadList(folder), QStringList{"A@0"});
-    QFile photos(QString::fromStdString(contacts::PhotosPath(folder)));
+    QCOMPARE(loadList(folder), QStringList{"A@0"});
+    QFile photos(QString::fromStdString(contacts::photosPath(folder)));
     QVERIFY(photos.open(QIODevice::ReadOnly));
     QCOMPARE(photos.readAll(), QByteArray("not a folder"));
 }
@@ -275,12 +275,12 @@ void TestBadInput::photosThatIsAFile() {
 void TestBadInput::hostilePictures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("30000 x 30000 bitmap") << "huge.bmp" << BmpHeader(30000, 30000);
-    QTest::newRow("30000 x 1 bitmap") << "wide.bmp" << BmpHeader(30000, 1);
-    QTest::newRow("SVG named .png") << "drawing.png" << SvgContent();
-    QTest::newRow("PostScript named .jpg") << "page.jpg" << PostScriptContent();
-    QTest::newRow("PostScript named .tif") << "page.tif" << PostScriptContent();
-    QTest::newRow("MSL named .gif") << "script.gif" << MslContent(QStringLiteral("/tmp/vellumar-msl-marker"));
+    QTest::newRow("30000 x 30000 bitmap") << "huge.bmp" << bmpHeader(30000, 30000);
+    QTest::newRow("30000 x 1 bitmap") << "wide.bmp" << bmpHeader(30000, 1);
+    QTest::newRow("SVG named .png") << "drawing.png" << svgContent();
+    QTest::newRow("PostScript named .jpg") << "page.jpg" << postScriptContent();
+    QTest::newRow("PostScript named .tif") << "page.tif" << postScriptContent();
+    QTest::newRow("MSL named .gif") << "script.gif" << mslContent(QStringLiteral("/tmp/vellumar-msl-marker"));
     QTest::newRow("empty .png") << "empty.png" << QByteArray();
     QTest::newRow("PNG signature only") << "cut.png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
 }
@@ -292,15 +292,15 @@ void TestBadInput::hostilePictures() {
     FakePrograms programs;
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    WriteFile(path.toStdString(), content);
+    writeFile(path.toStdString(), content);
     bool refused = false;
     try {
-        photoimport::ImportPhotoFile(path);
+        photoimport::importPhotoFile(path);
     } catch (const std::exception& error) {
         refused = QString::fromUtf8(error.what()).size() > 0;
     }
     QVERIFY(refused);
-    QVERIFY(!programs.AnyStarted());
+    QVERIFY(!programs.anyStarted());
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/vellumar-msl-marker")));
 }
 

@@ -22,16 +22,16 @@ namespace {
 
 constexpr std::int32_t kSlots = 16;
 
-int Setting(const char* name, int fallback) {
+int setting(const char* name, int fallback) {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
 }
 
 // A record is whole when every byte is the one its tag gives; a torn read mixes two versions.
-bool IsWhole(const contacts::TZapis& zapis, std::int32_t slot) {
-    const auto tag = TagOfRecord(zapis);
-    return tag && tag->contact == static_cast<std::uint32_t>(slot) && zapis == TaggedRecord(*tag, slot);
+bool isWhole(const contacts::TZapis& zapis, std::int32_t slot) {
+    const auto tag = tagOfRecord(zapis);
+    return tag && tag->contact == static_cast<std::uint32_t>(slot) && zapis == taggedRecord(*tag, slot);
 }
 
 class Writer {
@@ -44,7 +44,7 @@ public:
         process_.kill();
         process_.waitForFinished(30000);
     }
-    bool WaitUntilWriting() {
+    bool waitUntilWriting() {
         while (!process_.peek(process_.bytesAvailable()).contains("R\n")) {
             if (!process_.waitForReadyRead(30000)) {
                 return false;
@@ -52,7 +52,7 @@ public:
         }
         return true;
     }
-    bool Running() const { return process_.state() == QProcess::Running; }
+    bool running() const { return process_.state() == QProcess::Running; }
 
 private:
     QProcess process_;
@@ -80,13 +80,13 @@ private:
     void Run() {
         for (std::uint32_t version = 2; !stop_; ++version) {
             for (std::int32_t slot = 0; slot < kSlots && !stop_; ++slot) {
-                Write(slot, contacts::EncodeZapis(TaggedRecord({static_cast<std::uint32_t>(slot), version}, slot)));
+                write(slot, contacts::encodeZapis(taggedRecord({static_cast<std::uint32_t>(slot), version}, slot)));
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         }
     }
 
-    void Write(std::int32_t slot, const contacts::ZapisBytes& bytes) {
+    void write(std::int32_t slot, const contacts::ZapisBytes& bytes) {
         const off_t offset = static_cast<off_t>(slot) * static_cast<off_t>(contacts::kZapisSize);
         struct flock lock {};
         lock.l_type = F_WRLCK;
@@ -112,24 +112,24 @@ private:
 };
 
 // Every slot of one pass, read as the tracker's scan reads them; counts the slots read and the torn ones.
-void ReadPass(const std::string& folder, long long& read, long long& torn) {
-    contacts::ContactFile file(contacts::BasePath(folder));
+void readPass(const std::string& folder, long long& read, long long& torn) {
+    contacts::ContactFile file(contacts::basePath(folder));
     std::int32_t slot = 0;
     tracker::readEverySlot(file, [&](tracker::SlotBytes bytes) {
-        torn += IsWhole(contacts::DecodeZapis(bytes), slot++) ? 0 : 1;
+        torn += isWhole(contacts::decodeZapis(bytes), slot++) ? 0 : 1;
         ++read;
     });
-    file.Close();
+    file.close();
 }
 
 struct Folder {
     QTemporaryDir dir;
     std::string path = dir.path().toStdString();
     Folder() {
-        contacts::CreateMissingFiles(path);
-        contacts::ContactFile file(contacts::BasePath(path));
+        contacts::createMissingFiles(path);
+        contacts::ContactFile file(contacts::basePath(path));
         for (std::int32_t slot = 0; slot < kSlots; ++slot) {
-            file.Write(TaggedRecord({static_cast<std::uint32_t>(slot), 1}, slot));
+            file.write(taggedRecord({static_cast<std::uint32_t>(slot), 1}, slot));
         }
     }
 };
@@ -149,19 +149,19 @@ private slots:
 // The tracker's scan reads the file in large locked batches while the address book rewrites records
 // in another process at full speed. The slots are read by the very function the scan reads them with.
 void TestConcurrentScan::scanNeverSeesATornRecord() {
-    const int passes = Setting("RELIABILITY_SCAN_PASSES", 3000);
+    const int passes = setting("RELIABILITY_SCAN_PASSES", 3000);
     Folder folder;
     Writer writer(folder.dir.path());
-    QVERIFY(writer.WaitUntilWriting());
+    QVERIFY(writer.waitUntilWriting());
     long long read = 0;
     long long torn = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        ReadPass(folder.path, read, torn);
+        readPass(folder.path, read, torn);
         // The scan itself over the same file: it must get through every pass without an error.
-        tracker::collectBirthdays(*std::make_unique<contacts::ContactFile>(contacts::BasePath(folder.path)),
+        tracker::collectBirthdays(*std::make_unique<contacts::ContactFile>(contacts::basePath(folder.path)),
                                   QDate(2026, 3, 10));
     }
-    QVERIFY(writer.Running());
+    QVERIFY(writer.running());
     qInfo("records read: %lld, torn: %lld", read, torn);
     QCOMPARE(read, static_cast<long long>(passes) * kSlots);
     QCOMPARE(torn, 0LL);
@@ -170,13 +170,13 @@ void TestConcurrentScan::scanNeverSeesATornRecord() {
 // The same read against writes that each leave half a record in the slot for a while: only the slot
 // locks keep the scan from reading such a half.
 void TestConcurrentScan::scanWaitsForAWriteInProgress() {
-    const int passes = Setting("RELIABILITY_SCAN_PASSES", 3000);
+    const int passes = setting("RELIABILITY_SCAN_PASSES", 3000);
     Folder folder;
-    SlowWriter writer(contacts::BasePath(folder.path));
+    SlowWriter writer(contacts::basePath(folder.path));
     long long read = 0;
     long long torn = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        ReadPass(folder.path, read, torn);
+        readPass(folder.path, read, torn);
     }
     qInfo("records read: %lld, torn: %lld, while %lld records were written", read, torn, writer.Writes());
     QVERIFY(writer.Writes() > passes / 10);
@@ -196,12 +196,12 @@ void TestConcurrentScan::tornRecordIsRecognised_data() {
 
 void TestConcurrentScan::tornRecordIsRecognised() {
     QFETCH(int, cut);
-    const contacts::ZapisBytes older = contacts::EncodeZapis(TaggedRecord({3, 10}, 3));
-    contacts::ZapisBytes mixed = contacts::EncodeZapis(TaggedRecord({3, 11}, 3));
+    const contacts::ZapisBytes older = contacts::encodeZapis(taggedRecord({3, 10}, 3));
+    contacts::ZapisBytes mixed = contacts::encodeZapis(taggedRecord({3, 11}, 3));
     std::copy(older.begin() + cut, older.end(), mixed.begin() + cut);
-    QVERIFY(IsWhole(contacts::DecodeZapis(older), 3));
-    QVERIFY(!IsWhole(contacts::DecodeZapis(mixed), 3));
-    QVERIFY(!IsWhole(contacts::DecodeZapis(older), 4));
+    QVERIFY(isWhole(contacts::decodeZapis(older), 3));
+    QVERIFY(!isWhole(contacts::decodeZapis(mixed), 3));
+    QVERIFY(!isWhole(contacts::decodeZapis(older), 4));
 }
 
 QTEST_GUILESS_MAIN(TestConcurrentScan)

@@ -25,14 +25,14 @@ namespace {
 const QString kTornRecord = QStringLiteral("(torn)");
 const QString kOrphanPhoto = QStringLiteral("belongs to no live contact");
 
-int Setting(const char* name, int fallback) {
+int setting(const char* name, int fallback) {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
 }
 
 // Starts the driver and waits until it has loaded the file and begins its operations.
-bool StartDriver(QProcess& driver, const QString& folder, unsigned seed, std::uint32_t first) {
+bool startDriver(QProcess& driver, const QString& folder, unsigned seed, std::uint32_t first) {
     driver.start(QStringLiteral(CRASH_DRIVER),
                  {QStringLiteral("ops"), folder, QString::number(seed), QString::number(first), QStringLiteral("12")});
     QByteArray seen;
@@ -48,11 +48,11 @@ bool StartDriver(QProcess& driver, const QString& folder, unsigned seed, std::ui
 struct Folder {
     QTemporaryDir dir;
     std::string path = dir.path().toStdString();
-    Folder() { contacts::CreateMissingFiles(path); }
+    Folder() { contacts::createMissingFiles(path); }
 };
 
 // The journal of one run, short: "add 3 c7v8 photo; upd 3 c7v9; del 3 (interrupted)".
-QString Describe(const std::vector<JournalEntry>& journal) {
+QString describe(const std::vector<JournalEntry>& journal) {
     QStringList parts;
     for (const JournalEntry& entry : journal) {
         parts << QStringLiteral("%1 %2 c%3v%4%5%6")
@@ -66,27 +66,27 @@ QString Describe(const std::vector<JournalEntry>& journal) {
     return parts.join(QStringLiteral("; "));
 }
 
-void Apply(const std::string& folder, const JournalEntry& entry) {
-    contacts::ContactFile file(contacts::BasePath(folder));
+void applyEntry(const std::string& folder, const JournalEntry& entry) {
+    contacts::ContactFile file(contacts::basePath(folder));
     if (entry.op == "del") {
         store::freeRecord(file, entry.slot);
         store::removePhoto(folder, entry.slot);
         return;
     }
     if (entry.op == "add") {
-        store::writeNewRecord(file, TaggedRecord(entry.tag, entry.slot));
+        store::writeNewRecord(file, taggedRecord(entry.tag, entry.slot));
     } else {
-        store::rewriteRecord(file, entry.slot, TaggedRecord(entry.tag, entry.slot));
+        store::rewriteRecord(file, entry.slot, taggedRecord(entry.tag, entry.slot));
     }
-    store::storePhoto(folder, entry.slot, entry.photo ? std::optional(TaggedPhoto(entry.tag)) : std::nullopt);
+    store::storePhoto(folder, entry.slot, entry.photo ? std::optional(taggedPhoto(entry.tag)) : std::nullopt);
 }
 
-QByteArray ReadAll(const std::string& path) {
+QByteArray readAll(const std::string& path) {
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteAll(const std::string& path, const QByteArray& bytes) {
+void writeAll(const std::string& path, const QByteArray& bytes) {
     QFile file(QString::fromStdString(path));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
@@ -96,27 +96,27 @@ void WriteAll(const std::string& path, const QByteArray& bytes) {
 // slot 1 got c3v4 with a photo, and slot 1 then got c3v5 with a photo.
 enum class Damage { None, TornRecord, LostUpdate, HalfPhoto, OrphanPhoto, ForeignPhoto, LostSlot };
 
-void DoDamage(const std::string& folder, Damage damage) {
-    const std::string base = contacts::BasePath(folder);
-    QByteArray bytes = ReadAll(base);
+void doDamage(const std::string& folder, Damage damage) {
+    const std::string base = contacts::basePath(folder);
+    QByteArray bytes = readAll(base);
     switch (damage) {
     case Damage::None:
         return;
     case Damage::TornRecord: {
-        const contacts::ZapisBytes old = contacts::EncodeZapis(TaggedRecord({3, 4}, 1));
+        const contacts::ZapisBytes old = contacts::encodeZapis(taggedRecord({3, 4}, 1));
         bytes.replace(728 + 400, 328, reinterpret_cast<const char*>(old.data()) + 400, 328);
-        WriteAll(base, bytes);
+        writeAll(base, bytes);
         return;
     }
     case Damage::LostUpdate: {
-        const contacts::ZapisBytes old = contacts::EncodeZapis(TaggedRecord({3, 4}, 1));
+        const contacts::ZapisBytes old = contacts::encodeZapis(taggedRecord({3, 4}, 1));
         bytes.replace(728, 728, reinterpret_cast<const char*>(old.data()), 728);
-        WriteAll(base, bytes);
+        writeAll(base, bytes);
         return;
     }
     case Damage::HalfPhoto: {
-        const QByteArray photo = ReadAll(contacts::PhotoPath(folder, 0));
-        WriteAll(contacts::PhotoPath(folder, 0), photo.left(photo.size() / 2));
+        const QByteArray photo = readAll(contacts::photoPath(folder, 0));
+        writeAll(contacts::photoPath(folder, 0), photo.left(photo.size() / 2));
         return;
     }
     case Damage::OrphanPhoto: {
@@ -125,12 +125,12 @@ void DoDamage(const std::string& folder, Damage damage) {
         return;
     }
     case Damage::ForeignPhoto:
-        QFile::remove(QString::fromStdString(contacts::PhotoPath(folder, 0)));
-        QFile::copy(QString::fromStdString(contacts::PhotoPath(folder, 1)),
-                    QString::fromStdString(contacts::PhotoPath(folder, 0)));
+        QFile::remove(QString::fromStdString(contacts::photoPath(folder, 0)));
+        QFile::copy(QString::fromStdString(contacts::photoPath(folder, 1)),
+                    QString::fromStdString(contacts::photoPath(folder, 0)));
         return;
     case Damage::LostSlot:
-        WriteAll(base, bytes.left(728 + 700));
+        writeAll(base, bytes.left(728 + 700));
         return;
     }
 }
@@ -167,11 +167,11 @@ void TestCrashConsistency::checkerFindsDamage() {
     const std::vector<JournalEntry> journal{
         {"add", 0, {1, 2}, true, true}, {"add", 1, {3, 4}, true, true}, {"upd", 1, {3, 5}, true, true}};
     for (const JournalEntry& entry : journal) {
-        Apply(folder.path, entry);
+        applyEntry(folder.path, entry);
     }
-    DoDamage(folder.path, damage);
+    doDamage(folder.path, damage);
     CrashModel model(folder.path);
-    const QStringList faults = model.CheckAfterKill(journal);
+    const QStringList faults = model.checkAfterKill(journal);
     if (fault.isEmpty()) {
         QCOMPARE(faults, QStringList());
     } else {
@@ -193,21 +193,21 @@ void TestCrashConsistency::checkerAcceptsEitherSideOfAnInterruptedOperation() {
     QFETCH(bool, done);
     Folder folder;
     std::vector<JournalEntry> journal{{"add", 0, {1, 2}, true, true}, {op.toStdString(), 0, {1, 3}, false, false}};
-    Apply(folder.path, journal[0]);
+    applyEntry(folder.path, journal[0]);
     if (done) {
-        Apply(folder.path, journal[1]);
+        applyEntry(folder.path, journal[1]);
     }
     CrashModel model(folder.path);
-    QCOMPARE(model.CheckAfterKill(journal), QStringList());
+    QCOMPARE(model.checkAfterKill(journal), QStringList());
     // The interrupted operation is settled by what was found: it must not be accepted twice.
     journal.pop_back();
-    Apply(folder.path, JournalEntry{"upd", 0, {1, 9}, false, true});
-    QVERIFY(!model.CheckAfterKill({}).isEmpty());
+    applyEntry(folder.path, JournalEntry{"upd", 0, {1, 9}, false, true});
+    QVERIFY(!model.checkAfterKill({}).isEmpty());
 }
 
 void TestCrashConsistency::survivesRandomKills() {
-    const int kills = Setting("RELIABILITY_KILLS", 1000);
-    const int longestWaitMs = Setting("RELIABILITY_KILL_MS", 15);
+    const int kills = setting("RELIABILITY_KILLS", 1000);
+    const int longestWaitMs = setting("RELIABILITY_KILL_MS", 15);
     Folder folder;
     CrashModel model(folder.path);
     std::mt19937 random(QRandomGenerator::global()->generate());
@@ -218,7 +218,7 @@ void TestCrashConsistency::survivesRandomKills() {
     int orphanPhotos = 0; // a delete killed between freeing the record and removing the photo
     for (int kill = 0; kill < kills; ++kill) {
         QProcess driver;
-        QVERIFY2(StartDriver(driver, folder.dir.path(), random(), model.NextNumber()),
+        QVERIFY2(startDriver(driver, folder.dir.path(), random(), model.nextNumber()),
                  qPrintable(driver.readAllStandardError()));
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<int>(0, longestWaitMs * 1000)(random)));
@@ -226,13 +226,13 @@ void TestCrashConsistency::survivesRandomKills() {
         QVERIFY(driver.waitForFinished(30000));
         QCOMPARE(driver.exitStatus(), QProcess::CrashExit); // killed, not ended by an error of its own
         std::vector<JournalEntry> journal;
-        QVERIFY(CrashModel::ParseJournal(QString::fromLatin1(driver.readAllStandardOutput()), journal));
+        QVERIFY(CrashModel::parseJournal(QString::fromLatin1(driver.readAllStandardOutput()), journal));
         operationsDone += static_cast<int>(journal.size());
         // What a user meets is the folder as the next program start opens it, journal finished.
-        OpenAsTheNextProgramWould(folder.path);
-        QStringList found = model.CheckAfterKill(journal);
+        openAsTheNextProgramWould(folder.path);
+        QStringList found = model.checkAfterKill(journal);
         if (!found.isEmpty()) {
-            found.last() += QStringLiteral(" [kill %1, journal: %2]").arg(kill).arg(Describe(journal));
+            found.last() += QStringLiteral(" [kill %1, journal: %2]").arg(kill).arg(describe(journal));
         }
         survived += found.isEmpty() ? 1 : 0;
         tornRecords += static_cast<int>(found.filter(kTornRecord).size());
@@ -241,7 +241,7 @@ void TestCrashConsistency::survivesRandomKills() {
     }
     qInfo("kills survived: %d / %d; operations started: %d; torn records: %d; photos left to the wrong "
           "contact: %d; leftover temporary photo files: %d",
-          survived, kills, operationsDone, tornRecords, orphanPhotos, model.TemporaryFiles());
+          survived, kills, operationsDone, tornRecords, orphanPhotos, model.temporaryFiles());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 20).join(QLatin1Char('\n'))));
 }
 

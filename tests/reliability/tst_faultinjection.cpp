@@ -42,89 +42,89 @@ struct Scenario {
 
 const QDate kToday(2026, 3, 10);
 
-contacts::TZapis Contact(const char16_t* name, std::int32_t slot, QDate birth) {
+contacts::TZapis contact(const char16_t* name, std::int32_t slot, QDate birth) {
     contacts::TZapis zapis;
-    zapis.FIO = contacts::ToCp1251(name);
+    zapis.FIO = contacts::toCp1251(name);
     zapis.Tel1 = "+7 495 123-45-67";
-    zapis.DataRojd = contacts::DateNumberFromCivil({birth.year(), birth.month(), birth.day()});
+    zapis.DataRojd = contacts::dateNumberFromCivil({birth.year(), birth.month(), birth.day()});
     zapis.Nomer = slot;
     return zapis;
 }
 
-picture::Picture Photo(QRgb colour) {
+picture::Picture photo(QRgb colour) {
     QImage image(16, 12, QImage::Format_RGB888);
     image.fill(colour);
     return picture::Picture{picture::PictureKind::Jpeg, image};
 }
 
 // Four slots: a contact with a photo, a free slot, two more contacts; "Setting.dat" says tracking is on.
-QString MakeBook(const std::string& folder, bool withFreeSlot) {
-    contacts::CreateMissingFiles(folder);
-    contacts::ContactFile file(contacts::BasePath(folder));
-    file.Write(Contact(u"Иванов Иван", 0, QDate(1985, 3, 12)));
-    file.Write(withFreeSlot ? contacts::FreeZapis() : Contact(u"Кузнецов", 1, QDate(1990, 1, 1)));
-    file.Write(Contact(u"Петров Пётр", 2, QDate(1970, 3, 10)));
-    file.Write(Contact(u"Сидоров", 3, QDate(2001, 7, 30)));
-    file.Close();
-    store::storePhoto(folder, 0, Photo(qRgb(200, 30, 30)));
-    settings::writeSettingFile(contacts::SettingPath(folder), settings::TSetting{true, false});
+QString makeBook(const std::string& folder, bool withFreeSlot) {
+    contacts::createMissingFiles(folder);
+    contacts::ContactFile file(contacts::basePath(folder));
+    file.write(contact(u"Иванов Иван", 0, QDate(1985, 3, 12)));
+    file.write(withFreeSlot ? contacts::freeZapis() : contact(u"Кузнецов", 1, QDate(1990, 1, 1)));
+    file.write(contact(u"Петров Пётр", 2, QDate(1970, 3, 10)));
+    file.write(contact(u"Сидоров", 3, QDate(2001, 7, 30)));
+    file.close();
+    store::storePhoto(folder, 0, photo(qRgb(200, 30, 30)));
+    settings::writeSettingFile(contacts::settingPath(folder), settings::TSetting{true, false});
     return {};
 }
 
-QString AddContact(const std::string& folder, bool withPhoto) {
-    contacts::ContactFile file(contacts::BasePath(folder));
-    const std::int32_t slot = store::writeNewRecord(file, Contact(u"Новиков", 0, QDate(1999, 3, 11)));
-    store::storePhoto(folder, slot, withPhoto ? std::optional(Photo(qRgb(10, 200, 10))) : std::nullopt);
-    file.Close();
+QString addContact(const std::string& folder, bool withPhoto) {
+    contacts::ContactFile file(contacts::basePath(folder));
+    const std::int32_t slot = store::writeNewRecord(file, contact(u"Новиков", 0, QDate(1999, 3, 11)));
+    store::storePhoto(folder, slot, withPhoto ? std::optional(photo(qRgb(10, 200, 10))) : std::nullopt);
+    file.close();
     return QString::number(slot);
 }
 
-QString UpdateContact(const std::string& folder, bool withPhoto) {
-    contacts::ContactFile file(contacts::BasePath(folder));
-    store::rewriteRecord(file, 0, Contact(u"Иванов Иван Иванович", 0, QDate(1985, 3, 13)));
-    store::storePhoto(folder, 0, withPhoto ? std::optional(Photo(qRgb(10, 10, 200))) : std::nullopt);
-    file.Close();
+QString updateContact(const std::string& folder, bool withPhoto) {
+    contacts::ContactFile file(contacts::basePath(folder));
+    store::rewriteRecord(file, 0, contact(u"Иванов Иван Иванович", 0, QDate(1985, 3, 13)));
+    store::storePhoto(folder, 0, withPhoto ? std::optional(photo(qRgb(10, 10, 200))) : std::nullopt);
+    file.close();
     return {};
 }
 
-QString DeleteContact(const std::string& folder) {
-    contacts::ContactFile file(contacts::BasePath(folder));
+QString deleteContact(const std::string& folder) {
+    contacts::ContactFile file(contacts::basePath(folder));
     store::freeRecord(file, 0);
     store::removePhoto(folder, 0);
-    file.Close();
+    file.close();
     return {};
 }
 
-QString LoadList(const std::string& folder) {
+QString loadList(const std::string& folder) {
     QStringList list;
-    contacts::ContactFile file(contacts::BasePath(folder));
+    contacts::ContactFile file(contacts::basePath(folder));
     store::readLiveRecords(
         file, [](int) {},
         [&list](store::ListedRecord record) {
-            list << QString::fromStdU16String(contacts::FromCp1251(record.fio)) + QLatin1Char('@') +
+            list << QString::fromStdU16String(contacts::fromCp1251(record.fio)) + QLatin1Char('@') +
                         QString::number(record.slot);
         });
-    file.Close();
+    file.close();
     return list.join(QLatin1Char(';'));
 }
 
-QString ReadContact(const std::string& folder) {
-    contacts::ContactFile file(contacts::BasePath(folder));
+QString readContact(const std::string& folder) {
+    contacts::ContactFile file(contacts::basePath(folder));
     const contacts::TZapis zapis = store::readRecord(file, 0);
     const auto photo = store::loadPhoto(folder, 0);
-    file.Close();
-    return QString::fromStdU16String(contacts::FromCp1251(zapis.FIO)) +
+    file.close();
+    return QString::fromStdU16String(contacts::fromCp1251(zapis.FIO)) +
            QStringLiteral(" photo %1x%2").arg(photo ? photo->image.width() : 0).arg(photo ? photo->image.height() : 0);
 }
 
 // Made before any fault is armed, so that only the scan's own calls are counted, not the widget's start.
-QTextEdit& ReminderArea() {
+QTextEdit& reminderArea() {
     static QTextEdit area;
     return area;
 }
 
-QString ScanText(const std::string& folder) {
-    QTextEdit& area = ReminderArea();
+QString scanText(const std::string& folder) {
+    QTextEdit& area = reminderArea();
     area.setPlainText(QStringLiteral("text of an earlier scan"));
     const platform::FakeClock clock(QDateTime(kToday, QTime(0, 0, 5)));
     try {
@@ -139,12 +139,12 @@ QString ScanText(const std::string& folder) {
 }
 
 QString readSetting(const std::string& folder) {
-    const auto setting = settings::readSettingFile(contacts::SettingPath(folder));
+    const auto setting = settings::readSettingFile(contacts::settingPath(folder));
     return setting ? QStringLiteral("%1 %2").arg(setting->Vkl).arg(setting->No) : QStringLiteral("none");
 }
 
 QString writeSetting(const std::string& folder) {
-    return settings::writeSettingFile(contacts::SettingPath(folder), settings::TSetting{false, true})
+    return settings::writeSettingFile(contacts::settingPath(folder), settings::TSetting{false, true})
                ? QStringLiteral("written")
                : QStringLiteral("missing");
 }
@@ -158,16 +158,16 @@ struct Run {
     std::vector<std::string> files;
 };
 
-Run RunOnce(const Scenario& scenario, const faults::Plan& plan, FolderSnapshot* before) {
+Run runOnce(const Scenario& scenario, const faults::Plan& plan, FolderSnapshot* before) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     scenario.setup(folder);
     if (before != nullptr) {
-        *before = reliability::TakeSnapshot(folder);
+        *before = reliability::takeSnapshot(folder);
     }
     Run run;
-    const int descriptors = faults::OpenDescriptorCount();
-    faults::Arm(plan, folder);
+    const int descriptors = faults::openDescriptorCount();
+    faults::arm(plan, folder);
     try {
         run.result = scenario.run(folder);
     } catch (const contacts::IoError& error) {
@@ -176,24 +176,24 @@ Run RunOnce(const Scenario& scenario, const faults::Plan& plan, FolderSnapshot* 
     } catch (const std::exception& error) {
         run.otherError = QString::fromUtf8(error.what());
     }
-    run.calls = faults::Disarm();
-    run.files = faults::CallFiles();
-    if (faults::OpenDescriptorCount() != descriptors) {
+    run.calls = faults::disarm();
+    run.files = faults::callFiles();
+    if (faults::openDescriptorCount() != descriptors) {
         run.otherError += QStringLiteral(" file left open");
     }
-    reliability::OpenAsTheNextProgramWould(folder);
-    run.after = reliability::TakeSnapshot(folder);
+    reliability::openAsTheNextProgramWould(folder);
+    run.after = reliability::takeSnapshot(folder);
     return run;
 }
 
-std::vector<FolderSnapshot> PartialStates(Writes writes, const FolderSnapshot& before, const FolderSnapshot& full) {
+std::vector<FolderSnapshot> partialStates(Writes writes, const FolderSnapshot& before, const FolderSnapshot& full) {
     switch (writes) {
     case Writes::Nothing:
         return {before};
     case Writes::SettingFile:
         return {before, full};
     case Writes::ContactFileThenPhoto:
-        return {before, reliability::WithPhotosOf(full, before), full};
+        return {before, reliability::withPhotosOf(full, before), full};
     case Writes::FirstStartFiles: {
         std::vector<FolderSnapshot> states{before};
         FolderSnapshot growing = before;
@@ -210,29 +210,29 @@ std::vector<FolderSnapshot> PartialStates(Writes writes, const FolderSnapshot& b
     return {};
 }
 
-FolderSnapshot WholeSlots(FolderSnapshot snapshot) {
+FolderSnapshot wholeSlots(FolderSnapshot snapshot) {
     QByteArray& base = snapshot[QStringLiteral("Base.dat")];
     base.truncate(base.size() - base.size() % static_cast<qsizetype>(contacts::kZapisSize));
     return snapshot;
 }
 
 // Empty when the run ended as it should; otherwise what went wrong.
-QString Judge(const Run& run, bool silentByDesign, bool onJournal, const Scenario& scenario,
+QString judge(const Run& run, bool silentByDesign, bool onJournal, const Scenario& scenario,
               const FolderSnapshot& before, const Run& clean) {
     if (!run.otherError.isEmpty()) {
         return run.otherError;
     }
-    if (onJournal && (run.raisedIoError || WholeSlots(run.after) != clean.after || run.result != clean.result)) {
+    if (onJournal && (run.raisedIoError || wholeSlots(run.after) != clean.after || run.result != clean.result)) {
         return QStringLiteral("a journal failure changed the outcome: ") +
-               reliability::DescribeDifference(WholeSlots(run.after), clean.after);
+               reliability::describeDifference(wholeSlots(run.after), clean.after);
     }
     // A write cut short by a full disk may leave part of a slot after the last one; no reader counts it
     // and the next append writes over it, so only whole slots are compared.
-    const FolderSnapshot after = WholeSlots(run.after);
-    const std::vector<FolderSnapshot> allowed = PartialStates(scenario.writes, before, clean.after);
+    const FolderSnapshot after = wholeSlots(run.after);
+    const std::vector<FolderSnapshot> allowed = partialStates(scenario.writes, before, clean.after);
     if (std::find(allowed.begin(), allowed.end(), after) == allowed.end()) {
         return QStringLiteral("folder in a state no step leaves: ") +
-               reliability::DescribeDifference(after, clean.after);
+               reliability::describeDifference(after, clean.after);
     }
     if (!run.raisedIoError && !silentByDesign && (after != clean.after || run.result != clean.result)) {
         return QStringLiteral("failure reported as success (result \"%1\")").arg(run.result);
@@ -242,9 +242,9 @@ QString Judge(const Run& run, bool silentByDesign, bool onJournal, const Scenari
 
 // Runs the operation once cleanly, then once per system call it made with that call failing (and, for
 // writes, once more with the disk filling up during it). Gives the count and the runs that went wrong.
-std::pair<int, QStringList> InjectEveryFault(const Scenario& scenario) {
+std::pair<int, QStringList> injectEveryFault(const Scenario& scenario) {
     FolderSnapshot before;
-    const Run clean = RunOnce(scenario, faults::Plan{}, &before);
+    const Run clean = runOnce(scenario, faults::Plan{}, &before);
     if (!clean.otherError.isEmpty() || clean.raisedIoError || clean.calls.empty()) {
         return {0, {QStringLiteral("the operation fails without a fault: ") + clean.otherError}};
     }
@@ -257,15 +257,15 @@ std::pair<int, QStringList> InjectEveryFault(const Scenario& scenario) {
             plans.push_back({index, ENOSPC, true}); // the disk fills up during this write
         }
         for (const faults::Plan& plan : plans) {
-            const Run run = RunOnce(scenario, plan, nullptr);
+            const Run run = runOnce(scenario, plan, nullptr);
             ++injected;
-            const bool silent = faults::SilentByDesign(clean.calls, clean.files, static_cast<std::size_t>(index));
-            const bool onJournal = faults::OnJournal(clean.files, static_cast<std::size_t>(index));
-            const QString verdict = Judge(run, silent, onJournal, scenario, before, clean);
+            const bool silent = faults::silentByDesign(clean.calls, clean.files, static_cast<std::size_t>(index));
+            const bool onJournal = faults::onJournal(clean.files, static_cast<std::size_t>(index));
+            const QString verdict = judge(run, silent, onJournal, scenario, before, clean);
             if (!verdict.isEmpty()) {
                 wrong << QStringLiteral("call %1 (%2, errno %3): %4")
                              .arg(index)
-                             .arg(QString::fromLatin1(faults::CallName(call)))
+                             .arg(QString::fromLatin1(faults::callName(call)))
                              .arg(plan.error)
                              .arg(verdict);
             }
@@ -282,7 +282,7 @@ class TestFaultInjection : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ReminderArea().ensurePolished(); }
+    void initTestCase() { reminderArea().ensurePolished(); }
     void faultsEndAsSpecified_data();
     void faultsEndAsSpecified();
     void mishandlingIsCaught_data();
@@ -296,35 +296,35 @@ private:
 
 void TestFaultInjection::faultsEndAsSpecified_data() {
     QTest::addColumn<Scenario>("scenario");
-    const auto book = [](const std::string& folder) { return MakeBook(folder, true); };
-    const auto fullBook = [](const std::string& folder) { return MakeBook(folder, false); };
+    const auto book = [](const std::string& folder) { return makeBook(folder, true); };
+    const auto fullBook = [](const std::string& folder) { return makeBook(folder, false); };
     const auto nothing = [](const std::string&) { return QString(); };
     using W = Writes;
     QTest::newRow("first start") << Scenario{nothing,
                                              [](const std::string& f) {
-                                                 contacts::CreateMissingFiles(f);
+                                                 contacts::createMissingFiles(f);
                                                  return QString();
                                              },
                                              W::FirstStartFiles};
-    QTest::newRow("load list") << Scenario{book, LoadList, W::Nothing};
+    QTest::newRow("load list") << Scenario{book, loadList, W::Nothing};
     QTest::newRow("add into free slot, photo")
-        << Scenario{book, [](auto& f) { return AddContact(f, true); }, W::ContactFileThenPhoto};
+        << Scenario{book, [](auto& f) { return addContact(f, true); }, W::ContactFileThenPhoto};
     QTest::newRow("add appending, no photo")
-        << Scenario{fullBook, [](auto& f) { return AddContact(f, false); }, W::ContactFileThenPhoto};
-    QTest::newRow("read contact and photo") << Scenario{book, ReadContact, W::Nothing};
-    QTest::newRow("update, new photo") << Scenario{book, [](auto& f) { return UpdateContact(f, true); },
+        << Scenario{fullBook, [](auto& f) { return addContact(f, false); }, W::ContactFileThenPhoto};
+    QTest::newRow("read contact and photo") << Scenario{book, readContact, W::Nothing};
+    QTest::newRow("update, new photo") << Scenario{book, [](auto& f) { return updateContact(f, true); },
                                                    W::ContactFileThenPhoto};
     QTest::newRow("update, photo removed")
-        << Scenario{book, [](auto& f) { return UpdateContact(f, false); }, W::ContactFileThenPhoto};
-    QTest::newRow("delete") << Scenario{book, DeleteContact, W::ContactFileThenPhoto};
+        << Scenario{book, [](auto& f) { return updateContact(f, false); }, W::ContactFileThenPhoto};
+    QTest::newRow("delete") << Scenario{book, deleteContact, W::ContactFileThenPhoto};
     QTest::newRow("read Setting.dat") << Scenario{book, readSetting, W::Nothing};
     QTest::newRow("write Setting.dat") << Scenario{book, writeSetting, W::SettingFile};
-    QTest::newRow("tracker scan") << Scenario{book, ScanText, W::Nothing};
+    QTest::newRow("tracker scan") << Scenario{book, scanText, W::Nothing};
 }
 
 void TestFaultInjection::faultsEndAsSpecified() {
     QFETCH(Scenario, scenario);
-    const auto [injected, wrong] = InjectEveryFault(scenario);
+    const auto [injected, wrong] = injectEveryFault(scenario);
     injected_ += injected;
     handled_ += injected - static_cast<int>(wrong.size());
     qInfo("%s: faults injected %d, handled as expected %d", QTest::currentDataTag(), injected,
@@ -336,12 +336,12 @@ void TestFaultInjection::faultsEndAsSpecified() {
 void TestFaultInjection::mishandlingIsCaught_data() {
     QTest::addColumn<Scenario>("scenario");
     QTest::addColumn<QString>("verdict");
-    const auto book = [](const std::string& folder) { return MakeBook(folder, true); };
+    const auto book = [](const std::string& folder) { return makeBook(folder, true); };
     QTest::newRow("write error swallowed") << Scenario{book,
                                                        [](const std::string& folder) {
-                                                           contacts::ContactFile file(contacts::BasePath(folder));
+                                                           contacts::ContactFile file(contacts::basePath(folder));
                                                            try {
-                                                               file.Write(contacts::FreeZapis());
+                                                               file.write(contacts::freeZapis());
                                                            } catch (const contacts::IoError&) {
                                                            }
                                                            return QString();
@@ -350,10 +350,10 @@ void TestFaultInjection::mishandlingIsCaught_data() {
                                            << "failure reported as success";
     QTest::newRow("file left open") << Scenario{book,
                                                 [](const std::string& folder) {
-                                                    const int fd = ::open(contacts::BasePath(folder).c_str(), O_RDONLY);
+                                                    const int fd = ::open(contacts::basePath(folder).c_str(), O_RDONLY);
                                                     char byte = 0;
                                                     if (::read(fd, &byte, 1) != 1) {
-                                                        contacts::ThrowIoError(errno);
+                                                        contacts::throwIoError(errno);
                                                     }
                                                     ::close(fd);
                                                     return QString();
@@ -362,15 +362,15 @@ void TestFaultInjection::mishandlingIsCaught_data() {
                                     << "file left open";
     QTest::newRow("photo written before the record") << Scenario{book,
                                                                  [](const std::string& folder) {
-                                                                     store::storePhoto(folder, 1, Photo(qRgb(1, 2, 3)));
-                                                                     return AddContact(folder, false);
+                                                                     store::storePhoto(folder, 1, photo(qRgb(1, 2, 3)));
+                                                                     return addContact(folder, false);
                                                                  },
                                                                  Writes::ContactFileThenPhoto}
                                                      << "state no step leaves";
     QTest::newRow("wrong kind of error") << Scenario{book,
                                                      [](const std::string& folder) {
                                                          try {
-                                                             return LoadList(folder);
+                                                             return loadList(folder);
                                                          } catch (const contacts::IoError&) {
                                                              throw std::runtime_error("Ошибка");
                                                          }
@@ -382,7 +382,7 @@ void TestFaultInjection::mishandlingIsCaught_data() {
 void TestFaultInjection::mishandlingIsCaught() {
     QFETCH(Scenario, scenario);
     QFETCH(QString, verdict);
-    const QStringList wrong = InjectEveryFault(scenario).second;
+    const QStringList wrong = injectEveryFault(scenario).second;
     QVERIFY2(!wrong.filter(verdict).isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 

@@ -34,36 +34,36 @@ enum class Journal {
 constexpr uid_t kNobody = 65534;
 
 // Each store operation as the main window runs it: open the book, one step, close.
-QStringList LoadList(const std::string& base) {
+QStringList loadList(const std::string& base) {
     QStringList names;
     contacts::ContactFile file(base);
     store::readLiveRecords(
         file, [](int) {},
-        [&names](store::ListedRecord record) { names << QString::fromStdU16String(contacts::FromCp1251(record.fio)); });
-    file.Close();
+        [&names](store::ListedRecord record) { names << QString::fromStdU16String(contacts::fromCp1251(record.fio)); });
+    file.close();
     return names;
 }
 
-std::int32_t Add(const std::string& base, const QString& fio) {
+std::int32_t add(const std::string& base, const QString& fio) {
     contacts::ContactFile file(base);
-    const std::int32_t slot = store::writeNewRecord(file, fixture::Live(fio, 0));
-    file.Close();
+    const std::int32_t slot = store::writeNewRecord(file, fixture::live(fio, 0));
+    file.close();
     return slot;
 }
 
-void Update(const std::string& base, const QString& listed, std::int32_t slot, const QString& fio) {
+void update(const std::string& base, const QString& listed, std::int32_t slot, const QString& fio) {
     contacts::ContactFile file(base);
-    store::rewriteListedRecord(file, {fixture::Cp1251(listed), slot}, fixture::Live(fio, slot));
-    file.Close();
+    store::rewriteListedRecord(file, {fixture::cp1251(listed), slot}, fixture::live(fio, slot));
+    file.close();
 }
 
-void Delete(const std::string& base, const QString& listed, std::int32_t slot) {
+void deleteSlot(const std::string& base, const QString& listed, std::int32_t slot) {
     contacts::ContactFile file(base);
-    store::freeListedRecord(file, {fixture::Cp1251(listed), slot});
-    file.Close();
+    store::freeListedRecord(file, {fixture::cp1251(listed), slot});
+    file.close();
 }
 
-QByteArray FileBytes(const QString& path) {
+QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -116,12 +116,12 @@ private slots:
         }
         QTemporaryDir dir;
         const QString folder = dir.path();
-        const std::string base = contacts::BasePath(folder.toStdString());
+        const std::string base = contacts::basePath(folder.toStdString());
         const QString basePath = QString::fromStdString(base);
-        const QString journalPath = QString::fromStdString(contacts::WriteJournal::PathFor(base));
+        const QString journalPath = QString::fromStdString(contacts::WriteJournal::pathFor(base));
         const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
-        fixture::WriteBase(basePath, {fixture::Live("Андреев", 0), contacts::FreeZapis(), fixture::Live("Борисов", 2),
-                                      fixture::Live("Васильев", 3)});
+        fixture::writeBase(basePath, {fixture::live("Андреев", 0), contacts::freeZapis(), fixture::live("Борисов", 2),
+                                      fixture::live("Васильев", 3)});
         switch (journal) {
         case Journal::LinkToFile: {
             QFile target(elsewhere);
@@ -144,13 +144,13 @@ private slots:
             break;
         }
         case Journal::DiskFullMadeBefore:
-            LoadList(base);
+            loadList(base);
             QVERIFY(QFileInfo(journalPath).size() > 0);
             break;
         default:
             break;
         }
-        const QByteArray journalBefore = FileBytes(journalPath);
+        const QByteArray journalBefore = fileBytes(journalPath);
         if (otherUser) {
             // The test keeps root's groups when it takes another user's id, so the group's bits count too.
             using P = QFileDevice;
@@ -169,31 +169,31 @@ private slots:
         QString error;
         {
             const AsUser user(otherUser && geteuid() == 0 ? kNobody : geteuid());
-            faults::Arm(full, folder.toStdString());
+            faults::arm(full, folder.toStdString());
             try {
-                listed = LoadList(base);
-                added = Add(base, QStringLiteral("Григорьев"));
-                Update(base, QStringLiteral("Борисов"), 2, QStringLiteral("Борисов Борис"));
-                Delete(base, QStringLiteral("Васильев"), 3);
+                listed = loadList(base);
+                added = add(base, QStringLiteral("Григорьев"));
+                update(base, QStringLiteral("Борисов"), 2, QStringLiteral("Борисов Борис"));
+                deleteSlot(base, QStringLiteral("Васильев"), 3);
             } catch (const std::exception& failure) {
                 error = QString::fromLocal8Bit(failure.what());
             }
-            faults::Disarm();
+            faults::disarm();
         }
         QVERIFY(
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QCOMPARE(error, QString());
         QCOMPARE(listed, (QStringList{"Андреев", "Борисов", "Васильев"}));
         QCOMPARE(added, 1);
-        QCOMPARE(fixture::SlotRecord(basePath, 0), fixture::Live("Андреев", 0));
-        QCOMPARE(fixture::SlotRecord(basePath, 1), fixture::Live("Григорьев", 1));
-        QCOMPARE(fixture::SlotRecord(basePath, 2), fixture::Live("Борисов Борис", 2));
-        QCOMPARE(fixture::SlotRecord(basePath, 3), contacts::FreeZapis());
-        QCOMPARE(fixture::FileSize(basePath), 4 * 728);
+        QCOMPARE(fixture::slotRecord(basePath, 0), fixture::live("Андреев", 0));
+        QCOMPARE(fixture::slotRecord(basePath, 1), fixture::live("Григорьев", 1));
+        QCOMPARE(fixture::slotRecord(basePath, 2), fixture::live("Борисов Борис", 2));
+        QCOMPARE(fixture::slotRecord(basePath, 3), contacts::freeZapis());
+        QCOMPARE(fixture::fileSize(basePath), 4 * 728);
         switch (journal) {
         case Journal::LinkToFile:
             QVERIFY(QFileInfo(journalPath).isSymLink());
-            QCOMPARE(FileBytes(elsewhere), QByteArray("not a journal"));
+            QCOMPARE(fileBytes(elsewhere), QByteArray("not a journal"));
             break;
         case Journal::DanglingLink:
             QVERIFY(QFileInfo(journalPath).isSymLink());
@@ -204,7 +204,7 @@ private slots:
             QVERIFY(QDir(journalPath).isEmpty());
             break;
         case Journal::OtherUsers:
-            QCOMPARE(FileBytes(journalPath), journalBefore);
+            QCOMPARE(fileBytes(journalPath), journalBefore);
             break;
         default:
             break;
@@ -215,21 +215,21 @@ private slots:
     // needs no more of the disk than the journal already has.
     void journalMadeBeforeTakesEntriesOnAFullDisk() {
         QTemporaryDir dir;
-        const std::string base = contacts::BasePath(dir.path().toStdString());
-        fixture::WriteBase(QString::fromStdString(base), {fixture::Live("Андреев", 0), fixture::Live("Борисов", 1)});
-        LoadList(base);
+        const std::string base = contacts::basePath(dir.path().toStdString());
+        fixture::writeBase(QString::fromStdString(base), {fixture::live("Андреев", 0), fixture::live("Борисов", 1)});
+        loadList(base);
         faults::Plan full;
         full.diskFull = true;
-        faults::Arm(full, dir.path().toStdString());
+        faults::arm(full, dir.path().toStdString());
         contacts::ContactFile file(base);
-        store::rewriteRecord(file, 1, fixture::Live("Борисов Борис", 1));
-        file.Close();
-        faults::Disarm();
+        store::rewriteRecord(file, 1, fixture::live("Борисов Борис", 1));
+        file.close();
+        faults::disarm();
         // Closing clears only the entry's mark; the new record stays in the journal after it.
-        const contacts::ZapisBytes written = contacts::EncodeZapis(fixture::Live("Борисов Борис", 1));
-        const QByteArray journal = FileBytes(QString::fromStdString(contacts::WriteJournal::PathFor(base)));
+        const contacts::ZapisBytes written = contacts::encodeZapis(fixture::live("Борисов Борис", 1));
+        const QByteArray journal = fileBytes(QString::fromStdString(contacts::WriteJournal::pathFor(base)));
         QVERIFY(journal.contains(QByteArray(reinterpret_cast<const char*>(written.data()), 728)));
-        QCOMPARE(fixture::SlotRecord(QString::fromStdString(base), 1), fixture::Live("Борисов Борис", 1));
+        QCOMPARE(fixture::slotRecord(QString::fromStdString(base), 1), fixture::live("Борисов Борис", 1));
     }
 };
 

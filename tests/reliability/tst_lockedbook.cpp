@@ -27,50 +27,50 @@ namespace {
 enum class Action { OpenWindow, Add, View, Rename, Delete };
 
 std::vector<contacts::TZapis> Book() {
-    return {fixture::Live(QStringLiteral("Иванов Иван"), 0), fixture::Live(QStringLiteral("Петров Пётр"), 1),
-            fixture::Live(QStringLiteral("Сидоров"), 2)};
+    return {fixture::live(QStringLiteral("Иванов Иван"), 0), fixture::live(QStringLiteral("Петров Пётр"), 1),
+            fixture::live(QStringLiteral("Сидоров"), 2)};
 }
 
-QByteArray FileBytes(const QString& path) {
+QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // `readable`: the contact can be read, so the editor opens for viewing and renaming.
-void Act(WindowFixture& f, Action action, bool readable) {
+void act(WindowFixture& f, Action action, bool readable) {
     switch (action) {
     case Action::OpenWindow:
-        f.Show();
+        f.show();
         break;
     case Action::Add:
-        f.AddThroughEditor(QStringLiteral("Новиков"));
+        f.addThroughEditor(QStringLiteral("Новиков"));
         break;
     case Action::View:
-        f.SelectCaption(QStringLiteral("Петров Пётр"));
+        f.selectCaption(QStringLiteral("Петров Пётр"));
         if (readable) {
-            f.WhenEditorShown([](editor::ContactEditor&) {});
+            f.whenEditorShown([](editor::ContactEditor&) {});
         }
-        QTest::mouseClick(f.Button("RzBitBtnView"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnView"), Qt::LeftButton);
         break;
     case Action::Rename:
-        f.SelectCaption(QStringLiteral("Петров Пётр"));
+        f.selectCaption(QStringLiteral("Петров Пётр"));
         if (readable) {
-            f.WhenEditorShown([&f](editor::ContactEditor&) {
-                f.EditorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
-                QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
+            f.whenEditorShown([&f](editor::ContactEditor&) {
+                f.editorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
+                QTest::mouseClick(f.buttonNamed("RzBitBtnSave"), Qt::LeftButton);
             });
         }
-        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
         break;
     case Action::Delete:
-        f.SelectCaption(QStringLiteral("Петров Пётр"));
+        f.selectCaption(QStringLiteral("Петров Пётр"));
         f.messages.QueueAnswer(platform::Answer::Yes);
-        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+        QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         break;
     }
 }
 
-QStringList ErrorTexts(const WindowFixture& f) {
+QStringList errorTexts(const WindowFixture& f) {
     QStringList texts;
     for (const auto& shown : f.messages.shown) {
         if (shown.kind == platform::FakeMessageService::Kind::Error) {
@@ -88,7 +88,7 @@ class TestLockedBook : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { contacts::SetLockPatience(std::chrono::milliseconds(300)); }
+    void initTestCase() { contacts::setLockPatience(std::chrono::milliseconds(300)); }
     // A wait without end would stop the whole run; the alarm ends the program instead, as a failure.
     void init() { alarm(60); }
     void cleanup() { alarm(0); }
@@ -117,39 +117,39 @@ private slots:
         QFETCH(Action, action);
         QFETCH(bool, refused);
         WindowFixture f;
-        f.Create(Book());
+        f.create(Book());
         if (action != Action::OpenWindow) {
-            f.Show();
-            QCOMPARE(f.Captions().size(), 3);
+            f.show();
+            QCOMPARE(f.captions().size(), 3);
         }
-        const QByteArray before = FileBytes(f.BasePath());
+        const QByteArray before = fileBytes(f.basePath());
         {
-            const OtherProgramsLock other(f.BasePath(), lock);
-            QVERIFY(other.Held());
-            Act(f, action, lock != QStringLiteral("write"));
+            const OtherProgramsLock other(f.basePath(), lock);
+            QVERIFY(other.held());
+            act(f, action, lock != QStringLiteral("write"));
             if (action == Action::OpenWindow) {
                 QVERIFY(!f.window->loadPending());
             }
         }
-        const QStringList errors = ErrorTexts(f);
+        const QStringList errors = errorTexts(f);
         if (refused) {
             QCOMPARE(errors, QStringList{QString::fromLocal8Bit(std::strerror(EAGAIN))});
-            QCOMPARE(FileBytes(f.BasePath()), before);
+            QCOMPARE(fileBytes(f.basePath()), before);
         } else {
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         }
         // The lock gone, the same window works on.
         f.messages.shown.clear();
-        f.AddThroughEditor(QStringLiteral("Новиков"));
-        QVERIFY(ErrorTexts(f).isEmpty());
-        QCOMPARE(fixture::SlotRecord(f.BasePath(), 3).FIO, fixture::Cp1251(QStringLiteral("Новиков")));
+        f.addThroughEditor(QStringLiteral("Новиков"));
+        QVERIFY(errorTexts(f).isEmpty());
+        QCOMPARE(fixture::slotRecord(f.basePath(), 3).FIO, fixture::cp1251(QStringLiteral("Новиков")));
     }
 
     void trackerScanReportsTheLock() {
         WindowFixture f; // only for its folder and book
-        fixture::WriteBase(f.BasePath(), Book());
-        const OtherProgramsLock other(f.BasePath(), QStringLiteral("write"));
-        QVERIFY(other.Held());
+        fixture::writeBase(f.basePath(), Book());
+        const OtherProgramsLock other(f.basePath(), QStringLiteral("write"));
+        QVERIFY(other.held());
         QTextEdit area;
         int errorNumber = 0;
         try {

@@ -17,25 +17,25 @@
 namespace {
 
 std::vector<contacts::TZapis> Book() {
-    return {fixture::Live(QStringLiteral("Иванов Иван"), 0), fixture::Live(QStringLiteral("Петров Пётр"), 1),
-            fixture::Live(QStringLiteral("Сидоров"), 2)};
+    return {fixture::live(QStringLiteral("Иванов Иван"), 0), fixture::live(QStringLiteral("Петров Пётр"), 1),
+            fixture::live(QStringLiteral("Сидоров"), 2)};
 }
 
 // Every live name in the book with how many slots hold it.
-std::map<QString, int> LiveNames(const QString& base) {
+std::map<QString, int> liveNames(const QString& base) {
     std::map<QString, int> names;
-    for (int slot = 0; slot < fixture::FileSize(base) / 728; ++slot) {
-        const contacts::TZapis zapis = fixture::SlotRecord(base, slot);
+    for (int slot = 0; slot < fixture::fileSize(base) / 728; ++slot) {
+        const contacts::TZapis zapis = fixture::slotRecord(base, slot);
         if (zapis.Deleted == 0) {
-            ++names[QString::fromStdU16String(contacts::FromCp1251(zapis.FIO))];
+            ++names[QString::fromStdU16String(contacts::fromCp1251(zapis.FIO))];
         }
     }
     return names;
 }
 
-QStringList SortedNames(const QString& base) {
+QStringList sortedNames(const QString& base) {
     QStringList names;
-    for (const auto& [name, count] : LiveNames(base)) {
+    for (const auto& [name, count] : liveNames(base)) {
         for (int i = 0; i < count; ++i) {
             names << name;
         }
@@ -54,7 +54,7 @@ private slots:
     void addsAtOnceLoseNothing() {
         constexpr int kEach = 60;
         WindowFixture f; // only for its folder
-        fixture::WriteBase(f.BasePath(), Book());
+        fixture::writeBase(f.basePath(), Book());
         std::vector<std::unique_ptr<QProcess>> copies;
         for (const char* prefix : {"a", "b"}) {
             auto copy = std::make_unique<QProcess>();
@@ -74,7 +74,7 @@ private slots:
             QVERIFY(copy->waitForFinished(120'000));
             QCOMPARE(copy->exitCode(), 0);
         }
-        const std::map<QString, int> names = LiveNames(f.BasePath());
+        const std::map<QString, int> names = liveNames(f.basePath());
         QStringList wrong;
         for (const char* prefix : {"a", "b"}) {
             for (int i = 0; i < kEach; ++i) {
@@ -86,7 +86,7 @@ private slots:
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("lost or doubled: ") + wrong.join(QLatin1Char(' '))));
-        QCOMPARE(fixture::FileSize(f.BasePath()), (3 + 2 * kEach) * 728);
+        QCOMPARE(fixture::fileSize(f.basePath()), (3 + 2 * kEach) * 728);
         QCOMPARE(names.at(QStringLiteral("Петров Пётр")), 1);
     }
 
@@ -105,35 +105,35 @@ private slots:
         QFETCH(bool, deleting);
         QFETCH(QString, otherCopy);
         WindowFixture f;
-        f.Start(Book());
+        f.start(Book());
         {
-            contacts::ContactFile other(f.BasePath().toStdString());
+            contacts::ContactFile other(f.basePath().toStdString());
             store::freeRecord(other, 1);
             if (!otherCopy.isEmpty()) {
-                store::rewriteRecord(other, 1, fixture::Live(otherCopy, 1));
+                store::rewriteRecord(other, 1, fixture::live(otherCopy, 1));
             }
-            other.Close();
+            other.close();
         }
-        const QByteArray left = fixture::SlotBytes(f.BasePath(), 1);
-        f.SelectCaption(QStringLiteral("Петров Пётр"));
+        const QByteArray left = fixture::SlotBytes(f.basePath(), 1);
+        f.selectCaption(QStringLiteral("Петров Пётр"));
         if (deleting) {
             f.messages.QueueAnswer(platform::Answer::Yes);
-            QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+            QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         } else {
-            f.WhenEditorShown([&f](editor::ContactEditor&) {
-                f.EditorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
-                QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
+            f.whenEditorShown([&f](editor::ContactEditor&) {
+                f.editorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
+                QTest::mouseClick(f.buttonNamed("RzBitBtnSave"), Qt::LeftButton);
             });
-            QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+            QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
         }
-        QCOMPARE(fixture::SlotBytes(f.BasePath(), 1), left);
+        QCOMPARE(fixture::SlotBytes(f.basePath(), 1), left);
         QCOMPARE(
-            f.MessageTexts().filter(QStringLiteral("Запись изменена")),
+            f.messageTexts().filter(QStringLiteral("Запись изменена")),
             QStringList{QStringLiteral("Запись изменена или удалена другой копией программы. Список будет обновлён.")});
         QCOMPARE(f.messages.shown.last().kind, platform::FakeMessageService::Kind::Information);
-        QStringList list = f.Captions();
+        QStringList list = f.captions();
         list.sort();
-        QCOMPARE(list, SortedNames(f.BasePath()));
+        QCOMPARE(list, sortedNames(f.basePath()));
     }
 };
 

@@ -26,30 +26,30 @@ struct Case {
 };
 
 std::vector<contacts::TZapis> Book() {
-    return {fixture::Live(QStringLiteral("Иванов Иван"), 0), fixture::Live(QStringLiteral("Петров Пётр"), 1),
-            fixture::Live(QStringLiteral("Сидоров"), 2)};
+    return {fixture::live(QStringLiteral("Иванов Иван"), 0), fixture::live(QStringLiteral("Петров Пётр"), 1),
+            fixture::live(QStringLiteral("Сидоров"), 2)};
 }
 
-picture::Picture Photo() {
+picture::Picture photo() {
     QImage image(10, 10, QImage::Format_RGB888);
     image.fill(Qt::darkGreen);
     return picture::Picture{picture::PictureKind::Bitmap, image};
 }
 
 // The names of the live records now in the file, sorted, as the list would show them after a restart.
-QStringList NamesInFile(const QString& base) {
+QStringList namesInFile(const QString& base) {
     QStringList names;
-    for (int slot = 0; slot < fixture::FileSize(base) / 728; ++slot) {
-        const contacts::TZapis zapis = fixture::SlotRecord(base, slot);
+    for (int slot = 0; slot < fixture::fileSize(base) / 728; ++slot) {
+        const contacts::TZapis zapis = fixture::slotRecord(base, slot);
         if (zapis.Deleted == 0) {
-            names << QString::fromStdU16String(contacts::FromCp1251(zapis.FIO));
+            names << QString::fromStdU16String(contacts::fromCp1251(zapis.FIO));
         }
     }
     names.sort();
     return names;
 }
 
-bool ErrorShown(const WindowFixture& f) {
+bool errorShown(const WindowFixture& f) {
     for (const auto& shown : f.messages.shown) {
         if (shown.kind == platform::FakeMessageService::Kind::Error) {
             return true;
@@ -67,43 +67,43 @@ struct Outcome {
 };
 
 // `clean` is the run without a fault, whose calls tell what the failing one was for.
-Outcome RunCase(const Case& c, const faults::Plan& plan, const Outcome* clean = nullptr) {
+Outcome runCase(const Case& c, const faults::Plan& plan, const Outcome* clean = nullptr) {
     WindowFixture f;
-    f.Start(Book());
+    f.start(Book());
     c.prepare(f);
-    const QStringList listBefore = f.Captions();
-    const int descriptors = faults::OpenDescriptorCount();
-    faults::Arm(plan, f.Folder().toStdString());
+    const QStringList listBefore = f.captions();
+    const int descriptors = faults::openDescriptorCount();
+    faults::arm(plan, f.Folder().toStdString());
     c.act(f);
     Outcome outcome;
-    outcome.calls = faults::Disarm();
-    outcome.files = faults::CallFiles();
-    const bool fired = faults::Fired();
+    outcome.calls = faults::disarm();
+    outcome.files = faults::callFiles();
+    const bool fired = faults::fired();
     const faults::Call failed = fired ? outcome.calls.at(static_cast<std::size_t>(plan.failAt)) : faults::Call::Open;
     const bool silent = fired && clean != nullptr &&
-                        faults::SilentByDesign(clean->calls, clean->files, static_cast<std::size_t>(plan.failAt));
-    QStringList list = f.Captions();
+                        faults::silentByDesign(clean->calls, clean->files, static_cast<std::size_t>(plan.failAt));
+    QStringList list = f.captions();
     list.sort();
     outcome.list = list;
     const bool onJournal =
-        fired && clean != nullptr && faults::OnJournal(clean->files, static_cast<std::size_t>(plan.failAt));
-    const int openBefore = faults::OpenDescriptorCount();
-    reliability::OpenAsTheNextProgramWould(f.Folder().toStdString());
+        fired && clean != nullptr && faults::onJournal(clean->files, static_cast<std::size_t>(plan.failAt));
+    const int openBefore = faults::openDescriptorCount();
+    reliability::openAsTheNextProgramWould(f.Folder().toStdString());
     QStringList wrong;
-    if (fired && !silent && !onJournal && !ErrorShown(f)) {
+    if (fired && !silent && !onJournal && !errorShown(f)) {
         wrong << QStringLiteral("no error box");
     }
-    if (onJournal && (ErrorShown(f) || list != clean->list)) {
+    if (onJournal && (errorShown(f) || list != clean->list)) {
         wrong << QStringLiteral("a journal failure changed the outcome");
     }
-    if (!fired && ErrorShown(f)) {
+    if (!fired && errorShown(f)) {
         wrong << QStringLiteral("error box without a fault");
     }
-    if (list != NamesInFile(f.BasePath()) && !(c.listMayLead && fired && list != listBefore)) {
+    if (list != namesInFile(f.basePath()) && !(c.listMayLead && fired && list != listBefore)) {
         // A failed sync after a whole write: the slot already holds the new record, but the operation
         // ends as if nothing was written. Known, kept apart so that anything else still fails the test.
         outcome.afterFailedSync = fired && failed == faults::Call::Sync;
-        wrong << QStringLiteral("list [%1] but file [%2]").arg(list.join(','), NamesInFile(f.BasePath()).join(','));
+        wrong << QStringLiteral("list [%1] but file [%2]").arg(list.join(','), namesInFile(f.basePath()).join(','));
     }
     if (openBefore != descriptors) {
         wrong << QStringLiteral("file left open");
@@ -133,28 +133,28 @@ void TestWindowFaults::listAndFileAgree_data() {
     QTest::addColumn<Case>("scenario");
     const Action nothing = [](WindowFixture&) {};
     QTest::newRow("add with a photo") << Case{
-        nothing, [](WindowFixture& f) { f.AddThroughEditor(QStringLiteral("Новиков"), Photo()); }};
-    QTest::newRow("delete") << Case{[](WindowFixture& f) { f.SelectCaption(QStringLiteral("Петров Пётр")); },
+        nothing, [](WindowFixture& f) { f.addThroughEditor(QStringLiteral("Новиков"), photo()); }};
+    QTest::newRow("delete") << Case{[](WindowFixture& f) { f.selectCaption(QStringLiteral("Петров Пётр")); },
                                     [](WindowFixture& f) {
                                         f.messages.QueueAnswer(platform::Answer::Yes);
-                                        QTest::mouseClick(f.Button("RzBitBtnDel"), Qt::LeftButton);
+                                        QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
                                     }};
     // The list shows the new name before the record is written: a failed write leaves them apart
     // until the next start, as the store operation's order has it.
-    QTest::newRow("rename") << Case{[](WindowFixture& f) { f.SelectCaption(QStringLiteral("Иванов Иван")); },
+    QTest::newRow("rename") << Case{[](WindowFixture& f) { f.selectCaption(QStringLiteral("Иванов Иван")); },
                                     [](WindowFixture& f) {
-                                        f.WhenEditorShown([&f](editor::ContactEditor&) {
-                                            f.EditorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
-                                            QTest::mouseClick(f.Button("RzBitBtnSave"), Qt::LeftButton);
+                                        f.whenEditorShown([&f](editor::ContactEditor&) {
+                                            f.editorField("RzEditFIO")->setText(QStringLiteral("Яковлев"));
+                                            QTest::mouseClick(f.buttonNamed("RzBitBtnSave"), Qt::LeftButton);
                                         });
-                                        QTest::mouseClick(f.Button("RzBitBtnChange"), Qt::LeftButton);
+                                        QTest::mouseClick(f.buttonNamed("RzBitBtnChange"), Qt::LeftButton);
                                     },
                                     true};
 }
 
 void TestWindowFaults::listAndFileAgree() {
     QFETCH(Case, scenario);
-    const Outcome clean = RunCase(scenario, faults::Plan{});
+    const Outcome clean = runCase(scenario, faults::Plan{});
     QVERIFY2(clean.wrong.isEmpty(), qPrintable(clean.wrong));
     QVERIFY(!clean.calls.empty());
     QStringList wrong;
@@ -166,12 +166,12 @@ void TestWindowFaults::listAndFileAgree() {
                 continue;
             }
             ++injected;
-            const Outcome outcome = RunCase(scenario, plan, &clean);
+            const Outcome outcome = runCase(scenario, plan, &clean);
             if (!outcome.wrong.isEmpty()) {
                 (outcome.afterFailedSync ? afterFailedSync : wrong)
                     << QStringLiteral("call %1 (%2, errno %3): %4")
                            .arg(index)
-                           .arg(QString::fromLatin1(faults::CallName(clean.calls[static_cast<std::size_t>(index)])))
+                           .arg(QString::fromLatin1(faults::callName(clean.calls[static_cast<std::size_t>(index)])))
                            .arg(plan.error)
                            .arg(outcome.wrong);
             }

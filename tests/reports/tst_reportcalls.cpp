@@ -16,7 +16,7 @@ namespace {
 const QString kSheet = QStringLiteral("Excel.Workbooks[1].WorkSheets[\"Отчёт\"]");
 
 // Lines written against the sheet as ".Member..." read better in the tables below.
-QStringList OnSheet(const QStringList& lines) {
+QStringList onSheet(const QStringList& lines) {
     QStringList full;
     for (const QString& line : lines) {
         full.append(line.startsWith('.') ? kSheet + line : line);
@@ -24,8 +24,8 @@ QStringList OnSheet(const QStringList& lines) {
     return full;
 }
 
-QStringList PageSetupEffects(int pagesTall) {
-    return OnSheet({".PageSetup().Zoom := false", ".PageSetup().LeftMargin := 1", ".PageSetup().RightMargin := 1",
+QStringList pageSetupEffects(int pagesTall) {
+    return onSheet({".PageSetup().Zoom := false", ".PageSetup().LeftMargin := 1", ".PageSetup().RightMargin := 1",
                     ".PageSetup().TopMargin := 1", ".PageSetup().BottomMargin := 1", ".PageSetup().FitToPagesWide := 1",
                     ".PageSetup().FitToPagesTall := " + QString::number(pagesTall)});
 }
@@ -33,11 +33,11 @@ QStringList PageSetupEffects(int pagesTall) {
 // Number of effect lines the header writes: everything after it belongs to the data phase.
 constexpr int kHeaderEffects = 23;
 
-QStringList AfterHeader(RecordingSpreadsheetFactory& excel) {
-    return excel.log().Effects().mid(kHeaderEffects);
+QStringList afterHeader(RecordingSpreadsheetFactory& excel) {
+    return excel.log().effects().mid(kHeaderEffects);
 }
 
-int OpenFileCount() {
+int openFileCount() {
     int count = 0;
     for (QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::Files | QDir::System); it.hasNext(); it.next()) {
         ++count;
@@ -48,7 +48,7 @@ int OpenFileCount() {
 // The date moves on by a day at every look, so a second look would show.
 class SteppingClock : public platform::Clock {
 public:
-    QDateTime Now() const override { return QDateTime(QDate(2024, 3, 31).addDays(looks_++), QTime(23, 59)); }
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 31).addDays(looks_++), QTime(23, 59)); }
     mutable int looks_ = 0;
 };
 
@@ -61,7 +61,7 @@ private slots:
 
     void headerCallsInOrder() {
         RecordingSpreadsheetFactory excel;
-        reports::WriteReportHeader(excel, QStringLiteral("строка два"));
+        reports::writeReportHeader(excel, QStringLiteral("строка два"));
         const QString columns = QStringLiteral("Excel.Workbooks[1].WorkSheets[\"Отчёт\"].Columns()");
         QStringList expected = {"CreateOleObject(\"Excel.Application\")",
                                 "Excel.Workbooks()",
@@ -78,7 +78,7 @@ private slots:
             expected << one << one + ".ColumnWidth := " + QString::number(widths[column - 1]);
         }
         expected << "Excel.Workbooks[1]" << kSheet;
-        expected << OnSheet({".Range[\"A1:E1\"]",
+        expected << onSheet({".Range[\"A1:E1\"]",
                              ".Range[\"A1:E1\"].Merge()",
                              ".Range[\"A2:E2\"]",
                              ".Range[\"A2:E2\"].Merge()",
@@ -104,22 +104,22 @@ private slots:
                              ".Cells[4, 3] := \"Е-Mail\"",
                              ".Cells[4, 4] := \"Телефон\"",
                              ".Cells[4, 5] := \"Почтовый адрес\""});
-        QCOMPARE(excel.log().Calls(), expected);
-        QCOMPARE(excel.log().Effects().size(), kHeaderEffects);
+        QCOMPARE(excel.log().calls(), expected);
+        QCOMPARE(excel.log().effects().size(), kHeaderEffects);
         // The head of the e-mail column begins with the Cyrillic capital Е, not the Latin E.
-        QVERIFY(excel.log().Calls().contains(kSheet + ".Cells[4, 3] := \"" + QChar(0x0415) + "-Mail\""));
+        QVERIFY(excel.log().calls().contains(kSheet + ".Cells[4, 3] := \"" + QChar(0x0415) + "-Mail\""));
     }
 
     void pageSetupFetchesItsObjectForEverySetting() {
         RecordingSpreadsheetFactory excel;
-        auto report = reports::WriteReportHeader(excel, {});
-        const int before = static_cast<int>(excel.log().Calls().size());
-        reports::ApplyPageSetup(*report.sheet, 100);
+        auto report = reports::writeReportHeader(excel, {});
+        const int before = static_cast<int>(excel.log().calls().size());
+        reports::applyPageSetup(*report.sheet, 100);
         QStringList expected;
-        for (const QString& setting : PageSetupEffects(100)) {
+        for (const QString& setting : pageSetupEffects(100)) {
             expected << kSheet + ".PageSetup()" << setting;
         }
-        QCOMPARE(excel.log().Calls().mid(before), expected);
+        QCOMPARE(excel.log().calls().mid(before), expected);
     }
 
     void block_data() {
@@ -201,19 +201,19 @@ private slots:
         QFETCH(int, lastRow);
         QFETCH(QStringList, effects);
         RecordingSpreadsheetFactory excel;
-        auto report = reports::WriteReportHeader(excel, {});
-        QCOMPARE(reports::WriteZapisBlock(*report.sheet, fixture::Zapis(person), firstRow), lastRow);
-        QCOMPARE(AfterHeader(excel), OnSheet(effects));
+        auto report = reports::writeReportHeader(excel, {});
+        QCOMPARE(reports::writeZapisBlock(*report.sheet, fixture::zapis(person), firstRow), lastRow);
+        QCOMPARE(afterHeader(excel), onSheet(effects));
     }
 
     void fullReportOfTwoContacts() {
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(
+        QVERIFY(fixture::writeBase(
             window.folder.path(),
             {Person{"Первый", {1980, 3, 5}, {}, {"111", "222"}, "Улица\r\nДом"}, Person{"Второй", {2001, 10, 20}}}));
         RecordingSpreadsheetFactory excel;
-        reports::ReportAll(window.Context(), excel);
-        QStringList expected = OnSheet({".Rows[5].Font().Size := 10",
+        reports::reportAll(window.context(), excel);
+        QStringList expected = onSheet({".Rows[5].Font().Size := 10",
                                         ".Cells[5, 1] := \"Первый\"",
                                         ".Cells[5, 2] := \"05.03.1980\"",
                                         ".Cells[5, 4] := \"111\"",
@@ -240,9 +240,9 @@ private slots:
                                         ".Range[\"B7:E7\"].HorizontalAlignment := 3",
                                         ".Range[\"E7:E7\"].WrapText := true",
                                         ".Range[\"A4:E7\"].Borders().LineStyle := 1"});
-        expected << PageSetupEffects(100) << "Excel.Visible := true";
-        QCOMPARE(AfterHeader(excel), expected);
-        QVERIFY(excel.log().Calls().contains(kSheet +
+        expected << pageSetupEffects(100) << "Excel.Visible := true";
+        QCOMPARE(afterHeader(excel), expected);
+        QVERIFY(excel.log().calls().contains(kSheet +
                                              ".Cells[2, 1] := \"по записям в записной книжке на 09.01.2024 года.\""));
         QVERIFY(window.messages.shown.isEmpty());
         QVERIFY(window.bar->isHidden());
@@ -250,17 +250,17 @@ private slots:
 
     void singleReportOfThreeMailsAndNoPhone() {
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(),
+        QVERIFY(fixture::writeBase(window.folder.path(),
                                    {Person{"Не тот"}, Person{"Тот", {1980, 3, 5}, {"a@x", "b@x", "c@x"}, {}, "Дом"}}));
         RecordingSpreadsheetFactory excel;
         int callsAtProgress = -1;
         connect(window.bar, &QProgressBar::valueChanged, this, [&](int value) {
             QCOMPARE(value, 100);
             QVERIFY(!window.bar->isHidden());
-            callsAtProgress = static_cast<int>(excel.log().Effects().size());
+            callsAtProgress = static_cast<int>(excel.log().effects().size());
         });
-        reports::ReportSelected(window.Context(true, 1), excel);
-        QStringList expected = OnSheet(
+        reports::reportSelected(window.context(true, 1), excel);
+        QStringList expected = onSheet(
             {".Rows[5].Font().Size := 10", ".Cells[5, 1] := \"Тот\"", ".Cells[5, 2] := \"05.03.1980\"",
              ".Cells[5, 3] := \"a@x\"", ".Cells[6, 3] := \"b@x\"", ".Cells[7, 3] := \"c@x\"",
              ".Cells[5, 4].NumberFormat := \"@\"", ".Cells[5, 5].NumberFormat := \"@\"", ".Cells[5, 5] := \"Дом\"",
@@ -268,21 +268,21 @@ private slots:
              ".Range[\"D5:D7\"].Merge()", ".Range[\"C7:C7\"].Merge()", ".Range[\"A5:A7\"].HorizontalAlignment := 2",
              ".Range[\"A5:A7\"].WrapText := true", ".Range[\"A5:E7\"].VerticalAlignment := 2",
              ".Range[\"B5:E7\"].HorizontalAlignment := 3", ".Range[\"E5:E7\"].WrapText := true"});
-        expected << PageSetupEffects(1) << kSheet + ".Range[\"A4:E7\"].Borders().LineStyle := 1"
+        expected << pageSetupEffects(1) << kSheet + ".Range[\"A4:E7\"].Borders().LineStyle := 1"
                  << "Excel.Visible := true";
-        QCOMPARE(AfterHeader(excel), expected);
+        QCOMPARE(afterHeader(excel), expected);
         QCOMPARE(callsAtProgress, kHeaderEffects + 9); // right after the address, before the merges
-        QVERIFY(excel.log().Calls().contains(kSheet + ".Cells[2, 1] := \"по выбранной записи.\""));
+        QVERIFY(excel.log().calls().contains(kSheet + ".Cells[2, 1] := \"по выбранной записи.\""));
         QVERIFY(window.bar->isHidden());
     }
 
     void singleReportTextFormatsOnlyTheFirstPhone() {
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {Person{"Тот", {1980, 3, 5}, {}, {"0123", "0456"}}}));
+        QVERIFY(fixture::writeBase(window.folder.path(), {Person{"Тот", {1980, 3, 5}, {}, {"0123", "0456"}}}));
         RecordingSpreadsheetFactory excel;
-        reports::ReportSelected(window.Context(true, 0), excel);
-        const QStringList effects = AfterHeader(excel);
-        const QStringList phoneLines = OnSheet({".Cells[5, 4].NumberFormat := \"@\"", ".Cells[5, 4] := \"0123\"",
+        reports::reportSelected(window.context(true, 0), excel);
+        const QStringList effects = afterHeader(excel);
+        const QStringList phoneLines = onSheet({".Cells[5, 4].NumberFormat := \"@\"", ".Cells[5, 4] := \"0123\"",
                                                 ".Cells[6, 4] := \"0456\"", ".Cells[5, 5].NumberFormat := \"@\""});
         QCOMPARE(effects.mid(3, 4), phoneLines);
         QCOMPARE(effects.filter(QStringLiteral("NumberFormat")).size(), 2);
@@ -307,17 +307,17 @@ private slots:
         QFETCH(QList<int>, steps);
         QFETCH(int, blocks);
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), people, tail));
+        QVERIFY(fixture::writeBase(window.folder.path(), people, tail));
         QList<int> seen;
         connect(window.bar, &QProgressBar::valueChanged, this, [&](int value) {
             QVERIFY(!window.bar->isHidden());
             seen.append(value);
         });
         RecordingSpreadsheetFactory excel;
-        reports::ReportAll(window.Context(), excel);
+        reports::reportAll(window.context(), excel);
         QCOMPARE(seen, steps);
-        QCOMPARE(excel.log().Effects().filter(QStringLiteral(".Font().Size := 10")).size(), blocks);
-        QCOMPARE(excel.log().Effects().last(), QStringLiteral("Excel.Visible := true"));
+        QCOMPARE(excel.log().effects().filter(QStringLiteral(".Font().Size := 10")).size(), blocks);
+        QCOMPARE(excel.log().effects().last(), QStringLiteral("Excel.Visible := true"));
         QVERIFY(window.bar->isHidden());
     }
 
@@ -330,10 +330,10 @@ private slots:
     void emptyBook() {
         QFETCH(std::vector<Person>, people);
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), people));
+        QVERIFY(fixture::writeBase(window.folder.path(), people));
         RecordingSpreadsheetFactory excel;
-        reports::ReportAll(window.Context(), excel);
-        QCOMPARE(AfterHeader(excel), PageSetupEffects(100) << "Excel.DisplayAlerts := false"
+        reports::reportAll(window.context(), excel);
+        QCOMPARE(afterHeader(excel), pageSetupEffects(100) << "Excel.DisplayAlerts := false"
                                                            << "Excel.Quit()");
         QCOMPARE(window.messages.shown.size(), 1);
         QCOMPARE(window.messages.shown[0].kind, platform::FakeMessageService::Kind::Information);
@@ -343,25 +343,25 @@ private slots:
 
     void reportDateIsTakenOnceAtTheStart() {
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {Person{"А"}}));
+        QVERIFY(fixture::writeBase(window.folder.path(), {Person{"А"}}));
         SteppingClock clock;
-        auto context = window.Context();
+        auto context = window.context();
         context.clock = &clock;
         RecordingSpreadsheetFactory excel;
-        reports::ReportAll(context, excel);
+        reports::reportAll(context, excel);
         QCOMPARE(clock.looks_, 1);
-        QVERIFY(excel.log().Calls().contains(kSheet +
+        QVERIFY(excel.log().calls().contains(kSheet +
                                              ".Cells[2, 1] := \"по записям в записной книжке на 31.03.2024 года.\""));
     }
 
     void singleReportFindsTheRecordByItsNumberWhateverItsDeletedByte() {
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {Person{"Ноль"}, Person{"Один"}, fixture::Deleted("Два")}));
+        QVERIFY(fixture::writeBase(window.folder.path(), {Person{"Ноль"}, Person{"Один"}, fixture::Deleted("Два")}));
         for (const auto& [slot, name] : std::vector<std::pair<int, QString>>{{1, "Один"}, {2, "Два"}, {0, "Ноль"}}) {
             RecordingSpreadsheetFactory excel;
-            reports::ReportSelected(window.Context(true, slot), excel);
-            QCOMPARE(AfterHeader(excel).at(1), kSheet + ".Cells[5, 1] := \"" + name + "\"");
-            QCOMPARE(AfterHeader(excel).last(), QStringLiteral("Excel.Visible := true"));
+            reports::reportSelected(window.context(true, slot), excel);
+            QCOMPARE(afterHeader(excel).at(1), kSheet + ".Cells[5, 1] := \"" + name + "\"");
+            QCOMPARE(afterHeader(excel).last(), QStringLiteral("Excel.Visible := true"));
         }
     }
 
@@ -393,26 +393,26 @@ private slots:
         QFETCH(bool, quits);
         fixture::Window window;
         if (!baseMissing) {
-            QVERIFY(fixture::WriteBase(window.folder.path(), {Person{"А"}, Person{"Б", {1980, 3, 5}, {"m@x"}}}));
+            QVERIFY(fixture::writeBase(window.folder.path(), {Person{"А"}, Person{"Б", {1980, 3, 5}, {"m@x"}}}));
         }
         RecordingSpreadsheetFactory excel;
         if (!failingCall.isEmpty()) {
             excel.log().failWhen = [failingCall](const QString& line) { return line.contains(failingCall); };
         }
-        const int openFiles = OpenFileCount();
+        const int openFiles = openFileCount();
         bool escaped = false;
         try {
             if (selected) {
-                reports::ReportSelected(window.Context(true, 1), excel);
+                reports::reportSelected(window.context(true, 1), excel);
             } else {
-                reports::ReportAll(window.Context(), excel);
+                reports::reportAll(window.context(), excel);
             }
         } catch (const reports::SpreadsheetError&) {
             escaped = true;
         }
         QCOMPARE(escaped, escapes);
-        QCOMPARE(OpenFileCount(), openFiles);
-        const QStringList effects = excel.log().Effects();
+        QCOMPARE(openFileCount(), openFiles);
+        const QStringList effects = excel.log().effects();
         const QStringList ending = {"Excel.DisplayAlerts := false", "Excel.Quit()"};
         QCOMPARE(effects.mid(effects.size() - 2) == ending, quits);
         QVERIFY(!effects.contains(QStringLiteral("Excel.Visible := true")) || failingCall == "Excel.Visible");
@@ -422,15 +422,15 @@ private slots:
 
     void quitRefusedToo_errorGoesOnAndBarStays() {
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {Person{"А"}}));
+        QVERIFY(fixture::writeBase(window.folder.path(), {Person{"А"}}));
         RecordingSpreadsheetFactory excel;
         excel.log().failWhen = [](const QString& line) {
             return line.contains(".Cells[5, 1]") || line.contains("DisplayAlerts");
         };
-        const int openFiles = OpenFileCount();
-        QVERIFY_THROWS_EXCEPTION(reports::SpreadsheetError, reports::ReportAll(window.Context(), excel));
+        const int openFiles = openFileCount();
+        QVERIFY_THROWS_EXCEPTION(reports::SpreadsheetError, reports::reportAll(window.context(), excel));
         QVERIFY(!window.bar->isHidden());
-        QCOMPARE(OpenFileCount(), openFiles);
+        QCOMPARE(openFileCount(), openFiles);
     }
 
     void unreadableContactFileEndsSilently() {
@@ -438,18 +438,18 @@ private slots:
         // A folder under the contact file's name cannot be opened as a file, even by the superuser.
         QVERIFY(QDir(window.folder.path()).mkdir(QStringLiteral("Base.dat")));
         RecordingSpreadsheetFactory excel;
-        reports::ReportAll(window.Context(), excel);
-        QCOMPARE(AfterHeader(excel), (QStringList{"Excel.DisplayAlerts := false", "Excel.Quit()"}));
+        reports::reportAll(window.context(), excel);
+        QCOMPARE(afterHeader(excel), (QStringList{"Excel.DisplayAlerts := false", "Excel.Quit()"}));
         QVERIFY(window.messages.shown.isEmpty());
     }
 
     void singleReportBeyondTheEndEndsSilently() {
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {Person{"А"}}, QByteArray(500, '\0')));
+        QVERIFY(fixture::writeBase(window.folder.path(), {Person{"А"}}, QByteArray(500, '\0')));
         for (const int slot : {1, -1}) {
             RecordingSpreadsheetFactory excel;
-            reports::ReportSelected(window.Context(true, slot), excel);
-            QCOMPARE(AfterHeader(excel), (QStringList{"Excel.DisplayAlerts := false", "Excel.Quit()"}));
+            reports::reportSelected(window.context(true, slot), excel);
+            QCOMPARE(afterHeader(excel), (QStringList{"Excel.DisplayAlerts := false", "Excel.Quit()"}));
             QVERIFY(window.bar->isHidden());
         }
     }
@@ -466,7 +466,7 @@ private slots:
     void shortDates() {
         QFETCH(double, dateNumber);
         QFETCH(QString, text);
-        QCOMPARE(reports::ShortDateOfNumber(dateNumber), text);
+        QCOMPARE(reports::shortDateOfNumber(dateNumber), text);
     }
 };
 

@@ -16,8 +16,8 @@ namespace {
 const QString kSecondLineAll = QStringLiteral("по записям в записной книжке на 09.01.2024 года.");
 const QString kSecondLineOne = QStringLiteral("по выбранной записи.");
 
-QString SecondLine(reports::RecordingSpreadsheetFactory& excel) {
-    const QStringList lines = excel.log().Calls().filter(QStringLiteral(".Cells[2, 1] := "));
+QString secondLineOf(reports::RecordingSpreadsheetFactory& excel) {
+    const QStringList lines = excel.log().calls().filter(QStringLiteral(".Cells[2, 1] := "));
     if (lines.isEmpty()) {
         return {};
     }
@@ -55,16 +55,16 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(QString, secondLine);
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {fixture::Person("А"), fixture::Person("Б")}));
+        QVERIFY(fixture::writeBase(window.folder.path(), {fixture::Person("А"), fixture::Person("Б")}));
         window.messages.QueueAnswer(answer);
         reports::RecordingSpreadsheetFactory excel;
         platform::FakeSpreadsheetAppCheck appCheck(spreadsheetApp);
 
-        reports::RzBitBtnPrintClick(window.Context(selected, 1), excel, appCheck);
+        reports::rzBitBtnPrintClick(window.context(selected, 1), excel, appCheck);
 
         QCOMPARE(appCheck.askedProgIds, QList<QString>{QStringLiteral("Excel.Application")});
-        QCOMPARE(SecondLine(excel), secondLine);
-        QCOMPARE(excel.log().Calls().isEmpty(), secondLine.isEmpty());
+        QCOMPARE(secondLineOf(excel), secondLine);
+        QCOMPARE(excel.log().calls().isEmpty(), secondLine.isEmpty());
         const auto& shown = window.messages.shown;
         if (!spreadsheetApp) {
             QCOMPARE(shown.size(), 1);
@@ -85,12 +85,12 @@ private slots:
 
     void wholeBookCoversEveryContactNotOnlyTheSelectedOne() {
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {fixture::Person("А"), fixture::Person("Б")}));
+        QVERIFY(fixture::writeBase(window.folder.path(), {fixture::Person("А"), fixture::Person("Б")}));
         window.messages.QueueAnswer(Answer::Yes);
         reports::RecordingSpreadsheetFactory excel;
         platform::FakeSpreadsheetAppCheck appCheck(true);
-        reports::RzBitBtnPrintClick(window.Context(true, 1), excel, appCheck);
-        QCOMPARE(excel.log().Calls().filter(QRegularExpression(R"(\.Cells\[\d+, 1\] := "[АБ]")")).size(), 2);
+        reports::rzBitBtnPrintClick(window.context(true, 1), excel, appCheck);
+        QCOMPARE(excel.log().calls().filter(QRegularExpression(R"(\.Cells\[\d+, 1\] := "[АБ]")")).size(), 2);
     }
 
     // A spreadsheet that is registered but broken fails in the header: the error box shows its text.
@@ -103,12 +103,12 @@ private slots:
     void headerFailureShowsTheErrorBox() {
         QFETCH(Answer, answer);
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {fixture::Person("А")}));
+        QVERIFY(fixture::writeBase(window.folder.path(), {fixture::Person("А")}));
         window.messages.QueueAnswer(answer);
         reports::RecordingSpreadsheetFactory excel;
         excel.log().failWhen = [](const QString& line) { return line.startsWith(QStringLiteral("CreateOleObject")); };
         platform::FakeSpreadsheetAppCheck appCheck(true);
-        reports::RzBitBtnPrintClick(window.Context(true, 0), excel, appCheck);
+        reports::rzBitBtnPrintClick(window.context(true, 0), excel, appCheck);
         QCOMPARE(window.messages.shown.size(), 2);
         QCOMPARE(window.messages.shown[1].kind, Kind::Error);
         QCOMPARE(window.messages.shown[1].text, QStringLiteral("refused: CreateOleObject(\"Excel.Application\")"));

@@ -7,7 +7,7 @@
 namespace {
 
 // A stand-in for xdg-mime: remembers its arguments, prints `answer` and exits with `status`.
-QString WriteFakeXdgMime(const QTemporaryDir& dir, const QByteArray& answer, int status) {
+QString writeFakeXdgMime(const QTemporaryDir& dir, const QByteArray& answer, int status) {
     const QString path = dir.filePath(QStringLiteral("xdg-mime"));
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)) {
@@ -39,9 +39,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, exists);
         QTemporaryDir dir;
-        const QString program = WriteFakeXdgMime(dir, answer, status);
+        const QString program = writeFakeXdgMime(dir, answer, status);
         QVERIFY(!program.isEmpty());
-        QCOMPARE(platform::CreateSpreadsheetAppCheck(program)->ProgIDExists(QStringLiteral("Excel.Application")),
+        QCOMPARE(platform::createSpreadsheetAppCheck(program)->progIDExists(QStringLiteral("Excel.Application")),
                  exists);
         QFile args(dir.filePath(QStringLiteral("args")));
         QVERIFY(args.open(QIODevice::ReadOnly));
@@ -51,8 +51,8 @@ private slots:
 
     void missingXdgMimeMeansNotInstalled() {
         QTemporaryDir dir;
-        QVERIFY(!platform::CreateSpreadsheetAppCheck(dir.filePath(QStringLiteral("no-such-program")))
-                     ->ProgIDExists(QStringLiteral("Excel.Application")));
+        QVERIFY(!platform::createSpreadsheetAppCheck(dir.filePath(QStringLiteral("no-such-program")))
+                     ->progIDExists(QStringLiteral("Excel.Application")));
     }
 };
 

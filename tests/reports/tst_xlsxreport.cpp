@@ -18,7 +18,7 @@ using fixture::Person;
 namespace {
 
 // Reads the written workbook back with openpyxl, the way another spreadsheet program would see it.
-QJsonObject ReadBack(const QString& path) {
+QJsonObject readBack(const QString& path) {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(REPORTS_TEST_DIR "/dump_xlsx.py"), path});
     if (!python.waitForFinished(120000) || python.exitCode() != 0) {
@@ -28,11 +28,11 @@ QJsonObject ReadBack(const QString& path) {
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
-int Number(const QJsonValue& value) {
+int number(const QJsonValue& value) {
     return value.isString() ? value.toString().toInt() : value.toInt();
 }
 
-QStringList Strings(const QJsonValue& value) {
+QStringList strings(const QJsonValue& value) {
     QStringList strings;
     for (const QJsonValue& item : value.toArray()) {
         strings.append(item.toString());
@@ -40,7 +40,7 @@ QStringList Strings(const QJsonValue& value) {
     return strings;
 }
 
-QStringList Cells(const QString& firstColumn, const QString& lastColumn, int firstRow, int lastRow) {
+QStringList cellsOf(const QString& firstColumn, const QString& lastColumn, int firstRow, int lastRow) {
     QStringList names;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (QChar column = firstColumn[0]; column <= lastColumn[0]; column = QChar(column.unicode() + 1)) {
@@ -59,10 +59,10 @@ struct Run {
     std::unique_ptr<reports::XlsxSpreadsheetFactory> excel =
         std::make_unique<reports::XlsxSpreadsheetFactory>(opener, tempRoot.path());
 
-    QString OpenedPath() const {
+    QString openedPath() const {
         return opener.openedUrls.size() == 1 ? opener.openedUrls[0].toLocalFile() : QString();
     }
-    QStringList LeftInTempRoot() const {
+    QStringList leftInTempRoot() const {
         return QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 };
@@ -76,15 +76,15 @@ private slots:
 
     void wholeBookReadsBackAsWritten() {
         Run run;
-        QVERIFY(fixture::WriteBase(
+        QVERIFY(fixture::writeBase(
             run.window.folder.path(),
             {Person("Иванов Иван Иванович", {1980, 3, 5}, {"a@x.ru", "b@x.ru"}, {"0123", "+7 495 000", "0456"},
                     "г. Москва\r\nул. Тверская, д. 1\r\nкв. 5"),
              fixture::Deleted("Удалённый"),
              Person("Петров", {2001, 10, 20}, {}, {}, "Санкт-Петербург\r\nНевский проспект, дом 100, кв. 7")}));
-        reports::ReportAll(run.window.Context(), *run.excel);
+        reports::reportAll(run.window.context(), *run.excel);
 
-        const QString path = run.OpenedPath();
+        const QString path = run.openedPath();
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Отчёт.xlsx"));
         QCOMPARE(QFileInfo(path).permissions() &
                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
@@ -92,12 +92,12 @@ private slots:
         QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() &
                      (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
                  QFile::Permissions());
-        const QJsonObject book = ReadBack(path);
+        const QJsonObject book = readBack(path);
         QVERIFY2(!book.isEmpty(), "openpyxl could not read the report");
         const QJsonObject cells = book["cells"].toObject();
         const auto value = [&](const char* cell) { return cells[cell].toObject()["value"].toString(); };
 
-        QCOMPARE(Strings(book["sheets"]), QStringList{"Отчёт"});
+        QCOMPARE(strings(book["sheets"]), QStringList{"Отчёт"});
         QCOMPARE(book["maxRow"].toInt(), 8);
         QCOMPARE(value("A1"), QStringLiteral("Отчёт"));
         QCOMPARE(value("A2"), QStringLiteral("по записям в записной книжке на 09.01.2024 года."));
@@ -108,7 +108,7 @@ private slots:
                  (QStringList{"Иванов Иван Иванович", "05.03.1980", "a@x.ru", "b@x.ru", "0123", "+7 495 000", "0456",
                               "г. Москва\nул. Тверская, д. 1\nкв. 5"}));
         QCOMPARE(value("A8"), QStringLiteral("Петров"));
-        QCOMPARE(Strings(book["merges"]), (QStringList{"A1:E1", "A2:E2", "A5:A7", "B5:B7", "C6:C7", "E5:E7"}));
+        QCOMPARE(strings(book["merges"]), (QStringList{"A1:E1", "A2:E2", "A5:A7", "B5:B7", "C6:C7", "E5:E7"}));
 
         const QJsonObject a1 = cells["A1"].toObject();
         QVERIFY(a1["bold"].toBool());
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(cells["D6"].toObject()["horizontal"].toString(), QStringLiteral("center"));
         QVERIFY(cells["E8"].toObject()["wrap"].toBool());
         QCOMPARE(cells["D5"].toObject()["numberFormat"].toString(), QStringLiteral("General"));
-        for (const QString& name : Cells("A", "E", 4, 8)) {
+        for (const QString& name : cellsOf("A", "E", 4, 8)) {
             QCOMPARE(cells[name].toObject()["border"].toArray(), kFramed);
         }
         QCOMPARE(cells["A3"].toObject()["border"].toArray(), (QJsonArray{{}, {}, {}, {}}));
@@ -142,9 +142,9 @@ private slots:
         QVERIFY2(heights["8"].toDouble() >= 3 * 13.0, "a two-line address that wraps once more needs three lines");
         const QJsonObject page = book["page"].toObject();
         QVERIFY(page["fitToPage"].toBool());
-        QCOMPARE(Number(page["fitToWidth"]), 1);
-        QCOMPARE(Number(page["fitToHeight"]), 100);
-        QCOMPARE(Number(page["paperSize"]), 9);
+        QCOMPARE(number(page["fitToWidth"]), 1);
+        QCOMPARE(number(page["fitToHeight"]), 100);
+        QCOMPARE(number(page["paperSize"]), 9);
         for (const QJsonValue& margin : page["margins"].toArray()) {
             QVERIFY(qAbs(margin.toDouble() - 1.0 / 72) < 1e-3);
         }
@@ -152,10 +152,10 @@ private slots:
 
     void selectedContactKeepsItsFirstPhoneAsText() {
         Run run;
-        QVERIFY(fixture::WriteBase(run.window.folder.path(),
+        QVERIFY(fixture::writeBase(run.window.folder.path(),
                                    {Person("Другой"), Person("Сидоров", {1975, 12, 1}, {}, {"0123", "0456"}, "Дом")}));
-        reports::ReportSelected(run.window.Context(true, 1), *run.excel);
-        const QJsonObject book = ReadBack(run.OpenedPath());
+        reports::reportSelected(run.window.context(true, 1), *run.excel);
+        const QJsonObject book = readBack(run.openedPath());
         QVERIFY2(!book.isEmpty(), "openpyxl could not read the report");
         const QJsonObject cells = book["cells"].toObject();
         QCOMPARE(cells["A2"].toObject()["value"].toString(), QStringLiteral("по выбранной записи."));
@@ -165,13 +165,13 @@ private slots:
         QCOMPARE(cells["E5"].toObject()["numberFormat"].toString(), QStringLiteral("@"));
         QCOMPARE(cells["D6"].toObject()["numberFormat"].toString(), QStringLiteral("General"));
         QCOMPARE(cells["D6"].toObject()["value"].toString(), QStringLiteral("0456"));
-        QCOMPARE(Strings(book["merges"]), (QStringList{"A1:E1", "A2:E2", "A5:A6", "B5:B6", "C5:C6", "E5:E6"}));
-        for (const QString& name : Cells("A", "E", 4, 6)) {
+        QCOMPARE(strings(book["merges"]), (QStringList{"A1:E1", "A2:E2", "A5:A6", "B5:B6", "C5:C6", "E5:E6"}));
+        for (const QString& name : cellsOf("A", "E", 4, 6)) {
             QCOMPARE(cells[name].toObject()["border"].toArray(), kFramed);
         }
         QCOMPARE(book["maxRow"].toInt(), 6);
-        QCOMPARE(Number(book["page"].toObject()["fitToHeight"]), 1);
-        QCOMPARE(Number(book["page"].toObject()["fitToWidth"]), 1);
+        QCOMPARE(number(book["page"].toObject()["fitToHeight"]), 1);
+        QCOMPARE(number(book["page"].toObject()["fitToWidth"]), 1);
     }
 
     // Framed cells get their edges without holding anything, below the last value too, and a merged
@@ -179,23 +179,23 @@ private slots:
     void framesReachCellsWithoutValues() {
         QTemporaryDir folder;
         reports::SheetModel sheet(QStringLiteral("Лист"));
-        sheet.SetValue(3, 1, QStringLiteral("merged"));
-        sheet.SetValue(2, 2, QStringLiteral("framed"));
-        sheet.Merge(reports::CellRect{3, 1, 4, 2});
-        sheet.Frame(reports::CellRect{1, 1, 5, 3});
+        sheet.setValue(3, 1, QStringLiteral("merged"));
+        sheet.setValue(2, 2, QStringLiteral("framed"));
+        sheet.merge(reports::CellRect{3, 1, 4, 2});
+        sheet.frame(reports::CellRect{1, 1, 5, 3});
         const QString path = folder.filePath(QStringLiteral("frames.xlsx"));
-        reports::WriteXlsxFile(sheet, path, folder.path());
-        const QJsonObject book = ReadBack(path);
+        reports::writeXlsxFile(sheet, path, folder.path());
+        const QJsonObject book = readBack(path);
         QVERIFY2(!book.isEmpty(), "openpyxl could not read the workbook");
         const QJsonObject cells = book["cells"].toObject();
         QCOMPARE(book["maxRow"].toInt(), 5);
-        QCOMPARE(Strings(book["merges"]), QStringList{"A3:B4"});
+        QCOMPARE(strings(book["merges"]), QStringList{"A3:B4"});
         QCOMPARE(cells["A3"].toObject()["value"].toString(), QStringLiteral("merged"));
         QCOMPARE(cells["B2"].toObject()["value"].toString(), QStringLiteral("framed"));
-        for (const QString& name : Cells("A", "C", 1, 5)) {
+        for (const QString& name : cellsOf("A", "C", 1, 5)) {
             QCOMPARE(cells[name].toObject()["border"].toArray(), kFramed);
         }
-        for (const QString& name : Cells("D", "E", 1, 5)) {
+        for (const QString& name : cellsOf("D", "E", 1, 5)) {
             QCOMPARE(cells[name].toObject()["border"].toArray(), (QJsonArray{{}, {}, {}, {}}));
         }
     }
@@ -212,18 +212,18 @@ private slots:
         QFETCH(bool, openerWorks);
         Run run;
         run.opener.succeed = openerWorks;
-        QVERIFY(fixture::WriteBase(run.window.folder.path(),
+        QVERIFY(fixture::writeBase(run.window.folder.path(),
                                    hasContacts ? std::vector<Person>{Person("А")} : std::vector<Person>{}));
-        reports::ReportAll(run.window.Context(), *run.excel);
+        reports::reportAll(run.window.context(), *run.excel);
         QCOMPARE(run.opener.openedUrls.size(), openerWorks ? 0 : 1);
-        QCOMPARE(run.LeftInTempRoot(), QStringList());
+        QCOMPARE(run.leftInTempRoot(), QStringList());
         QCOMPARE(run.window.messages.shown.size(), hasContacts ? 0 : 1);
     }
 
     void callsOutsideTheReportVocabularyAreRefused_data() {
         QTest::addColumn<int>("index");
-        for (int i = 0; i < static_cast<int>(RefusedCalls().size()); ++i) {
-            QTest::newRow(RefusedCalls()[static_cast<std::size_t>(i)].first) << i;
+        for (int i = 0; i < static_cast<int>(refusedCalls().size()); ++i) {
+            QTest::newRow(refusedCalls()[static_cast<std::size_t>(i)].first) << i;
         }
     }
 
@@ -233,7 +233,7 @@ private slots:
         QTemporaryDir tempRoot;
         reports::XlsxSpreadsheetFactory excel(opener, tempRoot.path());
         QVERIFY_THROWS_EXCEPTION(reports::SpreadsheetError,
-                                 RefusedCalls()[static_cast<std::size_t>(index)].second(excel));
+                                 refusedCalls()[static_cast<std::size_t>(index)].second(excel));
         QVERIFY(opener.openedUrls.isEmpty());
     }
 
@@ -242,52 +242,54 @@ private:
 
     // A sheet ready for calls, as the reports reach it.
     static std::pair<std::unique_ptr<reports::Automation>, std::unique_ptr<reports::Automation>>
-    Sheet(reports::SpreadsheetFactory& factory) {
-        auto app = factory.CreateApplication(QStringLiteral("Excel.Application"));
+    sheetNamed(reports::SpreadsheetFactory& factory) {
+        auto app = factory.createApplication(QStringLiteral("Excel.Application"));
         app->Function(QStringLiteral("Workbooks"))->Function(QStringLiteral("Add"), {-4167});
-        auto sheet = app->Get(QStringLiteral("Workbooks"), {1})->Get(QStringLiteral("WorkSheets"), {1});
+        auto sheet = app->get(QStringLiteral("Workbooks"), {1})->get(QStringLiteral("WorkSheets"), {1});
         return {std::move(app), std::move(sheet)};
     }
 
-    static const std::vector<std::pair<const char*, Call>>& RefusedCalls() {
+    static const std::vector<std::pair<const char*, Call>>& refusedCalls() {
         using reports::Bool;
         static const std::vector<std::pair<const char*, Call>> calls = {
-            {"another ProgID", [](auto& f) { f.CreateApplication(QStringLiteral("Word.Application")); }},
+            {"another ProgID", [](auto& f) { f.createApplication(QStringLiteral("Word.Application")); }},
             {"workbook before it is added",
-             [](auto& f) { f.CreateApplication(QStringLiteral("Excel.Application"))->Get("Workbooks", {1}); }},
+             [](auto& f) { f.createApplication(QStringLiteral("Excel.Application"))->get("Workbooks", {1}); }},
             {"a second workbook",
              [](auto& f) {
-                 auto [app, sheet] = Sheet(f);
+                 auto [app, sheet] = sheetNamed(f);
                  app->Function("Workbooks")->Function("Add", {-4167});
              }},
-            {"unknown member", [](auto& f) { Sheet(f).second->Function("Charts"); }},
-            {"no such sheet", [](auto& f) { Sheet(f).first->Get("Workbooks", {1})->Get("WorkSheets", {"Лист9"}); }},
-            {"bad address", [](auto& f) { Sheet(f).second->Get("Range", {"A0:E4"}); }},
-            {"alignment code", [](auto& f) { Sheet(f).second->Get("Range", {"A1"})->Set("HorizontalAlignment", 7); }},
+            {"unknown member", [](auto& f) { sheetNamed(f).second->Function("Charts"); }},
+            {"no such sheet",
+             [](auto& f) { sheetNamed(f).first->get("Workbooks", {1})->get("WorkSheets", {"Лист9"}); }},
+            {"bad address", [](auto& f) { sheetNamed(f).second->get("Range", {"A0:E4"}); }},
+            {"alignment code",
+             [](auto& f) { sheetNamed(f).second->get("Range", {"A1"})->set("HorizontalAlignment", 7); }},
             {"number for a Boolean",
-             [](auto& f) { Sheet(f).second->Get("Range", {"A1"})->Function("Font")->Set("Bold", 1); }},
-            {"sheet name with a slash", [](auto& f) { Sheet(f).second->Set("Name", QStringLiteral("a/b")); }},
+             [](auto& f) { sheetNamed(f).second->get("Range", {"A1"})->Function("Font")->set("Bold", 1); }},
+            {"sheet name with a slash", [](auto& f) { sheetNamed(f).second->set("Name", QStringLiteral("a/b")); }},
             {"cell value that is no string",
              [](auto& f) {
-                 Sheet(f).second->Put("Cells", {1, 1}, 5);
+                 sheetNamed(f).second->put("Cells", {1, 1}, 5);
              }},
             {"merge across a merge",
              [](auto& f) {
-                 auto sheet = Sheet(f).second;
-                 sheet->Get("Range", {"A5:A7"})->Procedure("Merge");
-                 sheet->Get("Range", {"A7:B7"})->Procedure("Merge");
+                 auto sheet = sheetNamed(f).second;
+                 sheet->get("Range", {"A5:A7"})->procedure("Merge");
+                 sheet->get("Range", {"A7:B7"})->procedure("Merge");
              }},
             {"calls after quitting",
              [](auto& f) {
-                 auto [app, sheet] = Sheet(f);
-                 app->Procedure("Quit");
-                 sheet->Put("Cells", {1, 1}, QStringLiteral("x"));
+                 auto [app, sheet] = sheetNamed(f);
+                 app->procedure("Quit");
+                 sheet->put("Cells", {1, 1}, QStringLiteral("x"));
              }},
             {"showing after quitting",
              [](auto& f) {
-                 auto [app, sheet] = Sheet(f);
-                 app->Procedure("Quit");
-                 app->Set("Visible", Bool(true));
+                 auto [app, sheet] = sheetNamed(f);
+                 app->procedure("Quit");
+                 app->set("Visible", Bool(true));
              }},
         };
         return calls;

@@ -5,7 +5,7 @@
 namespace settings_test {
 namespace {
 
-QString UnescapeStringValue(const QString& value) {
+QString unescapeStringValue(const QString& value) {
     QString text;
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] != u'\\' || i + 1 == value.size()) {
@@ -14,22 +14,31 @@ QString UnescapeStringValue(const QString& value) {
         }
         const QChar next = value[++i];
         switch (next.unicode()) {
-        case u's': text += u' '; break;
-        case u'n': text += u'\n'; break;
-        case u't': text += u'\t'; break;
-        case u'r': text += u'\r'; break;
-        default: text += next; // "\\" and any escape this reader does not know
+        case u's':
+            text += u' ';
+            break;
+        case u'n':
+            text += u'\n';
+            break;
+        case u't':
+            text += u'\t';
+            break;
+        case u'r':
+            text += u'\r';
+            break;
+        default:
+            text += next; // "\\" and any escape this reader does not know
         }
     }
     return text;
 }
 
-bool IsReservedOutsideQuotes(QChar c) {
+bool isReservedOutsideQuotes(QChar c) {
     return QStringLiteral("\"'\\><~|&;$*?#()`").contains(c);
 }
 
 // "%%" becomes "%"; any other field code makes the argument unusable here.
-std::optional<QString> ExpandPercent(const QString& argument) {
+std::optional<QString> expandPercent(const QString& argument) {
     QString text;
     for (qsizetype i = 0; i < argument.size(); ++i) {
         if (argument[i] != u'%') {
@@ -45,7 +54,7 @@ std::optional<QString> ExpandPercent(const QString& argument) {
 }
 
 // The quoted argument starting after the quote at `i`; `i` ends on the closing quote.
-std::optional<QString> ReadQuoted(const QString& exec, qsizetype& i) {
+std::optional<QString> readQuoted(const QString& exec, qsizetype& i) {
     QString argument;
     for (++i; i < exec.size(); ++i) {
         const QChar c = exec[i];
@@ -68,7 +77,7 @@ std::optional<QString> ReadQuoted(const QString& exec, qsizetype& i) {
 
 } // namespace
 
-std::optional<QString> ReadEntryValue(const QString& path, const QString& key) {
+std::optional<QString> readEntryValue(const QString& path, const QString& key) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
@@ -86,13 +95,13 @@ std::optional<QString> ReadEntryValue(const QString& path, const QString& key) {
             while (value.startsWith(u' ') || value.startsWith(u'\t')) {
                 value.remove(0, 1); // only blanks before the value are ignored; a path may end in one
             }
-            return UnescapeStringValue(value);
+            return unescapeStringValue(value);
         }
     }
     return std::nullopt;
 }
 
-std::optional<QStringList> SplitExec(const QString& exec) {
+std::optional<QStringList> splitExec(const QString& exec) {
     QStringList arguments;
     QString current;
     bool inArgument = false;
@@ -105,13 +114,13 @@ std::optional<QStringList> SplitExec(const QString& exec) {
             current.clear();
             inArgument = false;
         } else if (c == u'"') {
-            const auto quoted = ReadQuoted(exec, i);
+            const auto quoted = readQuoted(exec, i);
             if (!quoted) {
                 return std::nullopt;
             }
             current += *quoted;
             inArgument = true;
-        } else if (IsReservedOutsideQuotes(c)) {
+        } else if (isReservedOutsideQuotes(c)) {
             return std::nullopt;
         } else {
             current += c;
@@ -122,7 +131,7 @@ std::optional<QStringList> SplitExec(const QString& exec) {
         arguments.append(current);
     }
     for (QString& argument : arguments) {
-        const auto expanded = ExpandPercent(argument);
+        const auto expanded = expandPercent(argument);
         if (!expanded) {
             return std::nullopt;
         }

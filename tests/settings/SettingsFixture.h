@@ -8,13 +8,13 @@
 
 namespace settings_test {
 
-inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+inline bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The file's bytes, or "<missing>" so a vanished file never compares equal to an empty one.
-inline QByteArray ReadBytes(const QString& path) {
+inline QByteArray readBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
 }

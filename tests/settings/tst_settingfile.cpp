@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using settings_test::ReadBytes;
-using settings_test::WriteBytes;
+using settings_test::readBytes;
+using settings_test::writeBytes;
 
 class TestSettingFile : public QObject {
     Q_OBJECT
@@ -33,7 +33,7 @@ private slots:
         QFETCH(bool, no);
         QTemporaryDir dir;
         const QString path = dir.filePath("Setting.dat");
-        QVERIFY(WriteBytes(path, content));
+        QVERIFY(writeBytes(path, content));
 
         const auto setting = settings::readSettingFile(path.toStdString());
 
@@ -42,7 +42,7 @@ private slots:
             QCOMPARE(setting->Vkl, vkl);
             QCOMPARE(setting->No, no);
         }
-        QCOMPARE(ReadBytes(path), content);
+        QCOMPARE(readBytes(path), content);
     }
 
     void writesFirstRecordOnly_data() {
@@ -61,11 +61,11 @@ private slots:
         QFETCH(QByteArray, after);
         QTemporaryDir dir;
         const QString path = dir.filePath("Setting.dat");
-        QVERIFY(WriteBytes(path, before));
+        QVERIFY(writeBytes(path, before));
 
         QVERIFY(settings::writeSettingFile(path.toStdString(), settings::TSetting{vkl, !vkl}));
 
-        QCOMPARE(ReadBytes(path), after);
+        QCOMPARE(readBytes(path), after);
     }
 
     // A missing file means "never saved" on reading and is not made on writing.
@@ -92,7 +92,7 @@ private slots:
         if (kind == "folder") {
             QVERIFY(QDir(dir.path()).mkdir("Setting.dat"));
         } else if (kind == "read-only") {
-            QVERIFY(WriteBytes(path, QByteArray::fromHex("0001")));
+            QVERIFY(writeBytes(path, QByteArray::fromHex("0001")));
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
         } else {
             QVERIFY(QFile::link("/dev/full", path));

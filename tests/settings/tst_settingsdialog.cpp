@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
-using settings_test::ReadBytes;
-using settings_test::WriteBytes;
+using settings_test::readBytes;
+using settings_test::writeBytes;
 
 namespace {
 
@@ -30,17 +30,17 @@ struct Fixture {
     std::unique_ptr<settings::SettingsDialog> form;
 
     explicit Fixture(const QByteArray& setting = QByteArray()) {
-        WriteBytes(SettingPath(), setting);
+        writeBytes(settingPath(), setting);
         form = std::make_unique<settings::SettingsDialog>(dir.path().toStdString(), messages, autostart);
     }
-    QString SettingPath() const { return dir.filePath("Setting.dat"); }
-    QRadioButton* Radio(const char* name) const { return form->findChild<QRadioButton*>(name); }
-    QRadioButton* On() const { return Radio("RzRadioButtonVkl"); }
-    QRadioButton* Off() const { return Radio("RzRadioButtonNo"); }
-    QPushButton* Button(const char* name) const { return form->findChild<QPushButton*>(name); }
+    QString settingPath() const { return dir.filePath("Setting.dat"); }
+    QRadioButton* radio(const char* name) const { return form->findChild<QRadioButton*>(name); }
+    QRadioButton* on() const { return radio("RzRadioButtonVkl"); }
+    QRadioButton* off() const { return radio("RzRadioButtonNo"); }
+    QPushButton* buttonNamed(const char* name) const { return form->findChild<QPushButton*>(name); }
 
     // What the main window's "Настройки" does, without blocking: read, then show when reading worked.
-    bool Open() {
+    bool open() {
         if (!form->readSetting()) {
             return false;
         }
@@ -48,28 +48,28 @@ struct Fixture {
         return QTest::qWaitForWindowExposed(form.get());
     }
     // "", "on", "off" or "both" for the radio buttons as the user sees them.
-    QString Selected() const {
-        if (On()->isChecked() && Off()->isChecked()) {
+    QString selected() const {
+        if (on()->isChecked() && off()->isChecked()) {
             return "both";
         }
-        return On()->isChecked() ? "on" : Off()->isChecked() ? "off" : "";
+        return on()->isChecked() ? "on" : off()->isChecked() ? "off" : "";
     }
-    void Choose(QRadioButton* radio) { QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2)); }
-    void Click(const char* button) { QTest::mouseClick(Button(button), Qt::LeftButton); }
+    void choose(QRadioButton* radio) { QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2)); }
+    void click(const char* button) { QTest::mouseClick(buttonNamed(button), Qt::LeftButton); }
 };
 
 // The radio buttons a user leaves behind in an earlier opening that was closed without saving.
-void LeaveBehind(Fixture& fixture, const QString& earlier) {
+void leaveBehind(Fixture& fixture, const QString& earlier) {
     if (earlier.isEmpty()) {
         return;
     }
-    const QByteArray kept = ReadBytes(fixture.SettingPath());
-    QVERIFY(WriteBytes(fixture.SettingPath(), {}));
-    QVERIFY(fixture.Open());
-    fixture.Choose(earlier == "on" ? fixture.On() : fixture.Off());
-    fixture.Click("RzBitBtnZapClose");
-    QVERIFY(WriteBytes(fixture.SettingPath(), kept));
-    QCOMPARE(fixture.Selected(), earlier);
+    const QByteArray kept = readBytes(fixture.settingPath());
+    QVERIFY(writeBytes(fixture.settingPath(), {}));
+    QVERIFY(fixture.open());
+    fixture.choose(earlier == "on" ? fixture.on() : fixture.off());
+    fixture.click("RzBitBtnZapClose");
+    QVERIFY(writeBytes(fixture.settingPath(), kept));
+    QCOMPARE(fixture.selected(), earlier);
 }
 
 } // namespace
@@ -92,19 +92,19 @@ private slots:
         QVERIFY(group);
         QCOMPARE(group->title(), QString("Отслеживать дни рождения"));
         QCOMPARE(group->geometry(), QRect(8, 8, 265, 73));
-        QCOMPARE(fixture.On()->parentWidget(), group);
-        QCOMPARE(fixture.On()->text(), kOn);
-        QCOMPARE(fixture.On()->geometry(), QRect(16, 24, 207, 15));
-        QCOMPARE(fixture.Off()->parentWidget(), group);
-        QCOMPARE(fixture.Off()->text(), kOff);
-        QCOMPARE(fixture.Off()->geometry(), QRect(16, 48, 102, 15));
-        QCOMPARE(fixture.Selected(), QString()); // neither until the dialog is first shown
-        QCOMPARE(fixture.Button("RzBitBtnZapSave")->text(), QString("Сохранить"));
-        QCOMPARE(fixture.Button("RzBitBtnZapSave")->geometry(), QRect(64, 96, 97, 25));
-        QVERIFY(!fixture.Button("RzBitBtnZapSave")->icon().isNull());
-        QCOMPARE(fixture.Button("RzBitBtnZapClose")->text(), QString("Закрыть"));
-        QCOMPARE(fixture.Button("RzBitBtnZapClose")->geometry(), QRect(176, 96, 97, 25));
-        QVERIFY(!fixture.Button("RzBitBtnZapClose")->icon().isNull());
+        QCOMPARE(fixture.on()->parentWidget(), group);
+        QCOMPARE(fixture.on()->text(), kOn);
+        QCOMPARE(fixture.on()->geometry(), QRect(16, 24, 207, 15));
+        QCOMPARE(fixture.off()->parentWidget(), group);
+        QCOMPARE(fixture.off()->text(), kOff);
+        QCOMPARE(fixture.off()->geometry(), QRect(16, 48, 102, 15));
+        QCOMPARE(fixture.selected(), QString()); // neither until the dialog is first shown
+        QCOMPARE(fixture.buttonNamed("RzBitBtnZapSave")->text(), QString("Сохранить"));
+        QCOMPARE(fixture.buttonNamed("RzBitBtnZapSave")->geometry(), QRect(64, 96, 97, 25));
+        QVERIFY(!fixture.buttonNamed("RzBitBtnZapSave")->icon().isNull());
+        QCOMPARE(fixture.buttonNamed("RzBitBtnZapClose")->text(), QString("Закрыть"));
+        QCOMPARE(fixture.buttonNamed("RzBitBtnZapClose")->geometry(), QRect(176, 96, 97, 25));
+        QVERIFY(!fixture.buttonNamed("RzBitBtnZapClose")->icon().isNull());
     }
 
     void centredOverTheMainWindow() {
@@ -147,17 +147,17 @@ private slots:
         QFETCH(bool, missing);
         QFETCH(QString, shown);
         Fixture fixture;
-        LeaveBehind(fixture, earlier);
-        QVERIFY(WriteBytes(fixture.SettingPath(), content));
+        leaveBehind(fixture, earlier);
+        QVERIFY(writeBytes(fixture.settingPath(), content));
         if (missing) {
-            QVERIFY(QFile::remove(fixture.SettingPath()));
+            QVERIFY(QFile::remove(fixture.settingPath()));
         }
 
-        QVERIFY(fixture.Open());
+        QVERIFY(fixture.open());
 
-        QCOMPARE(fixture.Selected(), shown);
+        QCOMPARE(fixture.selected(), shown);
         QVERIFY(fixture.messages.shown.isEmpty());
-        QCOMPARE(missing ? QByteArray("<missing>") : content, ReadBytes(fixture.SettingPath()));
+        QCOMPARE(missing ? QByteArray("<missing>") : content, readBytes(fixture.settingPath()));
         QCOMPARE(fixture.autostart.calls, 0);
     }
 
@@ -180,14 +180,14 @@ private slots:
         QFETCH(bool, entry);
         Fixture fixture(content);
         fixture.autostart.entries["Natalog.exe"] = "/old/folder/Natalog";
-        QVERIFY(fixture.Open());
+        QVERIFY(fixture.open());
         if (!choose.isEmpty()) {
-            fixture.Choose(choose == "on" ? fixture.On() : fixture.Off());
+            fixture.choose(choose == "on" ? fixture.on() : fixture.off());
         }
 
-        fixture.Click("RzBitBtnZapSave");
+        fixture.click("RzBitBtnZapSave");
 
-        QCOMPARE(ReadBytes(fixture.SettingPath()), stored);
+        QCOMPARE(readBytes(fixture.settingPath()), stored);
         QCOMPARE(fixture.autostart.calls, 1);
         std::map<std::string, std::string> expected;
         if (entry) {
@@ -217,13 +217,13 @@ private slots:
     // Deleted while the address book runs: the entry still follows the choice, and no file is made.
     void savingWithoutTheFileChangesOnlyTheEntry() {
         Fixture fixture(QByteArray::fromHex("0001"));
-        QVERIFY(fixture.Open());
-        fixture.Choose(fixture.On());
-        QVERIFY(QFile::remove(fixture.SettingPath()));
+        QVERIFY(fixture.open());
+        fixture.choose(fixture.on());
+        QVERIFY(QFile::remove(fixture.settingPath()));
 
-        fixture.Click("RzBitBtnZapSave");
+        fixture.click("RzBitBtnZapSave");
 
-        QVERIFY(!QFileInfo::exists(fixture.SettingPath()));
+        QVERIFY(!QFileInfo::exists(fixture.settingPath()));
         QCOMPARE(fixture.autostart.entries.count("Natalog.exe"), std::size_t(1));
         QVERIFY(!fixture.form->isVisible());
         QVERIFY(fixture.messages.shown.isEmpty());
@@ -237,22 +237,22 @@ private slots:
     void closingChangesNothing() {
         QFETCH(bool, byTitleBar);
         Fixture fixture(QByteArray::fromHex("0001"));
-        QVERIFY(fixture.Open());
-        fixture.Choose(fixture.On());
-        QCOMPARE(fixture.Selected(), QString("on"));
+        QVERIFY(fixture.open());
+        fixture.choose(fixture.on());
+        QCOMPARE(fixture.selected(), QString("on"));
 
         if (byTitleBar) {
             fixture.form->close();
         } else {
-            fixture.Click("RzBitBtnZapClose");
+            fixture.click("RzBitBtnZapClose");
         }
 
         QVERIFY(!fixture.form->isVisible());
         QCOMPARE(fixture.form->result(), int(QDialog::Rejected));
-        QCOMPARE(ReadBytes(fixture.SettingPath()), QByteArray::fromHex("0001"));
+        QCOMPARE(readBytes(fixture.settingPath()), QByteArray::fromHex("0001"));
         QCOMPARE(fixture.autostart.calls, 0);
-        QVERIFY(fixture.Open());
-        QCOMPARE(fixture.Selected(), QString("off")); // the saved choice again
+        QVERIFY(fixture.open());
+        QCOMPARE(fixture.selected(), QString("off")); // the saved choice again
     }
 
     void unreadableFileKeepsTheDialogClosed_data() {
@@ -263,10 +263,10 @@ private slots:
     void unreadableFileKeepsTheDialogClosed() {
         QFETCH(QString, kind);
         Fixture fixture(QByteArray::fromHex("0100"));
-        QVERIFY(MakeUnusable(fixture.SettingPath(), kind));
+        QVERIFY(makeUnusable(fixture.settingPath(), kind));
         const settings_test::OrdinaryUser user(fixture.dir.path(), kind == "read-only");
 
-        QVERIFY(!fixture.Open());
+        QVERIFY(!fixture.open());
 
         QVERIFY(!fixture.form->isVisible());
         QCOMPARE(fixture.messages.shown.size(), 1);
@@ -274,7 +274,7 @@ private slots:
         const QString reason =
             kind == "folder" ? QString::fromLocal8Bit(strerror(EISDIR)) : QString::fromLocal8Bit(strerror(EACCES));
         QCOMPARE(fixture.messages.shown[0].text, reason);
-        QCOMPARE(fixture.Selected(), QString());
+        QCOMPARE(fixture.selected(), QString());
     }
 
     void unwritableFileKeepsTheDialogOpen_data() {
@@ -286,19 +286,19 @@ private slots:
     void unwritableFileKeepsTheDialogOpen() {
         QFETCH(QString, kind);
         Fixture fixture(QByteArray::fromHex("0001"));
-        QVERIFY(fixture.Open());
-        fixture.Choose(fixture.On());
-        QVERIFY(MakeUnusable(fixture.SettingPath(), kind));
+        QVERIFY(fixture.open());
+        fixture.choose(fixture.on());
+        QVERIFY(makeUnusable(fixture.settingPath(), kind));
         const settings_test::OrdinaryUser user(fixture.dir.path(), kind == "read-only");
 
-        fixture.Click("RzBitBtnZapSave");
+        fixture.click("RzBitBtnZapSave");
 
         QCOMPARE(fixture.messages.shown.size(), 1);
         QCOMPARE(fixture.messages.shown[0].kind, platform::FakeMessageService::Kind::Error);
         QVERIFY(!fixture.messages.shown[0].text.isEmpty());
         QVERIFY(fixture.form->isVisible());
         QCOMPARE(fixture.autostart.calls, 0);
-        QCOMPARE(fixture.Selected(), QString("on"));
+        QCOMPARE(fixture.selected(), QString("on"));
     }
 
     // As the main window opens it: modal, until the user saves.
@@ -306,11 +306,11 @@ private slots:
         Fixture fixture;
         QVERIFY(fixture.form->readSetting());
         QTimer::singleShot(0, fixture.form.get(), [&fixture] {
-            fixture.Choose(fixture.On());
-            fixture.Click("RzBitBtnZapSave");
+            fixture.choose(fixture.on());
+            fixture.click("RzBitBtnZapSave");
         });
         QCOMPARE(fixture.form->exec(), int(QDialog::Accepted));
-        QCOMPARE(ReadBytes(fixture.SettingPath()), QByteArray::fromHex("0100"));
+        QCOMPARE(readBytes(fixture.settingPath()), QByteArray::fromHex("0100"));
     }
 
     // Saving "on" and logging on again starts the tracker from the address book's folder; saving "off"
@@ -321,11 +321,11 @@ private slots:
         QTemporaryDir root;
         const QString folder = root.filePath("Мои программы/Vellumar $1");
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(WriteBytes(folder + "/Setting.dat", {}));
-        QVERIFY(WriteBytes(folder + "/Natalog", "#!/bin/sh\necho \"$0\" > \"$NATALOG_MARKER\"\n"));
+        QVERIFY(writeBytes(folder + "/Setting.dat", {}));
+        QVERIFY(writeBytes(folder + "/Natalog", "#!/bin/sh\necho \"$0\" > \"$NATALOG_MARKER\"\n"));
         QVERIFY(QFile::setPermissions(folder + "/Natalog", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         platform::FakeMessageService messages;
-        const auto autostart = platform::CreateXdgAutostart();
+        const auto autostart = platform::createXdgAutostart();
         settings::SettingsDialog form(folder.toStdString(), messages, *autostart);
         const QString entry = config.filePath("autostart/Natalog.desktop");
 
@@ -336,24 +336,24 @@ private slots:
         const QString marker = root.filePath("started");
         qputenv("NATALOG_MARKER", QFile::encodeName(marker));
         if (QStandardPaths::findExecutable("gio").isEmpty()) {
-            const auto arguments = settings_test::SplitExec(settings_test::ReadEntryValue(entry, "Exec").value_or(""));
+            const auto arguments = settings_test::splitExec(settings_test::readEntryValue(entry, "Exec").value_or(""));
             QVERIFY(arguments && !arguments->isEmpty());
             QVERIFY(QProcess::startDetached(arguments->first(), arguments->mid(1)));
         } else {
             QCOMPARE(QProcess::execute("gio", {"launch", entry}), 0);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(ReadBytes(marker), (folder + "/Natalog\n").toUtf8(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readBytes(marker), (folder + "/Natalog\n").toUtf8(), 10000);
 
         QVERIFY(form.readSetting());
         form.show();
         QTest::mouseClick(form.findChild<QRadioButton*>("RzRadioButtonNo"), Qt::LeftButton, {}, QPoint(6, 7));
         QTest::mouseClick(form.findChild<QPushButton*>("RzBitBtnZapSave"), Qt::LeftButton);
         QVERIFY(!QFileInfo::exists(entry));
-        QCOMPARE(ReadBytes(folder + "/Setting.dat"), QByteArray::fromHex("0001"));
+        QCOMPARE(readBytes(folder + "/Setting.dat"), QByteArray::fromHex("0001"));
     }
 
 private:
-    static bool MakeUnusable(const QString& path, const QString& kind) {
+    static bool makeUnusable(const QString& path, const QString& kind) {
         if (!QFile::remove(path)) {
             return false;
         }
@@ -361,7 +361,7 @@ private:
             return QDir().mkdir(path);
         }
         if (kind == "read-only") {
-            return WriteBytes(path, QByteArray::fromHex("0100")) && QFile::setPermissions(path, QFile::ReadOwner);
+            return writeBytes(path, QByteArray::fromHex("0100")) && QFile::setPermissions(path, QFile::ReadOwner);
         }
         return QFile::link("/dev/full", path);
     }

@@ -8,16 +8,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using settings_test::ReadBytes;
-using settings_test::ReadEntryValue;
-using settings_test::SplitExec;
+using settings_test::readBytes;
+using settings_test::readEntryValue;
+using settings_test::splitExec;
 
 namespace {
 
 // Stands in for the tracker: tells which file was started and with how many arguments.
 const QByteArray kNatalogScript = "#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$#\" > \"$NATALOG_MARKER\"\n";
 
-void AddAwkwardFolders(bool withLineBreak) {
+void addAwkwardFolders(bool withLineBreak) {
     QTest::addColumn<QString>("folderName");
     QTest::newRow("space") << "My Programs";
     QTest::newRow("double quote") << "say \"hi\"";
@@ -44,53 +44,53 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
     }
 
-    void entryParsesBackToTheProgram_data() { AddAwkwardFolders(true); }
+    void entryParsesBackToTheProgram_data() { addAwkwardFolders(true); }
     void entryParsesBackToTheProgram() {
         QFETCH(QString, folderName);
         const QString program = programs_->filePath(folderName + "/Natalog");
 
-        QVERIFY(platform::CreateXdgAutostart()->Add("Natalog.exe", program.toStdString()));
+        QVERIFY(platform::createXdgAutostart()->add("Natalog.exe", program.toStdString()));
 
         const QString entry = config_->filePath("autostart/Natalog.desktop");
         QCOMPARE(QDir(config_->filePath("autostart")).entryList(QDir::Files), QStringList{"Natalog.desktop"});
-        QCOMPARE(ReadEntryValue(entry, "Type"), std::optional<QString>("Application"));
-        const auto exec = ReadEntryValue(entry, "Exec");
+        QCOMPARE(readEntryValue(entry, "Type"), std::optional<QString>("Application"));
+        const auto exec = readEntryValue(entry, "Exec");
         QVERIFY(exec.has_value());
-        QCOMPARE(SplitExec(*exec), std::optional<QStringList>(QStringList{program}));
+        QCOMPARE(splitExec(*exec), std::optional<QStringList>(QStringList{program}));
     }
 
     // Started as a log-on would start it: by a desktop launcher reading the entry, never by us.
-    void entryStartsTheProgram_data() { AddAwkwardFolders(false); }
+    void entryStartsTheProgram_data() { addAwkwardFolders(false); }
     void entryStartsTheProgram() {
         QFETCH(QString, folderName);
         const QString program = programs_->filePath(folderName + "/Natalog");
         QVERIFY(QDir().mkpath(programs_->filePath(folderName)));
-        QVERIFY(settings_test::WriteBytes(program, kNatalogScript));
+        QVERIFY(settings_test::writeBytes(program, kNatalogScript));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(platform::CreateXdgAutostart()->Add("Natalog.exe", program.toStdString()));
+        QVERIFY(platform::createXdgAutostart()->add("Natalog.exe", program.toStdString()));
         const QString marker = config_->filePath("started");
 
-        StartEntry(config_->filePath("autostart/Natalog.desktop"), program, marker);
+        startEntry(config_->filePath("autostart/Natalog.desktop"), program, marker);
 
-        QTRY_COMPARE_WITH_TIMEOUT(ReadBytes(marker), program.toUtf8() + "\n0\n", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readBytes(marker), program.toUtf8() + "\n0\n", 10000);
     }
 
     void laterEntryReplacesEarlierAndRemoveDeletesIt() {
-        auto autostart = platform::CreateXdgAutostart();
+        auto autostart = platform::createXdgAutostart();
         const QString entry = config_->filePath("autostart/Natalog.desktop");
         const QString other = config_->filePath("autostart/Other.desktop");
-        QVERIFY(autostart->Add("Natalog.exe", "/old/place/Natalog"));
-        QVERIFY(settings_test::WriteBytes(other, "[Desktop Entry]\n"));
-        QVERIFY(autostart->Add("Natalog.exe", "/new/place/Natalog"));
-        QCOMPARE(SplitExec(ReadEntryValue(entry, "Exec").value_or("")),
+        QVERIFY(autostart->add("Natalog.exe", "/old/place/Natalog"));
+        QVERIFY(settings_test::writeBytes(other, "[Desktop Entry]\n"));
+        QVERIFY(autostart->add("Natalog.exe", "/new/place/Natalog"));
+        QCOMPARE(splitExec(readEntryValue(entry, "Exec").value_or("")),
                  std::optional<QStringList>(QStringList{"/new/place/Natalog"}));
         // Written whole through a temporary file: nothing else is left in the folder.
         QCOMPARE(QDir(config_->filePath("autostart")).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"Natalog.desktop", "Other.desktop"}));
 
-        QVERIFY(autostart->Remove("Natalog.exe"));
+        QVERIFY(autostart->remove("Natalog.exe"));
         QVERIFY(!QFileInfo::exists(entry));
-        QVERIFY(autostart->Remove("Natalog.exe")); // an absent entry is no failure
+        QVERIFY(autostart->remove("Natalog.exe")); // an absent entry is no failure
         QVERIFY(QFileInfo::exists(other));
     }
 
@@ -107,17 +107,17 @@ private slots:
     void refusesWhatCouldStartAnotherProgram() {
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, program);
-        QVERIFY(!platform::CreateXdgAutostart()->Add(name.toStdString(), program.toStdString()));
+        QVERIFY(!platform::createXdgAutostart()->add(name.toStdString(), program.toStdString()));
         QVERIFY(QDir(config_->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(QDir(config_->filePath("autostart")).isEmpty());
     }
 
     void unwritableConfigFolderFails() {
         const QString notAFolder = config_->filePath("file");
-        QVERIFY(settings_test::WriteBytes(notAFolder, "x"));
+        QVERIFY(settings_test::writeBytes(notAFolder, "x"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(notAFolder));
-        QVERIFY(!platform::CreateXdgAutostart()->Add("Natalog.exe", "/opt/Natalog"));
-        QCOMPARE(ReadBytes(notAFolder), QByteArray("x"));
+        QVERIFY(!platform::createXdgAutostart()->add("Natalog.exe", "/opt/Natalog"));
+        QCOMPARE(readBytes(notAFolder), QByteArray("x"));
     }
 
     void configFolderFollowsTheEnvironment_data() {
@@ -142,8 +142,8 @@ private slots:
             qunsetenv("XDG_CONFIG_HOME");
         }
 
-        const QString folder = platform::XdgAutostartFolder();
-        const bool added = platform::CreateXdgAutostart()->Add("Natalog.exe", "/opt/Natalog");
+        const QString folder = platform::xdgAutostartFolder();
+        const bool added = platform::createXdgAutostart()->add("Natalog.exe", "/opt/Natalog");
         qputenv("HOME", oldHome);
 
         QCOMPARE(folder, config_->filePath(expected));
@@ -154,13 +154,13 @@ private slots:
 private:
     // GLib checks that the program exists before it expands "%%", so gio refuses a folder with a percent
     // sign; launchers that follow the entry rules start it, and so does the reader here.
-    static void StartEntry(const QString& entry, const QString& program, const QString& marker) {
+    static void startEntry(const QString& entry, const QString& program, const QString& marker) {
         qputenv("NATALOG_MARKER", QFile::encodeName(marker));
         if (!QStandardPaths::findExecutable("gio").isEmpty() && !program.contains(u'%')) {
             QCOMPARE(QProcess::execute("gio", {"launch", entry}), 0);
             return;
         }
-        const auto arguments = SplitExec(ReadEntryValue(entry, "Exec").value_or(""));
+        const auto arguments = splitExec(readEntryValue(entry, "Exec").value_or(""));
         QVERIFY(arguments.has_value() && !arguments->isEmpty());
         QVERIFY(QProcess::startDetached(arguments->first(), arguments->mid(1)));
     }

@@ -12,11 +12,11 @@ using contacts::TZapis;
 
 namespace {
 
-TZapis Free() {
-    return contacts::FreeZapis();
+TZapis freeRecordValue() {
+    return contacts::freeZapis();
 }
 
-TZapis WithDeleted(TZapis zapis, std::uint8_t deleted) {
+TZapis withDeleted(TZapis zapis, std::uint8_t deleted) {
     zapis.Deleted = deleted;
     return zapis;
 }
@@ -27,14 +27,14 @@ struct Loaded {
     QStringList names;
 };
 
-Loaded Load(const QString& path) {
+Loaded load(const QString& path) {
     Loaded loaded;
     ContactFile file(path.toStdString());
     store::readLiveRecords(
         file, [&](int percent) { loaded.percents.append(percent); },
         [&](store::ListedRecord record) {
             loaded.slotNumbers.append(record.slot);
-            loaded.names.append(QString::fromStdU16String(contacts::FromCp1251(record.fio)));
+            loaded.names.append(QString::fromStdU16String(contacts::fromCp1251(record.fio)));
         });
     return loaded;
 }
@@ -51,9 +51,9 @@ private slots:
     }
 
     void readsLiveRecordsWithProgress() {
-        fixture::WriteBase(base_, {fixture::Live("Иванов", 0), Free(), fixture::Live("Петров", 2), Free(),
-                                   fixture::Live("Сидоров", 4)});
-        const Loaded loaded = Load(base_);
+        fixture::writeBase(base_, {fixture::live("Иванов", 0), freeRecordValue(), fixture::live("Петров", 2),
+                                   freeRecordValue(), fixture::live("Сидоров", 4)});
+        const Loaded loaded = load(base_);
         QCOMPARE(loaded.percents, (QList<int>{20, 40, 60, 80, 100}));
         QCOMPARE(loaded.slotNumbers, (QList<std::int32_t>{0, 2, 4}));
         QCOMPARE(loaded.names, (QStringList{"Иванов", "Петров", "Сидоров"}));
@@ -61,25 +61,25 @@ private slots:
 
     // Only a Deleted byte of 0 is a listed contact; a partial trailing slot is no record at all.
     void skipsEverySlotNotLive() {
-        fixture::WriteBase(base_, {WithDeleted(fixture::Live("Два", 0), 2), fixture::Live("Живой", 1)}, 4);
-        QCOMPARE(fixture::FileSize(base_), 1460);
-        const Loaded loaded = Load(base_);
+        fixture::writeBase(base_, {withDeleted(fixture::live("Два", 0), 2), fixture::live("Живой", 1)}, 4);
+        QCOMPARE(fixture::fileSize(base_), 1460);
+        const Loaded loaded = load(base_);
         QCOMPARE(loaded.percents, (QList<int>{50, 100}));
         QCOMPARE(loaded.names, QStringList{"Живой"});
     }
 
     void listsTheSlotNotTheStoredNomer() {
-        fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Б", 7)});
-        QCOMPARE(Load(base_).slotNumbers, (QList<std::int32_t>{0, 1}));
+        fixture::writeBase(base_, {fixture::live("А", 0), fixture::live("Б", 7)});
+        QCOMPARE(load(base_).slotNumbers, (QList<std::int32_t>{0, 1}));
     }
 
     void readsBeyondOneChunk() {
         std::vector<TZapis> records;
         for (int i = 0; i < 2500; ++i) {
-            records.push_back(i % 2 == 0 ? fixture::Live(QString::number(i), i) : Free());
+            records.push_back(i % 2 == 0 ? fixture::live(QString::number(i), i) : freeRecordValue());
         }
-        fixture::WriteBase(base_, records);
-        const Loaded loaded = Load(base_);
+        fixture::writeBase(base_, records);
+        const Loaded loaded = load(base_);
         QCOMPARE(loaded.percents.size(), 2500);
         QCOMPARE(loaded.percents.at(24), 1);
         QCOMPARE(loaded.percents.last(), 100);
@@ -89,28 +89,28 @@ private slots:
     }
 
     void emptyFileListsNothing() {
-        fixture::WriteBase(base_, {});
-        const Loaded loaded = Load(base_);
+        fixture::writeBase(base_, {});
+        const Loaded loaded = load(base_);
         QVERIFY(loaded.percents.isEmpty());
         QVERIFY(loaded.slotNumbers.isEmpty());
     }
 
     void newRecordsFillFreeSlotsThenAppend() {
-        fixture::WriteBase(base_,
-                           {fixture::Live("А", 0), Free(), fixture::Live("В", 2), Free(), fixture::Live("Д", 4)});
+        fixture::writeBase(base_, {fixture::live("А", 0), freeRecordValue(), fixture::live("В", 2), freeRecordValue(),
+                                   fixture::live("Д", 4)});
         ContactFile file(base_.toStdString());
-        TZapis zapis = fixture::Live("Новый", 99);
+        TZapis zapis = fixture::live("Новый", 99);
         zapis.Deleted = 1;
         QCOMPARE(store::writeNewRecord(file, zapis), 1);
-        QCOMPARE(fixture::FileSize(base_), 5 * 728);
+        QCOMPARE(fixture::fileSize(base_), 5 * 728);
         QCOMPARE(store::writeNewRecord(file, zapis), 3);
         QCOMPARE(store::writeNewRecord(file, zapis), 5);
-        QCOMPARE(fixture::FileSize(base_), 6 * 728);
+        QCOMPARE(fixture::fileSize(base_), 6 * 728);
         for (int slot : {1, 3, 5}) {
-            const TZapis stored = fixture::SlotRecord(base_, slot);
+            const TZapis stored = fixture::slotRecord(base_, slot);
             QCOMPARE(stored.Nomer, slot);
             QCOMPARE(stored.Deleted, std::uint8_t{0});
-            QCOMPARE(stored.FIO, fixture::Cp1251("Новый"));
+            QCOMPARE(stored.FIO, fixture::cp1251("Новый"));
         }
     }
 
@@ -132,14 +132,14 @@ private slots:
         QFETCH(qint64, sizeAfter);
         std::vector<TZapis> records;
         for (int deleted : deletedBytes) {
-            records.push_back(WithDeleted(fixture::Live("Имя", static_cast<int>(records.size())),
+            records.push_back(withDeleted(fixture::live("Имя", static_cast<int>(records.size())),
                                           static_cast<std::uint8_t>(deleted)));
         }
-        fixture::WriteBase(base_, records, tail);
+        fixture::writeBase(base_, records, tail);
         ContactFile file(base_.toStdString());
-        QCOMPARE(store::writeNewRecord(file, fixture::Live("Новый", 0)), slot);
-        QCOMPARE(fixture::FileSize(base_), sizeAfter);
-        QCOMPARE(fixture::SlotRecord(base_, slot).Nomer, slot);
+        QCOMPARE(store::writeNewRecord(file, fixture::live("Новый", 0)), slot);
+        QCOMPARE(fixture::fileSize(base_), sizeAfter);
+        QCOMPARE(fixture::slotRecord(base_, slot).Nomer, slot);
     }
 
     // The search for a free slot reads the file in pieces: a slot in a later piece keeps its own number,
@@ -148,39 +148,39 @@ private slots:
         std::vector<TZapis> records;
         for (int slot = 0; slot < 2600; ++slot) {
             const bool free = slot == 2049 || slot == 2500;
-            records.push_back(free ? Free() : fixture::Live("Имя", slot));
+            records.push_back(free ? freeRecordValue() : fixture::live("Имя", slot));
         }
-        fixture::WriteBase(base_, records);
+        fixture::writeBase(base_, records);
         ContactFile file(base_.toStdString());
         QCOMPARE(store::findFreeSlot(file), std::int64_t{2049});
-        QCOMPARE(store::writeNewRecord(file, fixture::Live("Новый", 0)), 2049);
-        QCOMPARE(store::writeNewRecord(file, fixture::Live("Новый", 0)), 2500);
-        QCOMPARE(store::writeNewRecord(file, fixture::Live("Новый", 0)), 2600);
+        QCOMPARE(store::writeNewRecord(file, fixture::live("Новый", 0)), 2049);
+        QCOMPARE(store::writeNewRecord(file, fixture::live("Новый", 0)), 2500);
+        QCOMPARE(store::writeNewRecord(file, fixture::live("Новый", 0)), 2600);
         QCOMPARE(store::findFreeSlot(file), std::int64_t{-1});
     }
 
     // A rewrite lands in the slot it is told, whatever Nomer the record it was read from carried.
     void rewriteKeepsTheSlot() {
-        fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Б", 0), fixture::Live("В", 2)});
+        fixture::writeBase(base_, {fixture::live("А", 0), fixture::live("Б", 0), fixture::live("В", 2)});
         ContactFile file(base_.toStdString());
         TZapis zapis = store::readRecord(file, 1);
-        QCOMPARE(zapis.FIO, fixture::Cp1251("Б"));
-        zapis.FIO = fixture::Cp1251("Борисов");
+        QCOMPARE(zapis.FIO, fixture::cp1251("Б"));
+        zapis.FIO = fixture::cp1251("Борисов");
         store::rewriteRecord(file, 1, zapis);
-        QCOMPARE(fixture::SlotRecord(base_, 0).FIO, fixture::Cp1251("А"));
-        QCOMPARE(fixture::SlotRecord(base_, 1).FIO, fixture::Cp1251("Борисов"));
-        QCOMPARE(fixture::SlotRecord(base_, 1).Nomer, 1);
-        QCOMPARE(fixture::FileSize(base_), 3 * 728);
+        QCOMPARE(fixture::slotRecord(base_, 0).FIO, fixture::cp1251("А"));
+        QCOMPARE(fixture::slotRecord(base_, 1).FIO, fixture::cp1251("Борисов"));
+        QCOMPARE(fixture::slotRecord(base_, 1).Nomer, 1);
+        QCOMPARE(fixture::fileSize(base_), 3 * 728);
     }
 
     void freeLeavesZerosAndTheDeletedByte() {
-        fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Б", 1), fixture::Live("В", 2)});
+        fixture::writeBase(base_, {fixture::live("А", 0), fixture::live("Б", 1), fixture::live("В", 2)});
         ContactFile file(base_.toStdString());
         store::freeRecord(file, 1);
         QByteArray expected(728, '\0');
         expected[722] = 1;
         QCOMPARE(fixture::SlotBytes(base_, 1), expected);
-        QCOMPARE(fixture::SlotRecord(base_, 2).FIO, fixture::Cp1251("В"));
+        QCOMPARE(fixture::slotRecord(base_, 2).FIO, fixture::cp1251("В"));
     }
 
     // An update or delete goes through only while the slot still holds the contact the list shows;
@@ -211,25 +211,25 @@ private slots:
         QFETCH(QString, otherCopy);
         QFETCH(QString, listed);
         QFETCH(bool, done);
-        fixture::WriteBase(base_, {fixture::Live("А", 0), fixture::Live("Борисов", 1), fixture::Live("В", 2)});
+        fixture::writeBase(base_, {fixture::live("А", 0), fixture::live("Борисов", 1), fixture::live("В", 2)});
         {
             ContactFile other(base_.toStdString());
             if (otherCopy.isEmpty()) {
                 store::freeRecord(other, 1);
             } else {
-                store::rewriteRecord(other, 1, fixture::Live(otherCopy, 1));
+                store::rewriteRecord(other, 1, fixture::live(otherCopy, 1));
             }
-            other.Close();
+            other.close();
         }
         const QByteArray left = fixture::SlotBytes(base_, 1);
         ContactFile file(base_.toStdString());
-        const store::ListedRecord record{contacts::ToCp1251(listed.toStdU16String()), 1};
+        const store::ListedRecord record{contacts::toCp1251(listed.toStdU16String()), 1};
         bool refused = false;
         try {
             if (deleting) {
                 store::freeListedRecord(file, record);
             } else {
-                store::rewriteListedRecord(file, record, fixture::Live("Новое имя", 7));
+                store::rewriteListedRecord(file, record, fixture::live("Новое имя", 7));
             }
         } catch (const store::RecordChanged&) {
             refused = true;
@@ -238,27 +238,27 @@ private slots:
         if (!done) {
             QCOMPARE(fixture::SlotBytes(base_, 1), left);
         } else if (deleting) {
-            QCOMPARE(fixture::SlotRecord(base_, 1), contacts::FreeZapis());
+            QCOMPARE(fixture::slotRecord(base_, 1), contacts::freeZapis());
         } else {
-            QCOMPARE(fixture::SlotRecord(base_, 1).FIO, fixture::Cp1251("Новое имя"));
-            QCOMPARE(fixture::SlotRecord(base_, 1).Nomer, 1);
+            QCOMPARE(fixture::slotRecord(base_, 1).FIO, fixture::cp1251("Новое имя"));
+            QCOMPARE(fixture::slotRecord(base_, 1).Nomer, 1);
         }
-        QCOMPARE(fixture::SlotRecord(base_, 0).FIO, fixture::Cp1251("А"));
-        QCOMPARE(fixture::SlotRecord(base_, 2).FIO, fixture::Cp1251("В"));
+        QCOMPARE(fixture::slotRecord(base_, 0).FIO, fixture::cp1251("А"));
+        QCOMPARE(fixture::slotRecord(base_, 2).FIO, fixture::cp1251("В"));
     }
 
     // A slot that no longer exists (the book was replaced by a shorter copy) holds nobody.
     void listedRecordPastTheEndIsRefused() {
-        fixture::WriteBase(base_, {fixture::Live("А", 0)});
+        fixture::writeBase(base_, {fixture::live("А", 0)});
         ContactFile file(base_.toStdString());
-        const store::ListedRecord record{fixture::Cp1251("Б"), 1};
-        QVERIFY_THROWS_EXCEPTION(store::RecordChanged, store::rewriteListedRecord(file, record, fixture::Live("Б", 1)));
+        const store::ListedRecord record{fixture::cp1251("Б"), 1};
+        QVERIFY_THROWS_EXCEPTION(store::RecordChanged, store::rewriteListedRecord(file, record, fixture::live("Б", 1)));
         QVERIFY_THROWS_EXCEPTION(store::RecordChanged, store::freeListedRecord(file, record));
-        QCOMPARE(fixture::FileSize(base_), 728);
+        QCOMPARE(fixture::fileSize(base_), 728);
     }
 
     void readingAMissingSlotFails() {
-        fixture::WriteBase(base_, {fixture::Live("А", 0)});
+        fixture::writeBase(base_, {fixture::live("А", 0)});
         ContactFile file(base_.toStdString());
         QVERIFY_THROWS_EXCEPTION(contacts::IoError, store::readRecord(file, 1));
     }

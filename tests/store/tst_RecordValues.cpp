@@ -12,11 +12,11 @@
 
 namespace {
 
-double DayNumber(const QDate& date) {
-    return contacts::DateNumberFromCivil({date.year(), date.month(), date.day()});
+double dayNumber(const QDate& date) {
+    return contacts::dateNumberFromCivil({date.year(), date.month(), date.day()});
 }
 
-std::uint64_t Bits(double number) {
+std::uint64_t bits(double number) {
     return std::bit_cast<std::uint64_t>(number);
 }
 
@@ -37,7 +37,7 @@ private slots:
         values.mail3 = "e@f.ru";
         values.dataRojd = QDate(1985, 6, 15);
         const contacts::TZapis zapis = store::recordFromValues(values);
-        QCOMPARE(zapis.FIO, fixture::Cp1251("  Иванов Иван "));
+        QCOMPARE(zapis.FIO, fixture::cp1251("  Иванов Иван "));
         QCOMPARE(zapis.Tel1, std::string("111"));
         QCOMPARE(zapis.Tel2, std::string("222"));
         QCOMPARE(zapis.Tel3, std::string("333"));
@@ -72,7 +72,7 @@ private slots:
         store::ContactValues values;
         values.adrLines = lines;
         const contacts::TZapis zapis = store::recordFromValues(values);
-        QCOMPARE(zapis.Adr, fixture::Cp1251(stored));
+        QCOMPARE(zapis.Adr, fixture::cp1251(stored));
         QCOMPARE(store::valuesFromRecord(zapis).adrLines, readBack);
     }
 
@@ -131,12 +131,12 @@ private slots:
         QTest::addColumn<QDate>("keptCalendarDate");
         QTest::newRow("whole day") << 31213.0 << QDate(1985, 6, 15) << false << QDate();
         QTest::newRow("time of day ignored") << 36526.75 << QDate(2000, 1, 1) << false << QDate();
-        QTest::newRow("first shown day") << DayNumber(QDate(100, 1, 2)) << QDate(100, 1, 2) << false << QDate();
-        QTest::newRow("last day") << DayNumber(QDate(9999, 12, 31)) << QDate(9999, 12, 31) << false << QDate();
+        QTest::newRow("first shown day") << dayNumber(QDate(100, 1, 2)) << QDate(100, 1, 2) << false << QDate();
+        QTest::newRow("last day") << dayNumber(QDate(9999, 12, 31)) << QDate(9999, 12, 31) << false << QDate();
         QTest::newRow("the field's own lowest day")
-            << DayNumber(QDate(100, 1, 1)) << QDate() << true << QDate(100, 1, 1);
-        QTest::newRow("year 50") << DayNumber(QDate(50, 6, 15)) << QDate() << true << QDate(50, 6, 15);
-        QTest::newRow("after 9999") << DayNumber(QDate(9999, 12, 31)) + 1 << QDate() << true << QDate();
+            << dayNumber(QDate(100, 1, 1)) << QDate() << true << QDate(100, 1, 1);
+        QTest::newRow("year 50") << dayNumber(QDate(50, 6, 15)) << QDate() << true << QDate(50, 6, 15);
+        QTest::newRow("after 9999") << dayNumber(QDate(9999, 12, 31)) + 1 << QDate() << true << QDate();
         QTest::newRow("NaN") << std::nan("") << QDate() << true << QDate();
         QTest::newRow("-inf") << -HUGE_VAL << QDate() << true << QDate();
     }
@@ -155,7 +155,7 @@ private slots:
         }
         // Saved again untouched, the 8 bytes are the ones stored, unless a time of day was dropped.
         const double saved = store::recordFromValues(values).DataRojd;
-        QCOMPARE(Bits(saved), Bits(kept ? stored : std::trunc(stored)));
+        QCOMPARE(bits(saved), bits(kept ? stored : std::trunc(stored)));
     }
 
     // A date the user set replaces a kept one; a field without any date stores the no-date number,
@@ -164,11 +164,11 @@ private slots:
         store::ContactValues values;
         values.keptDataRojd = store::KeptDate{std::nan(""), QDate()};
         values.dataRojd = QDate(1990, 7, 21);
-        QCOMPARE(store::recordFromValues(values).DataRojd, DayNumber(QDate(1990, 7, 21)));
+        QCOMPARE(store::recordFromValues(values).DataRojd, dayNumber(QDate(1990, 7, 21)));
 
         store::ContactValues none;
         const double stored = store::recordFromValues(none).DataRojd;
-        QCOMPARE(Bits(stored), Bits(store::noDateNumber()));
+        QCOMPARE(bits(stored), bits(store::noDateNumber()));
         contacts::TZapis zapis;
         zapis.DataRojd = stored;
         const store::ContactValues back = store::valuesFromRecord(zapis);

@@ -10,14 +10,14 @@ namespace platform {
 // Keeps the entries in memory and records what the program asked for.
 class FakeAutostart : public Autostart {
 public:
-    bool Add(const std::string& name, const std::string& programPath) override {
+    bool add(const std::string& name, const std::string& programPath) override {
         ++calls;
         if (succeed) {
             entries[name] = programPath;
         }
         return succeed;
     }
-    bool Remove(const std::string& name) override {
+    bool remove(const std::string& name) override {
         ++calls;
         if (succeed) {
             entries.erase(name);

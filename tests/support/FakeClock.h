@@ -12,8 +12,8 @@ namespace platform {
 class FakeClock : public Clock {
 public:
     explicit FakeClock(QDateTime now) : now_(std::move(now)) {}
-    QDateTime Now() const override { return now_; }
-    void Set(QDateTime now) { now_ = std::move(now); }
+    QDateTime now() const override { return now_; }
+    void set(QDateTime now) { now_ = std::move(now); }
 
 private:
     QDateTime now_;

@@ -11,11 +11,11 @@ namespace platform {
 // Records the addresses and programs handed to the desktop instead of starting anything.
 class FakeLauncher : public Launcher {
 public:
-    bool OpenUrl(const QUrl& url) override {
+    bool openUrl(const QUrl& url) override {
         openedUrls.append(url);
         return succeed;
     }
-    bool StartProgram(const QString& programPath) override {
+    bool startProgram(const QString& programPath) override {
         startedPrograms.append(programPath);
         return succeed;
     }

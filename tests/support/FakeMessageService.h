@@ -23,8 +23,8 @@ public:
 
     void QueueAnswer(Answer answer) { answers_.push_back(answer); }
 
-    void Information(const QString& text) override { shown.append({Kind::Information, text, {}}); }
-    Answer Question(const QString& text, const QString& title, QuestionButtons buttons, Answer defaultButton) override {
+    void information(const QString& text) override { shown.append({Kind::Information, text, {}}); }
+    Answer question(const QString& text, const QString& title, QuestionButtons buttons, Answer defaultButton) override {
         shown.append({Kind::Question, text, title, buttons, defaultButton});
         if (answers_.empty()) {
             return buttons == QuestionButtons::YesNoCancel ? Answer::Cancel : Answer::No;
@@ -33,7 +33,7 @@ public:
         answers_.pop_front();
         return answer;
     }
-    void Error(const QString& text) override { shown.append({Kind::Error, text, {}}); }
+    void error(const QString& text) override { shown.append({Kind::Error, text, {}}); }
 
     QList<Shown> shown;
 

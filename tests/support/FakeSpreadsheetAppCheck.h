@@ -11,7 +11,7 @@ namespace platform {
 class FakeSpreadsheetAppCheck : public SpreadsheetAppCheck {
 public:
     explicit FakeSpreadsheetAppCheck(bool exists) : exists_(exists) {}
-    bool ProgIDExists(const QString& progId) override {
+    bool progIDExists(const QString& progId) override {
         askedProgIds.append(progId);
         return exists_;
     }

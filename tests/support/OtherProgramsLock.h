@@ -9,8 +9,7 @@ class OtherProgramsLock {
 public:
     explicit OtherProgramsLock(const QString& base, const QString& kind = QStringLiteral("write")) {
         holder_.start(QStringLiteral(BOOK_LOCK_HOLDER), {base, kind});
-        held_ = holder_.waitForStarted() && holder_.waitForReadyRead(10'000) &&
-                holder_.readLine().trimmed() == "held";
+        held_ = holder_.waitForStarted() && holder_.waitForReadyRead(10'000) && holder_.readLine().trimmed() == "held";
     }
     ~OtherProgramsLock() {
         holder_.closeWriteChannel();
@@ -22,7 +21,7 @@ public:
     OtherProgramsLock(const OtherProgramsLock&) = delete;
     OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
 
-    bool Held() const { return held_; }
+    bool held() const { return held_; }
 
 private:
     QProcess holder_;

@@ -15,12 +15,12 @@
 namespace fixture {
 
 inline double born(int year, int month, int day) {
-    return contacts::DateNumberFromCivil({year, month, day});
+    return contacts::dateNumberFromCivil({year, month, day});
 }
 
 inline contacts::TZapis contact(const QString& fio, double dataRojd, std::uint8_t deleted = 0) {
     contacts::TZapis zapis;
-    zapis.FIO = contacts::ToCp1251(fio.toStdU16String());
+    zapis.FIO = contacts::toCp1251(fio.toStdU16String());
     zapis.DataRojd = dataRojd;
     zapis.Tel1 = "+7 495 000-00-00";
     zapis.Deleted = deleted;
@@ -28,7 +28,7 @@ inline contacts::TZapis contact(const QString& fio, double dataRojd, std::uint8_
 }
 
 inline QByteArray encodedSlot(const contacts::TZapis& zapis) {
-    const auto bytes = contacts::EncodeZapis(zapis);
+    const auto bytes = contacts::encodeZapis(zapis);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 

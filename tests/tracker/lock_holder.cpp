@@ -25,8 +25,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     platform::SingleInstance marker(argv[2], argv[1]);
-    if (!marker.Held()) {
-        std::cout << (marker.AnotherRunning() ? "busy" : "none") << std::endl;
+    if (!marker.held()) {
+        std::cout << (marker.anotherRunning() ? "busy" : "none") << std::endl;
         return 0;
     }
     std::string line = "held";

@@ -38,10 +38,10 @@ namespace {
 // Remembers whether the start-up timer was running while a box stood open.
 class WatchingMessages : public platform::FakeMessageService {
 public:
-    void Error(const QString& text) override {
+    void error(const QString& text) override {
         const auto* timer = owner ? owner->findChild<QTimer*>("Timer1") : nullptr;
         timerRanDuringBox = timerRanDuringBox || (timer && timer->isActive());
-        FakeMessageService::Error(text);
+        FakeMessageService::error(text);
     }
     QWidget* owner = nullptr;
     bool timerRanDuringBox = false;
@@ -71,7 +71,7 @@ private:
     QTimer* startDelay() const { return child<QTimer>("Timer1"); }
     tracker::MidnightTimer* midnightTimer() const { return child<tracker::MidnightTimer>("RxClock1"); }
     void nextDay() {
-        clock_->Set(clock_->Now().addDays(1));
+        clock_->set(clock_->now().addDays(1));
         midnightTimer()->tick();
     }
     void makeFifoBase() {
@@ -207,7 +207,7 @@ private slots:
     void lockedBookIsReportedAndTheMenuStillAnswers() {
         QVERIFY(fixture::writeBase(path("Base.dat"), {contact("Иванов Иван", born(1980, 6, 17))}));
         auto other = std::make_unique<OtherProgramsLock>(path("Base.dat"));
-        QVERIFY(other->Held());
+        QVERIFY(other->held());
         {
             const Watchdog watchdog(std::chrono::minutes(1), "the scan still waits for the lock");
             reminder_->startWatching();
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(reminder_->isVisible());
         child<QPushButton>("RzBitBtnZapClose")->click();
 
-        clock_->Set(QDateTime(QDate(2026, 6, 15), QTime(23, 59, 59)));
+        clock_->set(QDateTime(QDate(2026, 6, 15), QTime(23, 59, 59)));
         midnightTimer()->tick();
         QVERIFY2(!reminder_->isVisible(), "no new day yet");
 
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(reminderText()->toPlainText(), QString());
 
         QVERIFY(fixture::writeBase(path("Base.dat"), {contact("Через день", born(1980, 6, 21))}));
-        clock_->Set(clock_->Now().addDays(3)); // asleep across three midnights, woken on 20 June
+        clock_->set(clock_->now().addDays(3)); // asleep across three midnights, woken on 20 June
         reminder_->hide();
         midnightTimer()->tick();
         QVERIFY(reminder_->isVisible());

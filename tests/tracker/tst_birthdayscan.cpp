@@ -80,7 +80,7 @@ private:
 private slots:
     void init() {
         QFile::remove(basePath());
-        clock_.Set(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+        clock_.set(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
     }
 
     void announcements_data() {
@@ -155,7 +155,7 @@ private slots:
         QFETCH(QByteArray, tail);
         QFETCH(QStringList, expected);
         QVERIFY(fixture::writeBase(basePath(), recordsOf(records), tail));
-        clock_.Set(QDateTime(today, QTime(23, 59, 59)));
+        clock_.set(QDateTime(today, QTime(23, 59, 59)));
         QTextEdit area;
         area.setPlainText("текст прошлого сканирования");
 

@@ -87,11 +87,11 @@ private slots:
         timer.setEnabled(true);
         QCOMPARE(midnight->interval(), 12 * 3600 * 1000);
 
-        clock.Set(firstInstant.addMSecs(-1));
+        clock.set(firstInstant.addMSecs(-1));
         timer.tick();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(midnight->interval(), 1000); // a timer that fired a moment early waits a second, no less
-        clock.Set(firstInstant);
+        clock.set(firstInstant);
         timer.tick();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(midnight->interval(), 23 * 3600 * 1000); // the next midnight exists again
@@ -124,7 +124,7 @@ private slots:
         timer.setEnabled(true);
         QList<int> seen;
         for (const QDateTime& tick : ticks) {
-            clock.Set(tick);
+            clock.set(tick);
             timer.tick();
             seen << static_cast<int>(spy.count());
         }
@@ -140,14 +140,14 @@ private slots:
         QVERIFY(midnight && check);
         QVERIFY(!midnight->isActive() && !check->isActive());
 
-        clock.Set(at(11, 0, 0));
+        clock.set(at(11, 0, 0));
         timer.tick();
         QCOMPARE(spy.count(), 0);
 
         timer.setEnabled(true);
         timer.setEnabled(false);
         QVERIFY(!midnight->isActive() && !check->isActive());
-        clock.Set(at(12, 0, 0));
+        clock.set(at(12, 0, 0));
         timer.tick();
         QCOMPARE(spy.count(), 0);
     }
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(check->isActive() && !check->isSingleShot());
         QCOMPARE(check->interval(), 5 * 60 * 1000);
 
-        clock.Set(at(11, 0, 0, 0, 20));
+        clock.set(at(11, 0, 0, 0, 20));
         timer.tick();
         QVERIFY(midnight->isActive());
         QCOMPARE(midnight->interval(), 24 * 3600 * 1000 - 20);
@@ -174,7 +174,7 @@ private slots:
         MidnightTimer timer(clock);
         QSignalSpy spy(&timer, &MidnightTimer::newDay);
         timer.setEnabled(true);
-        clock.Set(at(11, 0, 0));
+        clock.set(at(11, 0, 0));
         timer.setEnabled(true); // a second start-up step must not swallow the new day
         timer.tick();
         QCOMPARE(spy.count(), 1);

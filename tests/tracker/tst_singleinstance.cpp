@@ -48,32 +48,32 @@ private:
 private slots:
     void oneHolderInOneProcess() {
         SingleInstance first("Natalog", folder());
-        QVERIFY(first.Held());
-        QVERIFY(!first.AnotherRunning());
+        QVERIFY(first.held());
+        QVERIFY(!first.anotherRunning());
         {
             SingleInstance second("Natalog", folder());
-            QVERIFY(!second.Held());
-            QVERIFY(second.AnotherRunning());
+            QVERIFY(!second.held());
+            QVERIFY(second.anotherRunning());
             SingleInstance otherName("Vellumar", folder());
-            QVERIFY(otherName.Held());
+            QVERIFY(otherName.held());
         }
-        first.Release();
+        first.release();
         SingleInstance third("Natalog", folder());
-        QVERIFY(third.Held());
+        QVERIFY(third.held());
     }
 
     // Like a full atom table: no marker, but the program is not kept from running.
     void unusableFolderRunsWithoutMarker() {
         SingleInstance marker("Natalog", dir_.filePath("missing").toStdString());
-        QVERIFY(!marker.Held());
-        QVERIFY(!marker.AnotherRunning());
+        QVERIFY(!marker.held());
+        QVERIFY(!marker.anotherRunning());
     }
 
     void acrossProcesses() {
         Holder running;
         QVERIFY(running.start(dir_.path()));
         QCOMPARE(running.firstLine, QString("held"));
-        QVERIFY(SingleInstance("Natalog", folder()).AnotherRunning());
+        QVERIFY(SingleInstance("Natalog", folder()).anotherRunning());
 
         Holder second;
         QVERIFY(second.start(dir_.path()));
@@ -83,7 +83,7 @@ private slots:
 
         running.process.closeWriteChannel(); // an ordinary end
         QVERIFY(running.process.waitForFinished(kWaitMs));
-        QVERIFY(SingleInstance("Natalog", folder()).Held());
+        QVERIFY(SingleInstance("Natalog", folder()).held());
     }
 
     void markerDiesWithAKilledProcess() {
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(running.process.waitForFinished(kWaitMs));
 
         SingleInstance next("Natalog", folder());
-        QVERIFY(next.Held());
+        QVERIFY(next.held());
     }
 
     // The address book started from the tracker's menu must not keep the tracker's marker alive.
@@ -109,7 +109,7 @@ private slots:
 
         running.process.kill();
         QVERIFY(running.process.waitForFinished(kWaitMs));
-        const bool free = SingleInstance("Natalog", folder()).Held();
+        const bool free = SingleInstance("Natalog", folder()).held();
         kill(child, SIGKILL);
         QVERIFY(free);
     }
@@ -134,7 +134,7 @@ private slots:
         } else {
             qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
         }
-        const std::string folder = SingleInstance::RuntimeFolder();
+        const std::string folder = SingleInstance::runtimeFolder();
         saved.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", saved);
 
         const std::string fallback = "/tmp/runtime-" + std::to_string(geteuid());
