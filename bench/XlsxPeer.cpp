@@ -14,11 +14,11 @@
 namespace bench {
 namespace {
 
-std::string Utf8(const std::string& cp1251) {
+std::string utf8(const std::string& cp1251) {
     return QString::fromStdU16String(contacts::FromCp1251(cp1251)).toStdString();
 }
 
-std::string ShortDate(double dateNumber) {
+std::string shortDate(double dateNumber) {
     const auto date = contacts::CivilFromDateNumber(dateNumber);
     if (!date) {
         return {};
@@ -47,7 +47,7 @@ public:
         }
     }
 
-    lxw_format* At(int column, bool firstRow) const {
+    lxw_format* at(int column, bool firstRow) const {
         const int kind = column == 0 ? 0 : (column == 4 ? 2 : 1);
         return formats_[static_cast<std::size_t>(kind * 2 + (firstRow ? 1 : 0))];
     }
@@ -56,7 +56,7 @@ private:
     std::array<lxw_format*, 6> formats_{};
 };
 
-void WriteHeader(lxw_workbook* workbook, lxw_worksheet* sheet, const std::string& reportDate) {
+void writeHeader(lxw_workbook* workbook, lxw_worksheet* sheet, const std::string& reportDate) {
     const std::array<double, 5> widths{25, 10, 30, 20, 25};
     for (lxw_col_t column = 0; column < 5; ++column) {
         worksheet_set_column(sheet, column, column, widths[column], nullptr);
@@ -83,22 +83,22 @@ void WriteHeader(lxw_workbook* workbook, lxw_worksheet* sheet, const std::string
 }
 
 // Writes one block from row `first` (0-based); returns its last row.
-lxw_row_t WriteBlock(lxw_worksheet* sheet, const BlockFormats& formats, const contacts::TZapis& zapis,
+lxw_row_t writeBlock(lxw_worksheet* sheet, const BlockFormats& formats, const contacts::TZapis& zapis,
                      lxw_row_t first) {
     std::array<std::array<std::string, 5>, 3> cells;
-    cells[0][0] = Utf8(zapis.FIO);
-    cells[0][1] = ShortDate(zapis.DataRojd);
-    cells[0][4] = Utf8(zapis.Adr);
+    cells[0][0] = utf8(zapis.FIO);
+    cells[0][1] = shortDate(zapis.DataRojd);
+    cells[0][4] = utf8(zapis.Adr);
     lxw_row_t mails = 0;
     lxw_row_t phones = 0;
     for (const std::string* mail : {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3}) {
         if (!mail->empty()) {
-            cells[mails++][2] = Utf8(*mail);
+            cells[mails++][2] = utf8(*mail);
         }
     }
     for (const std::string* phone : {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3}) {
         if (!phone->empty()) {
-            cells[phones++][3] = Utf8(*phone);
+            cells[phones++][3] = utf8(*phone);
         }
     }
     const lxw_row_t rows = std::max<lxw_row_t>({1, mails, phones});
@@ -112,7 +112,7 @@ lxw_row_t WriteBlock(lxw_worksheet* sheet, const BlockFormats& formats, const co
             if (top[column] < last) {
                 worksheet_merge_range(sheet, top[column], column, last, column,
                                       cells[top[column] - first][column].c_str(),
-                                      formats.At(column, top[column] == first));
+                                      formats.at(column, top[column] == first));
             }
         }
     }
@@ -122,7 +122,7 @@ lxw_row_t WriteBlock(lxw_worksheet* sheet, const BlockFormats& formats, const co
                 continue;
             }
             const std::string& text = cells[row - first][column];
-            lxw_format* format = formats.At(column, row == first);
+            lxw_format* format = formats.at(column, row == first);
             if (text.empty()) {
                 worksheet_write_blank(sheet, row, column, format);
             } else {
@@ -135,19 +135,19 @@ lxw_row_t WriteBlock(lxw_worksheet* sheet, const BlockFormats& formats, const co
 
 } // namespace
 
-void WritePlainReport(const std::vector<contacts::TZapis>& book, const std::string& path,
+void writePlainReport(const std::vector<contacts::TZapis>& book, const std::string& path,
                       const std::string& reportDate) {
     lxw_workbook* workbook = workbook_new(path.c_str());
     if (workbook == nullptr) {
         throw std::runtime_error("cannot create " + path);
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Отчёт");
-    WriteHeader(workbook, sheet, reportDate);
+    writeHeader(workbook, sheet, reportDate);
     const BlockFormats formats(workbook);
     lxw_row_t row = 4;
     for (const contacts::TZapis& zapis : book) {
         if (zapis.Deleted != 1) {
-            row = WriteBlock(sheet, formats, zapis, row) + 1;
+            row = writeBlock(sheet, formats, zapis, row) + 1;
         }
     }
     worksheet_set_paper(sheet, 9);

@@ -12,7 +12,7 @@
 #include "FakeMessageService.h"
 #include "ProgramFolder.h"
 #include "RecordStore.h"
-#include "RecordingSpreadsheet.h"
+#include "RecordingReportWriter.h"
 #include "Reports.h"
 
 #include <QProgressBar>
@@ -69,17 +69,17 @@ void LoadAndAdd(const std::string& folder) {
     file.Close();
 }
 
-void Reports(const std::string& folder, std::int32_t selected) {
+void writeReports(const std::string& folder, std::int32_t selected) {
     // Inside a window that is never shown, as in the program while no report runs: showing it costs nothing.
     static QWidget* window = new QWidget;
     static QProgressBar* progress = new QProgressBar(window);
     platform::FakeMessageService messages;
     const platform::FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
     const reports::ReportContext context{folder, &messages, progress, &clock, true, selected};
-    reports::RecordingSpreadsheetFactory all;
-    reports::ReportAll(context, all);
-    reports::RecordingSpreadsheetFactory one;
-    reports::ReportSelected(context, one);
+    reports::RecordingReportWriter all;
+    reports::writeAllContactsReport(context, all);
+    reports::RecordingReportWriter one;
+    reports::writeSelectedContactReport(context, one);
 }
 
 } // namespace
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::WriteFile(contacts::BasePath(folder), data, size);
     static QTextEdit area;
     tracker::ScanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
-    Reports(folder, selected);
+    writeReports(folder, selected);
     LoadAndAdd(folder);
     return 0;
 }

@@ -16,7 +16,7 @@
 #include "TFormSetting.h"
 #include "TextRules.h"
 #include "WindowFont.h"
-#include "XlsxSpreadsheet.h"
+#include "XlsxReportWriter.h"
 
 #include <QApplication>
 
@@ -88,11 +88,11 @@ int main(int argc, char* argv[]) {
         return formNew.get();
     });
 
-    reports::XlsxSpreadsheetFactory spreadsheets(*services.launcher);
+    reports::XlsxReportWriter reportWriter(*services.launcher);
     auto print = [&] {
         const reports::ReportContext context{folder,          services.messages.get(), formGl.ProgressBar(),
                                              services.clock.get(), formGl.HasSelection(), formGl.SelectedSlot()};
-        reports::RzBitBtnPrintClick(context, spreadsheets, *services.spreadsheetApp);
+        reports::runReportCommand(context, reportWriter, *services.spreadsheetApp);
     };
     auto showSettings = [&] {
         if (!formSetting) {

@@ -10,16 +10,10 @@ namespace {
 // The longest column name (of any 32-bit number) and the longest 32-bit row number, sign included.
 constexpr std::size_t kLettersChars = 8;
 constexpr std::size_t kCellNameChars = kLettersChars + 12;
-constexpr std::int32_t kMaxColumnLetters = 3;
-constexpr std::int32_t kMaxRowDigits = 7;
 
-bool InBounds(std::int32_t row, std::int32_t column) {
-    return row >= 1 && row <= kMaxRow && column >= 1 && column <= kMaxColumn;
-}
-
-// Every report range passes through these, so they fill a plain buffer rather than joining strings;
-// each returns the position after what it wrote.
-char* AppendLetters(char* out, std::int32_t column) {
+// Names are made for every recorded call and refusal, so these fill a plain buffer rather than joining
+// strings; each returns the position after what it wrote.
+char* appendLetters(char* out, std::int32_t column) {
     std::array<char, kLettersChars> letters{};
     std::size_t count = 0;
     for (std::int32_t rest = column; rest > 0; rest = (rest - 1) / 26) {
@@ -28,121 +22,31 @@ char* AppendLetters(char* out, std::int32_t column) {
     return std::reverse_copy(letters.begin(), letters.begin() + static_cast<std::ptrdiff_t>(count), out);
 }
 
-char* AppendCellName(char* out, std::int32_t column, std::int32_t row) {
-    out = AppendLetters(out, column);
+char* appendCellName(char* out, std::int32_t column, std::int32_t row) {
+    out = appendLetters(out, column);
     return std::to_chars(out, out + (kCellNameChars - kLettersChars), row).ptr;
-}
-
-// Reads the address one character at a time, as the pattern ^[A-Z]{1,3}[1-9][0-9]{0,6}(:...)?$ would on
-// the upper-cased address: the same addresses pass, including one final line feed, which such a pattern
-// lets through before its end. Latin small letters count as capitals, so plain ASCII needs no copy.
-class AddressReader {
-public:
-    explicit AddressReader(QStringView text) : text_(text) {}
-
-    std::optional<std::pair<std::int32_t, std::int32_t>> Cell() {
-        const std::int32_t column = Letters();
-        const std::int32_t row = column == 0 ? 0 : Digits();
-        if (row == 0) {
-            return std::nullopt;
-        }
-        return std::make_pair(row, column);
-    }
-    bool Take(char16_t expected) {
-        if (at_ < text_.size() && text_[at_] == expected) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-    bool AtEnd() const { return at_ == text_.size() || (at_ + 1 == text_.size() && text_[at_] == u'\n'); }
-
-private:
-    // 1 for A or a up to 26 for Z or z; 0 for anything else.
-    static std::int32_t LetterNumber(QChar c) {
-        if (c >= u'A' && c <= u'Z') {
-            return c.unicode() - u'A' + 1;
-        }
-        return c >= u'a' && c <= u'z' ? c.unicode() - u'a' + 1 : 0;
-    }
-    // The column number, or 0 when there are no letters or too many.
-    std::int32_t Letters() {
-        std::int32_t column = 0;
-        std::int32_t count = 0;
-        for (; at_ < text_.size() && LetterNumber(text_[at_]) > 0; ++at_, ++count) {
-            column = column * 26 + LetterNumber(text_[at_]);
-        }
-        return count >= 1 && count <= kMaxColumnLetters ? column : 0;
-    }
-    // The row number, or 0 when it is missing, starts with zero or has too many digits.
-    std::int32_t Digits() {
-        if (at_ >= text_.size() || text_[at_] == u'0') {
-            return 0;
-        }
-        std::int32_t row = 0;
-        std::int32_t count = 0;
-        for (; at_ < text_.size() && text_[at_] >= u'0' && text_[at_] <= u'9'; ++at_, ++count) {
-            if (count < kMaxRowDigits) {
-                row = row * 10 + (text_[at_].unicode() - u'0');
-            }
-        }
-        return count >= 1 && count <= kMaxRowDigits ? row : 0;
-    }
-
-    QStringView text_;
-    qsizetype at_ = 0;
-};
-
-// Under the full Unicode mapping a few other letters (the dotless ı, ligatures) become Latin capitals.
-bool IsAscii(const QString& address) {
-    return std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-std::optional<CellRect> ReadRange(QStringView address) {
-    AddressReader reader(address);
-    const auto first = reader.Cell();
-    if (!first) {
-        return std::nullopt;
-    }
-    auto second = first;
-    if (reader.Take(u':')) {
-        second = reader.Cell();
-    }
-    if (!second || !reader.AtEnd()) {
-        return std::nullopt;
-    }
-    const auto [row1, column1] = *first;
-    const auto [row2, column2] = *second;
-    if (!InBounds(row1, column1) || !InBounds(row2, column2)) {
-        return std::nullopt;
-    }
-    return CellRect{std::min(row1, row2), std::min(column1, column2), std::max(row1, row2), std::max(column1, column2)};
 }
 
 } // namespace
 
-QString ColumnLetters(std::int32_t column) {
+QString columnLetters(std::int32_t column) {
     std::array<char, kLettersChars> name{};
-    const char* end = AppendLetters(name.data(), column);
+    const char* end = appendLetters(name.data(), column);
     return QString::fromLatin1(name.data(), end - name.data());
 }
 
-QString CellName(std::int32_t column, std::int32_t row) {
+QString cellName(std::int32_t column, std::int32_t row) {
     std::array<char, kCellNameChars> name{};
-    const char* end = AppendCellName(name.data(), column, row);
+    const char* end = appendCellName(name.data(), column, row);
     return QString::fromLatin1(name.data(), end - name.data());
 }
 
-QString RangeName(std::int32_t firstColumn, std::int32_t firstRow, std::int32_t lastColumn, std::int32_t lastRow) {
+QString rangeName(std::int32_t firstColumn, std::int32_t firstRow, std::int32_t lastColumn, std::int32_t lastRow) {
     std::array<char, 2 * kCellNameChars + 1> name{};
-    char* end = AppendCellName(name.data(), firstColumn, firstRow);
+    char* end = appendCellName(name.data(), firstColumn, firstRow);
     *end++ = ':';
-    end = AppendCellName(end, lastColumn, lastRow);
+    end = appendCellName(end, lastColumn, lastRow);
     return QString::fromLatin1(name.data(), end - name.data());
-}
-
-std::optional<CellRect> ParseRange(const QString& address) {
-    return IsAscii(address) ? ReadRange(address) : ReadRange(address.toUpper());
 }
 
 } // namespace reports

@@ -1,24 +1,18 @@
 #pragma once
 
-#include "CellRect.h"
-
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 namespace reports {
 
 // A1 notation: the column letters (1 is A, 27 is AA) followed by the row number.
-QString ColumnLetters(std::int32_t column);
-QString CellName(std::int32_t column, std::int32_t row);
+QString columnLetters(std::int32_t column);
+QString cellName(std::int32_t column, std::int32_t row);
 // Two cells joined by a colon, such as A7:A9.
-QString RangeName(std::int32_t firstColumn, std::int32_t firstRow, std::int32_t lastColumn, std::int32_t lastRow);
+QString rangeName(std::int32_t firstColumn, std::int32_t firstRow, std::int32_t lastColumn, std::int32_t lastRow);
 
 inline constexpr std::int32_t kMaxRow = 1048576;
 inline constexpr std::int32_t kMaxColumn = 16384;
-
-// "B7" or "A7:C9" (either corner first) within the sheet's bounds; anything else gives nothing.
-std::optional<CellRect> ParseRange(const QString& address);
 
 } // namespace reports

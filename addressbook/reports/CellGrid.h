@@ -18,17 +18,17 @@ public:
         Cell cell;
     };
 
-    Cell* Find(std::int32_t row, std::int32_t column);
-    const Cell* Find(std::int32_t row, std::int32_t column) const;
+    Cell* find(std::int32_t row, std::int32_t column);
+    const Cell* find(std::int32_t row, std::int32_t column) const;
     // `column` must not be in the row yet.
-    Cell& Add(std::int32_t row, std::int32_t column, Cell cell);
+    Cell& add(std::int32_t row, std::int32_t column, Cell cell);
 
-    // Nothing for a row past RowCount().
-    std::span<Entry> CellsOfRow(std::int32_t row);
-    std::span<const Entry> CellsOfRow(std::int32_t row) const;
+    // Nothing for a row past rowCount().
+    std::span<Entry> cellsOfRow(std::int32_t row);
+    std::span<const Entry> cellsOfRow(std::int32_t row) const;
     // Every row that holds a cell is at most this.
-    std::int32_t RowCount() const { return static_cast<std::int32_t>(rows_.size()); }
-    std::size_t CellCount() const { return cellCount_; }
+    std::int32_t rowCount() const { return static_cast<std::int32_t>(rows_.size()); }
+    std::size_t cellCount() const { return cellCount_; }
 
 private:
     std::vector<std::vector<Entry>> rows_; // row 1 first

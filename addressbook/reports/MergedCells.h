@@ -15,10 +15,10 @@ namespace reports {
 class MergedCells {
 public:
     // The number the range was added under, or nothing for a cell outside every merged range.
-    std::optional<std::size_t> At(std::int32_t row, std::int32_t column) const;
-    bool AnyIn(const CellRect& rect) const;
+    std::optional<std::size_t> at(std::int32_t row, std::int32_t column) const;
+    bool anyIn(const CellRect& rect) const;
     // `rect` must not overlap a range added before.
-    void Add(const CellRect& rect, std::size_t number);
+    void add(const CellRect& rect, std::size_t number);
 
 private:
     struct Span {
@@ -27,7 +27,7 @@ private:
         std::size_t number;
     };
     // The first span of `row` ending at or after `column`.
-    std::vector<Span>::const_iterator FirstReaching(std::int32_t row, std::int32_t column) const;
+    std::vector<Span>::const_iterator firstReaching(std::int32_t row, std::int32_t column) const;
 
     std::vector<std::vector<Span>> rows_; // row 1 first
 };

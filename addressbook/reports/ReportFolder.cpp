@@ -1,6 +1,6 @@
 #include "ReportFolder.h"
 
-#include "Automation.h"
+#include "ReportWriter.h"
 
 #include <QFile>
 
@@ -22,7 +22,7 @@ constexpr qsizetype kRandomLength = 6; // the XXXXXX of the name
 // A report is read, printed or saved elsewhere within this time after its folder was last touched.
 constexpr std::chrono::seconds kUntouchedFor = std::chrono::hours(1);
 
-bool IsOurFolderName(const QString& name) {
+bool isOurFolderName(const QString& name) {
     if (name.size() != kFolderPrefix.size() + kRandomLength || !name.startsWith(kFolderPrefix)) {
         return false;
     }
@@ -32,7 +32,7 @@ bool IsOurFolderName(const QString& name) {
 }
 
 // True when the open folder holds nothing, or nothing but the report.
-bool HoldsOnlyTheReport(int folderFd) {
+bool holdsOnlyTheReport(int folderFd) {
     const int listFd = dup(folderFd);
     DIR* listing = listFd >= 0 ? fdopendir(listFd) : nullptr;
     if (listing == nullptr) {
@@ -52,22 +52,22 @@ bool HoldsOnlyTheReport(int folderFd) {
     return onlyReport;
 }
 
-bool IsLeftOver(int folderFd) {
+bool isLeftOver(int folderFd) {
     struct stat info {};
     if (fstat(folderFd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
         return false;
     }
     const std::time_t untouchedSince = std::time(nullptr) - static_cast<std::time_t>(kUntouchedFor.count());
-    return info.st_mtime < untouchedSince && HoldsOnlyTheReport(folderFd);
+    return info.st_mtime < untouchedSince && holdsOnlyTheReport(folderFd);
 }
 
 // Opened without following a link; the folder goes only if it is empty once the report is gone.
-void RemoveIfLeftOver(const QByteArray& path) {
+void removeIfLeftOver(const QByteArray& path) {
     const int folderFd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd < 0) {
         return;
     }
-    const bool leftOver = IsLeftOver(folderFd);
+    const bool leftOver = isLeftOver(folderFd);
     if (leftOver) {
         unlinkat(folderFd, QFile::encodeName(kReportFileName).constData(), 0);
     }
@@ -79,12 +79,12 @@ void RemoveIfLeftOver(const QByteArray& path) {
 
 } // namespace
 
-QString TemporaryRoot() {
+QString temporaryRoot() {
     const QString variable = qEnvironmentVariable("TMPDIR");
     return variable.isEmpty() ? QStringLiteral("/tmp") : variable;
 }
 
-QString MakeReportFolder(const QString& root) {
+QString makeReportFolder(const QString& root) {
     QByteArray path = QFile::encodeName(root + QLatin1Char('/') + kFolderPrefix + QStringLiteral("XXXXXX"));
     if (mkdtemp(path.data()) == nullptr) { // made with mode 0700
         throw ReportNotWritten(errno);
@@ -92,15 +92,15 @@ QString MakeReportFolder(const QString& root) {
     return QFile::decodeName(path);
 }
 
-void RemoveOldReportFolders(const QString& root) {
+void removeOldReportFolders(const QString& root) {
     DIR* listing = opendir(QFile::encodeName(root).constData());
     if (listing == nullptr) {
         return;
     }
     while (const dirent* entry = readdir(listing)) {
         const QString name = QFile::decodeName(entry->d_name);
-        if (IsOurFolderName(name)) {
-            RemoveIfLeftOver(QFile::encodeName(root + QLatin1Char('/') + name));
+        if (isOurFolderName(name)) {
+            removeIfLeftOver(QFile::encodeName(root + QLatin1Char('/') + name));
         }
     }
     closedir(listing);

@@ -1,7 +1,5 @@
 #include "ReportLayout.h"
 
-#include "CellAddress.h"
-
 #include <Cp1251.h>
 #include <DateNumber.h>
 #include <TZapis.h>
@@ -14,11 +12,6 @@
 namespace reports {
 namespace {
 
-constexpr std::int32_t kWorksheetTemplate = -4167; // xlWBATWorksheet: a workbook of one worksheet
-constexpr std::int32_t kAlignLeft = 2;
-constexpr std::int32_t kAlignCentre = 3;
-constexpr std::int32_t kAlignMiddle = 2;
-constexpr std::int32_t kLineContinuous = 1;
 constexpr std::int32_t kColumnA = 1;
 constexpr std::int32_t kColumnB = 2;
 constexpr std::int32_t kColumnC = 3;
@@ -32,157 +25,138 @@ const std::array<QString, 5> kColumnHeads = {QStringLiteral("ФИО"), QStringLi
                                              QStringLiteral("Е-Mail"), QStringLiteral("Телефон"),
                                              QStringLiteral("Почтовый адрес")};
 
-QString Text(const std::string& bytes) {
+QString text(const std::string& bytes) {
     return QString::fromStdU16String(contacts::FromCp1251(bytes));
 }
 
-std::unique_ptr<Automation> Range(Automation& sheet, const QString& address) {
-    return sheet.Get(QStringLiteral("Range"), {address});
+// Rows first, as CellRect takes them, from columns A..E in the order the sheet names them.
+CellRect columns(std::int32_t firstColumn, std::int32_t firstRow, std::int32_t lastColumn, std::int32_t lastRow) {
+    return CellRect{firstRow, firstColumn, lastRow, lastColumn};
 }
 
-void SetColumnWidths(Automation& excel) {
-    auto columns = excel.Get(QStringLiteral("Workbooks"), {1})
-                       ->Get(QStringLiteral("WorkSheets"), {kSheetName})
-                       ->Function(QStringLiteral("Columns"));
+void setColumnWidths(ReportWriter& writer) {
     for (std::int32_t column = kColumnA; column <= kColumnE; ++column) {
-        columns->Get(QStringLiteral("Columns"), {column})
-            ->Set(QStringLiteral("ColumnWidth"), kColumnWidths[static_cast<std::size_t>(column - 1)]);
+        writer.setColumnWidth(column, kColumnWidths[static_cast<std::size_t>(column - 1)]);
     }
 }
 
-void FormatHeader(Automation& sheet) {
-    Range(sheet, "A1:E1")->Procedure(QStringLiteral("Merge"));
-    Range(sheet, "A2:E2")->Procedure(QStringLiteral("Merge"));
-    Range(sheet, "A1:E4")->Function(QStringLiteral("Font"))->Set(QStringLiteral("Bold"), Bool(true));
-    Range(sheet, "A1:E2")->Function(QStringLiteral("Font"))->Set(QStringLiteral("Size"), 14);
-    Range(sheet, "A4:E4")->Function(QStringLiteral("Font"))->Set(QStringLiteral("Size"), 12);
-    sheet.Get(QStringLiteral("Rows"), {kHeadRow})->Set(QStringLiteral("RowHeight"), 40);
-    Range(sheet, "A1:E4")->Set(QStringLiteral("HorizontalAlignment"), kAlignCentre);
-    Range(sheet, "A1:E4")->Set(QStringLiteral("VerticalAlignment"), kAlignMiddle);
+void formatHeader(ReportWriter& writer) {
+    writer.merge(columns(kColumnA, 1, kColumnE, 1));
+    writer.merge(columns(kColumnA, 2, kColumnE, 2));
+    writer.setBold(columns(kColumnA, 1, kColumnE, kHeadRow));
+    writer.setFontSize(columns(kColumnA, 1, kColumnE, 2), 14);
+    writer.setFontSize(columns(kColumnA, kHeadRow, kColumnE, kHeadRow), 12);
+    writer.setRowHeight(kHeadRow, 40);
+    writer.setHorizontalAlignment(columns(kColumnA, 1, kColumnE, kHeadRow), HorizontalAlign::Centre);
+    writer.setVerticalAlignment(columns(kColumnA, 1, kColumnE, kHeadRow), VerticalAlign::Centre);
 }
 
-void WriteHeaderValues(Automation& sheet, const QString& secondLine) {
-    sheet.Put(QStringLiteral("Cells"), {1, kColumnA}, kSheetName);
-    sheet.Put(QStringLiteral("Cells"), {2, kColumnA}, secondLine);
+void writeHeaderValues(ReportWriter& writer, const QString& secondLine) {
+    writer.setCellText(1, kColumnA, kSheetName);
+    writer.setCellText(2, kColumnA, secondLine);
     for (std::int32_t column = kColumnA; column <= kColumnE; ++column) {
-        sheet.Put(QStringLiteral("Cells"), {kHeadRow, column}, kColumnHeads[static_cast<std::size_t>(column - 1)]);
+        writer.setCellText(kHeadRow, column, kColumnHeads[static_cast<std::size_t>(column - 1)]);
     }
 }
 
 // Writes the non-empty fields one per row from `firstRow` down, without gaps; returns how many there were.
-std::int32_t WriteFilled(Automation& sheet, std::int32_t firstRow, std::int32_t column,
+std::int32_t writeFilled(ReportWriter& writer, std::int32_t firstRow, std::int32_t column,
                          const std::array<const std::string*, 3>& fields) {
     std::int32_t filled = 0;
     for (const std::string* field : fields) {
         if (!field->empty()) {
-            sheet.Put(QStringLiteral("Cells"), {firstRow + filled, column}, Text(*field));
+            writer.setCellText(firstRow + filled, column, text(*field));
             ++filled;
         }
     }
     return filled;
 }
 
-void SetTextFormat(Automation& sheet, std::int32_t row, std::int32_t column) {
-    sheet.Get(QStringLiteral("Cells"), {row, column})->Set(QStringLiteral("NumberFormat"), QStringLiteral("@"));
-}
-
-void Merge(Automation& sheet, std::int32_t column, std::int32_t firstRow, std::int32_t lastRow) {
-    Range(sheet, RangeName(column, firstRow, column, lastRow))->Procedure(QStringLiteral("Merge"));
+void mergeColumn(ReportWriter& writer, std::int32_t column, std::int32_t firstRow, std::int32_t lastRow) {
+    writer.merge(columns(column, firstRow, column, lastRow));
 }
 
 // Each merged range starts at its column's last value, so no merge ever covers two values.
-void MergeBlock(Automation& sheet, std::int32_t s, std::int32_t l, std::int32_t mails, std::int32_t phones) {
-    Merge(sheet, kColumnA, s, l);
-    Merge(sheet, kColumnB, s, l);
-    Merge(sheet, kColumnE, s, l);
-    Merge(sheet, kColumnD, s + std::max(phones, 1) - 1, l);
-    Merge(sheet, kColumnC, s + std::max(mails, 1) - 1, l);
+void mergeBlock(ReportWriter& writer, std::int32_t s, std::int32_t l, std::int32_t mails, std::int32_t phones) {
+    mergeColumn(writer, kColumnA, s, l);
+    mergeColumn(writer, kColumnB, s, l);
+    mergeColumn(writer, kColumnE, s, l);
+    mergeColumn(writer, kColumnD, s + std::max(phones, 1) - 1, l);
+    mergeColumn(writer, kColumnC, s + std::max(mails, 1) - 1, l);
 }
 
-void FormatBlock(Automation& sheet, std::int32_t s, std::int32_t l) {
-    Range(sheet, RangeName(kColumnA, s, kColumnA, l))->Set(QStringLiteral("HorizontalAlignment"), kAlignLeft);
-    Range(sheet, RangeName(kColumnA, s, kColumnA, l))->Set(QStringLiteral("WrapText"), Bool(true));
-    Range(sheet, RangeName(kColumnA, s, kColumnE, l))->Set(QStringLiteral("VerticalAlignment"), kAlignMiddle);
-    Range(sheet, RangeName(kColumnB, s, kColumnE, l))->Set(QStringLiteral("HorizontalAlignment"), kAlignCentre);
-    Range(sheet, RangeName(kColumnE, s, kColumnE, l))->Set(QStringLiteral("WrapText"), Bool(true));
-}
-
-void SetPage(Automation& sheet, const QString& member, const Value& value) {
-    sheet.Function(QStringLiteral("PageSetup"))->Set(member, value);
+void formatBlock(ReportWriter& writer, std::int32_t s, std::int32_t l) {
+    writer.setHorizontalAlignment(columns(kColumnA, s, kColumnA, l), HorizontalAlign::Left);
+    writer.setWrapText(columns(kColumnA, s, kColumnA, l));
+    writer.setVerticalAlignment(columns(kColumnA, s, kColumnE, l), VerticalAlign::Centre);
+    writer.setHorizontalAlignment(columns(kColumnB, s, kColumnE, l), HorizontalAlign::Centre);
+    writer.setWrapText(columns(kColumnE, s, kColumnE, l));
 }
 
 } // namespace
 
-ReportSheet WriteReportHeader(SpreadsheetFactory& factory, const QString& secondLine) {
-    ReportSheet report;
-    report.excel = factory.CreateApplication(QStringLiteral("Excel.Application"));
-    Automation& excel = *report.excel;
-    excel.Function(QStringLiteral("Workbooks"))->Function(QStringLiteral("Add"), {kWorksheetTemplate});
-    excel.Get(QStringLiteral("Workbooks"), {1})
-        ->Get(QStringLiteral("WorkSheets"), {1})
-        ->Set(QStringLiteral("Name"), kSheetName);
-    SetColumnWidths(excel);
-    report.sheet = excel.Get(QStringLiteral("Workbooks"), {1})->Get(QStringLiteral("WorkSheets"), {kSheetName});
-    FormatHeader(*report.sheet);
-    WriteHeaderValues(*report.sheet, secondLine);
-    return report;
+void writeReportHeader(ReportWriter& writer, const QString& secondLine) {
+    writer.startWorkbook(kSheetName);
+    setColumnWidths(writer);
+    formatHeader(writer);
+    writeHeaderValues(writer, secondLine);
 }
 
-std::int32_t WriteZapisBlock(Automation& sheet, const contacts::TZapis& zapis, std::int32_t firstRow,
-                             const BlockOptions& options) {
+std::int32_t writeContactBlock(ReportWriter& writer, const contacts::TZapis& zapis, std::int32_t firstRow,
+                               const BlockOptions& options) {
     const std::int32_t s = firstRow;
-    sheet.Get(QStringLiteral("Rows"), {s})->Function(QStringLiteral("Font"))->Set(QStringLiteral("Size"), 10);
-    sheet.Put(QStringLiteral("Cells"), {s, kColumnA}, Text(zapis.FIO));
-    sheet.Put(QStringLiteral("Cells"), {s, kColumnB}, ShortDateOfNumber(zapis.DataRojd));
-    const std::int32_t mails = WriteFilled(sheet, s, kColumnC, {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3});
+    writer.setRowFontSize(s, 10);
+    writer.setCellText(s, kColumnA, text(zapis.FIO));
+    writer.setCellText(s, kColumnB, shortDateOfNumber(zapis.DataRojd));
+    const std::int32_t mails = writeFilled(writer, s, kColumnC, {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3});
     if (options.textFormatFirstPhoneAndAddress) {
-        SetTextFormat(sheet, s, kColumnD);
+        writer.setNumberFormat(s, kColumnD, QStringLiteral("@"));
     }
-    const std::int32_t phones = WriteFilled(sheet, s, kColumnD, {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3});
+    const std::int32_t phones = writeFilled(writer, s, kColumnD, {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3});
     if (options.textFormatFirstPhoneAndAddress) {
-        SetTextFormat(sheet, s, kColumnE);
+        writer.setNumberFormat(s, kColumnE, QStringLiteral("@"));
     }
-    sheet.Put(QStringLiteral("Cells"), {s, kColumnE}, Text(zapis.Adr));
+    writer.setCellText(s, kColumnE, text(zapis.Adr));
     if (options.afterValues) {
         options.afterValues();
     }
     const std::int32_t l = s + std::max({mails, phones, 1}) - 1;
     if (l > s) {
-        MergeBlock(sheet, s, l, mails, phones);
+        mergeBlock(writer, s, l, mails, phones);
     }
-    FormatBlock(sheet, s, l);
+    formatBlock(writer, s, l);
     if (options.drawFrame) {
-        DrawFrame(sheet, l);
+        drawFrame(writer, l);
     }
     return l;
 }
 
-void DrawFrame(Automation& sheet, std::int32_t lastRow) {
-    Range(sheet, RangeName(kColumnA, kHeadRow, kColumnE, lastRow))
-        ->Function(QStringLiteral("Borders"))
-        ->Set(QStringLiteral("LineStyle"), kLineContinuous);
+void drawFrame(ReportWriter& writer, std::int32_t lastRow) {
+    writer.drawBorders(columns(kColumnA, kHeadRow, kColumnE, lastRow));
 }
 
-void ApplyPageSetup(Automation& sheet, std::int32_t pagesTall) {
-    SetPage(sheet, QStringLiteral("Zoom"), Bool(false));
-    SetPage(sheet, QStringLiteral("LeftMargin"), 1);
-    SetPage(sheet, QStringLiteral("RightMargin"), 1);
-    SetPage(sheet, QStringLiteral("TopMargin"), 1);
-    SetPage(sheet, QStringLiteral("BottomMargin"), 1);
-    SetPage(sheet, QStringLiteral("FitToPagesWide"), 1);
-    SetPage(sheet, QStringLiteral("FitToPagesTall"), pagesTall);
+void applyPageSetup(ReportWriter& writer, std::int32_t pagesTall) {
+    PageSetup page;
+    page.fitToPages = true;
+    page.leftMargin = 1;
+    page.rightMargin = 1;
+    page.topMargin = 1;
+    page.bottomMargin = 1;
+    page.pagesWide = 1;
+    page.pagesTall = pagesTall;
+    writer.setPageSetup(page);
 }
 
-QString ShortDate(const QDate& date) {
+QString shortDate(const QDate& date) {
     return QLocale().toString(date, QLocale::ShortFormat);
 }
 
-QString ShortDateOfNumber(double dateNumber) {
+QString shortDateOfNumber(double dateNumber) {
     const auto civil = contacts::CivilFromDateNumber(dateNumber);
     if (!civil) {
         return {};
     }
-    return ShortDate(QDate(civil->year, civil->month, civil->day));
+    return shortDate(QDate(civil->year, civil->month, civil->day));
 }
 
 } // namespace reports

@@ -10,15 +10,15 @@
 
 namespace reports {
 
-void ShowProgress(QProgressBar* bar) {
+void showProgress(QProgressBar* bar) {
     bar->show();
 }
 
-void HideProgress(QProgressBar* bar) {
+void hideProgress(QProgressBar* bar) {
     bar->hide();
 }
 
-void SetProgress(QProgressBar* bar, std::int32_t percent) {
+void setProgress(QProgressBar* bar, std::int32_t percent) {
     if (bar->value() == percent) {
         return;
     }
@@ -26,13 +26,12 @@ void SetProgress(QProgressBar* bar, std::int32_t percent) {
     bar->repaint();
 }
 
-void AbandonReport(Automation& excel, QProgressBar* bar) {
-    excel.Set(QStringLiteral("DisplayAlerts"), Bool(false));
-    excel.Procedure(QStringLiteral("Quit"));
-    HideProgress(bar);
+void abandonReport(ReportWriter& writer, QProgressBar* bar) {
+    writer.quit();
+    hideProgress(bar);
 }
 
-void RunDataPhase(const std::string& programFolder, Automation& excel, QProgressBar* bar,
+void runDataPhase(const std::string& programFolder, ReportWriter& writer, QProgressBar* bar,
                   const std::function<void(contacts::ContactFile&)>& body) {
     std::optional<contacts::ContactFile> file;
     std::exception_ptr notWritten;
@@ -42,9 +41,9 @@ void RunDataPhase(const std::string& programFolder, Automation& excel, QProgress
     } catch (const ReportNotWritten&) {
         // The report was made and then lost on its way to the user: that one is told.
         notWritten = std::current_exception();
-        AbandonReport(excel, bar);
+        abandonReport(writer, bar);
     } catch (...) {
-        AbandonReport(excel, bar);
+        abandonReport(writer, bar);
     }
     if (file) {
         file->Close();

@@ -9,18 +9,18 @@ namespace reports {
 namespace {
 
 // Calibri 11 needs a 15-point row; other sizes in proportion.
-double LineHeight(double fontSize) {
+double lineHeight(double fontSize) {
     return fontSize * kStandardRowHeight / kStandardFontSize;
 }
 
-double ColumnWidth(const SheetModel& sheet, std::int32_t column) {
+double columnWidth(const SheetModel& sheet, std::int32_t column) {
     const auto width = sheet.columnWidths.find(column);
     return width == sheet.columnWidths.end() ? kStandardColumnWidth : width->second;
 }
 
 // The cell's own rectangle: its merged range, or the cell alone; nothing for a cell a merged range hides.
-std::optional<CellRect> AreaOf(const SheetModel& sheet, std::int32_t row, std::int32_t column) {
-    const CellRect* merged = sheet.MergeAt(row, column);
+std::optional<CellRect> areaOf(const SheetModel& sheet, std::int32_t row, std::int32_t column) {
+    const CellRect* merged = sheet.mergeAt(row, column);
     if (merged == nullptr) {
         return CellRect{row, column, row, column};
     }
@@ -30,17 +30,17 @@ std::optional<CellRect> AreaOf(const SheetModel& sheet, std::int32_t row, std::i
     return *merged;
 }
 
-double AreaWidth(const SheetModel& sheet, const CellRect& area) {
+double areaWidth(const SheetModel& sheet, const CellRect& area) {
     double width = 0;
     for (std::int32_t column = area.firstColumn; column <= area.lastColumn; ++column) {
-        width += ColumnWidth(sheet, column);
+        width += columnWidth(sheet, column);
     }
     return width;
 }
 
-// The lengths of the text's paragraphs as CellText would split it: at "\r\n", '\r' and '\n'.
+// The lengths of the text's paragraphs as cellText would split it: at "\r\n", '\r' and '\n'.
 // Counted in place, as every wrapped cell is measured and most hold a single line.
-template <typename Visit> void ForEachParagraphLength(const QString& text, Visit visit) {
+template <typename Visit> void forEachParagraphLength(const QString& text, Visit visit) {
     qsizetype length = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
         const QChar c = text[at];
@@ -59,19 +59,19 @@ template <typename Visit> void ForEachParagraphLength(const QString& text, Visit
 
 // Lines the text takes: without wrapping a single one; with it, each paragraph wraps at the width,
 // with a tenth kept free for word breaks and letters wider than the standard digit.
-std::int32_t LineCount(const QString& text, const CellStyle& style, double widthInChars) {
+std::int32_t lineCount(const QString& text, const CellStyle& style, double widthInChars) {
     if (!style.wrapText) {
         return 1;
     }
     const double charsPerLine = std::max(1.0, widthInChars * 0.9 * kStandardFontSize / style.fontSize);
     std::int32_t lines = 0;
-    ForEachParagraphLength(text, [&](qsizetype length) {
+    forEachParagraphLength(text, [&](qsizetype length) {
         lines += std::max<std::int32_t>(1, static_cast<std::int32_t>(std::ceil(length / charsPerLine)));
     });
     return lines;
 }
 
-double HeightOf(const std::map<std::int32_t, double>& heights, const CellRect& area) {
+double heightOf(const std::map<std::int32_t, double>& heights, const CellRect& area) {
     double total = 0;
     for (std::int32_t row = area.firstRow; row <= area.lastRow; ++row) {
         const auto height = heights.find(row);
@@ -81,9 +81,9 @@ double HeightOf(const std::map<std::int32_t, double>& heights, const CellRect& a
 }
 
 // A merged range over several rows that needs more room spreads the rest over its rows without a set height.
-void GrowMergedRows(const SheetModel& sheet, const CellRect& area, double needed,
+void growMergedRows(const SheetModel& sheet, const CellRect& area, double needed,
                     std::map<std::int32_t, double>& heights) {
-    const double missing = needed - HeightOf(heights, area);
+    const double missing = needed - heightOf(heights, area);
     std::vector<std::int32_t> free;
     for (std::int32_t row = area.firstRow; row <= area.lastRow; ++row) {
         if (!sheet.rowHeights.contains(row)) {
@@ -102,7 +102,7 @@ void GrowMergedRows(const SheetModel& sheet, const CellRect& area, double needed
 
 } // namespace
 
-QString CellText(const QString& value) {
+QString cellText(const QString& value) {
     if (!value.contains(u'\r')) {
         return value; // the usual case, and every written cell passes here
     }
@@ -112,24 +112,24 @@ QString CellText(const QString& value) {
     return text;
 }
 
-std::map<std::int32_t, double> FitRowHeights(const SheetModel& sheet) {
+std::map<std::int32_t, double> fitRowHeights(const SheetModel& sheet) {
     std::map<std::int32_t, double> heights;
     std::vector<std::pair<CellRect, double>> tallMerges;
-    for (std::int32_t row = 1; row <= sheet.cells.RowCount(); ++row) {
+    for (std::int32_t row = 1; row <= sheet.cells.rowCount(); ++row) {
         if (sheet.rowHeights.contains(row)) {
             continue;
         }
-        for (const CellGrid::Entry& entry : sheet.cells.CellsOfRow(row)) {
+        for (const CellGrid::Entry& entry : sheet.cells.cellsOfRow(row)) {
             if (entry.cell.value.isEmpty()) {
                 continue;
             }
-            const std::optional<CellRect> area = AreaOf(sheet, row, entry.column);
+            const std::optional<CellRect> area = areaOf(sheet, row, entry.column);
             if (!area) {
                 continue;
             }
             const CellStyle& style = entry.cell.style;
-            const double lines = LineCount(entry.cell.value, style, AreaWidth(sheet, *area));
-            const double needed = lines * LineHeight(style.fontSize);
+            const double lines = lineCount(entry.cell.value, style, areaWidth(sheet, *area));
+            const double needed = lines * lineHeight(style.fontSize);
             if (area->firstRow != area->lastRow) {
                 tallMerges.emplace_back(*area, needed);
             } else if (needed > kStandardRowHeight) {
@@ -138,7 +138,7 @@ std::map<std::int32_t, double> FitRowHeights(const SheetModel& sheet) {
         }
     }
     for (const auto& [area, needed] : tallMerges) {
-        GrowMergedRows(sheet, area, needed, heights);
+        growMergedRows(sheet, area, needed, heights);
     }
     for (const auto& [row, height] : sheet.rowHeights) {
         heights[row] = height;

@@ -3,6 +3,7 @@
 #include "CellGrid.h"
 #include "CellRect.h"
 #include "MergedCells.h"
+#include "ReportWriter.h"
 #include "SheetCell.h"
 
 #include <QString>
@@ -16,17 +17,6 @@
 
 namespace reports {
 
-struct PageModel {
-    bool fitToPages = false; // Zoom switched off: the fit-to-pages counts scale the print
-    std::int32_t zoom = 100;
-    double leftMargin = 0.7 * 72; // points; the spreadsheet's own defaults
-    double rightMargin = 0.7 * 72;
-    double topMargin = 0.75 * 72;
-    double bottomMargin = 0.75 * 72;
-    std::int32_t pagesWide = 1;
-    std::int32_t pagesTall = 1;
-};
-
 using StyleEdit = std::function<void(CellStyle&)>;
 
 // One worksheet as the calls have built it, written out only when the workbook is shown.
@@ -36,29 +26,29 @@ public:
     explicit SheetModel(QString name) : name(std::move(name)) {}
 
     // Cells that get a style or value take the row's style first, as a row format does.
-    void SetValue(std::int32_t row, std::int32_t column, const QString& value);
-    void StyleRange(const CellRect& rect, const StyleEdit& edit);
-    void StyleRow(std::int32_t row, const StyleEdit& edit);
+    void setValue(std::int32_t row, std::int32_t column, const QString& value);
+    void styleRange(const CellRect& rect, const StyleEdit& edit);
+    void styleRow(std::int32_t row, const StyleEdit& edit);
     // Keeps only the top-left value, as merging does; refuses a range that crosses another merge.
-    void Merge(const CellRect& rect);
+    void merge(const CellRect& rect);
     // The merged range that covers the cell, or null.
-    const CellRect* MergeAt(std::int32_t row, std::int32_t column) const;
+    const CellRect* mergeAt(std::int32_t row, std::int32_t column) const;
     // A frame over a range that holds an earlier frame replaces it, so redrawing a growing table stays cheap.
-    void Frame(const CellRect& rect);
-    bool IsFramed(std::int32_t row, std::int32_t column) const;
+    void frame(const CellRect& rect);
+    bool isFramed(std::int32_t row, std::int32_t column) const;
 
     QString name;
     CellGrid cells;
     std::unordered_map<std::int32_t, CellStyle> rowStyles; // looked up for every new cell, never walked in order
-    std::map<std::int32_t, double> rowHeights;   // set explicitly, in points
-    std::map<std::int32_t, double> columnWidths; // in characters of the standard font
+    std::map<std::int32_t, double> rowHeights;             // set explicitly, in points
+    std::map<std::int32_t, double> columnWidths;           // in characters of the standard font
     std::vector<CellRect> merges;
     std::vector<CellRect> frames;
-    PageModel page;
+    PageSetup page;
 
 private:
-    Cell& At(std::int32_t row, std::int32_t column);
-    void ClearHiddenValues(const CellRect& merged);
+    Cell& at(std::int32_t row, std::int32_t column);
+    void clearHiddenValues(const CellRect& merged);
 
     MergedCells mergedCells_; // numbered by their place in `merges`
 };

@@ -1,6 +1,6 @@
 #include "XlsxFile.h"
 
-#include "Automation.h"
+#include "ReportWriter.h"
 #include "RowHeights.h"
 #include "XlsxFormats.h"
 
@@ -19,9 +19,9 @@ namespace {
 constexpr std::uint8_t kPaperA4 = 9;
 constexpr double kPointsPerInch = 72.0;
 
-void Check(lxw_error error) {
+void check(lxw_error error) {
     if (error != LXW_NO_ERROR) {
-        throw SpreadsheetError(std::string("the report file could not be written: ") + lxw_strerror(error));
+        throw ReportWriterError(std::string("the report file could not be written: ") + lxw_strerror(error));
     }
 }
 
@@ -30,76 +30,76 @@ public:
     SheetWriter(const SheetModel& sheet, lxw_workbook* workbook, lxw_worksheet* worksheet)
         : sheet_(sheet), worksheet_(worksheet), formats_(workbook) {}
 
-    void Write() {
-        WriteColumns();
-        WriteMerges();
-        WriteCells();
-        WriteRowHeights();
-        WritePage();
+    void write() {
+        writeColumns();
+        writeMerges();
+        writeCells();
+        writeRowHeights();
+        writePage();
     }
 
 private:
-    lxw_format* FormatOf(const Cell* cell, std::int32_t row, std::int32_t column) {
-        const bool framed = sheet_.IsFramed(row, column);
-        return cell == nullptr ? formats_.For(CellStyle{}, framed) : formats_.For(cell->style, framed);
+    lxw_format* formatOf(const Cell* cell, std::int32_t row, std::int32_t column) {
+        const bool framed = sheet_.isFramed(row, column);
+        return cell == nullptr ? formats_.formatFor(CellStyle{}, framed) : formats_.formatFor(cell->style, framed);
     }
 
-    static QByteArray TextOf(const Cell* cell) {
-        return cell == nullptr ? QByteArray() : CellText(cell->value).toUtf8();
+    static QByteArray textOf(const Cell* cell) {
+        return cell == nullptr ? QByteArray() : cellText(cell->value).toUtf8();
     }
 
-    bool IsMergeCorner(std::int32_t row, std::int32_t column) const {
-        const CellRect* merged = sheet_.MergeAt(row, column);
+    bool isMergeCorner(std::int32_t row, std::int32_t column) const {
+        const CellRect* merged = sheet_.mergeAt(row, column);
         return merged != nullptr && merged->firstRow == row && merged->firstColumn == column;
     }
 
-    void WriteColumns() {
+    void writeColumns() {
         for (const auto& [column, width] : sheet_.columnWidths) {
             const auto index = static_cast<lxw_col_t>(column - 1);
-            Check(worksheet_set_column(worksheet_, index, index, width, nullptr));
+            check(worksheet_set_column(worksheet_, index, index, width, nullptr));
         }
     }
 
     // The top-left cell carries the value; each other cell then gets its own format back below.
-    void WriteMerges() {
+    void writeMerges() {
         for (const CellRect& merged : sheet_.merges) {
-            const Cell* corner = sheet_.cells.Find(merged.firstRow, merged.firstColumn);
-            Check(worksheet_merge_range(worksheet_, merged.firstRow - 1, static_cast<lxw_col_t>(merged.firstColumn - 1),
+            const Cell* corner = sheet_.cells.find(merged.firstRow, merged.firstColumn);
+            check(worksheet_merge_range(worksheet_, merged.firstRow - 1, static_cast<lxw_col_t>(merged.firstColumn - 1),
                                         merged.lastRow - 1, static_cast<lxw_col_t>(merged.lastColumn - 1),
-                                        TextOf(corner).constData(),
-                                        FormatOf(corner, merged.firstRow, merged.firstColumn)));
+                                        textOf(corner).constData(),
+                                        formatOf(corner, merged.firstRow, merged.firstColumn)));
         }
     }
 
     // Cells with content or style and every framed cell, row by row in column order, each once.
-    void WriteCells() {
-        std::int32_t lastRow = sheet_.cells.RowCount();
+    void writeCells() {
+        std::int32_t lastRow = sheet_.cells.rowCount();
         for (const CellRect& frame : sheet_.frames) {
             lastRow = std::max(lastRow, frame.lastRow);
         }
         for (std::int32_t row = 1; row <= lastRow; ++row) {
-            WriteRow(row);
+            writeRow(row);
         }
     }
 
     // The row's cells come in column order, as the used columns do, so one pass pairs them up.
-    void WriteRow(std::int32_t row) {
-        const std::span<const CellGrid::Entry> cells = sheet_.cells.CellsOfRow(row);
+    void writeRow(std::int32_t row) {
+        const std::span<const CellGrid::Entry> cells = sheet_.cells.cellsOfRow(row);
         auto next = cells.begin();
-        for (const std::int32_t column : UsedColumns(row)) {
+        for (const std::int32_t column : usedColumns(row)) {
             while (next != cells.end() && next->column < column) {
                 ++next;
             }
-            if (!IsMergeCorner(row, column)) {
-                WriteCell(row, column, next != cells.end() && next->column == column ? &next->cell : nullptr);
+            if (!isMergeCorner(row, column)) {
+                writeCell(row, column, next != cells.end() && next->column == column ? &next->cell : nullptr);
             }
         }
     }
 
     // Kept between rows so that a row costs no allocation of its own.
-    const std::vector<std::int32_t>& UsedColumns(std::int32_t row) {
+    const std::vector<std::int32_t>& usedColumns(std::int32_t row) {
         usedColumns_.clear();
-        for (const CellGrid::Entry& entry : sheet_.cells.CellsOfRow(row)) {
+        for (const CellGrid::Entry& entry : sheet_.cells.cellsOfRow(row)) {
             usedColumns_.push_back(entry.column);
         }
         bool framed = false;
@@ -118,26 +118,26 @@ private:
         return usedColumns_;
     }
 
-    void WriteCell(std::int32_t row, std::int32_t column, const Cell* cell) {
+    void writeCell(std::int32_t row, std::int32_t column, const Cell* cell) {
         const auto lxwRow = static_cast<lxw_row_t>(row - 1);
         const auto lxwColumn = static_cast<lxw_col_t>(column - 1);
-        const QByteArray text = TextOf(cell);
-        lxw_format* format = FormatOf(cell, row, column);
+        const QByteArray text = textOf(cell);
+        lxw_format* format = formatOf(cell, row, column);
         if (!text.isEmpty()) {
-            Check(worksheet_write_string(worksheet_, lxwRow, lxwColumn, text.constData(), format));
+            check(worksheet_write_string(worksheet_, lxwRow, lxwColumn, text.constData(), format));
         } else if (format != nullptr) {
-            Check(worksheet_write_blank(worksheet_, lxwRow, lxwColumn, format));
+            check(worksheet_write_blank(worksheet_, lxwRow, lxwColumn, format));
         }
     }
 
-    void WriteRowHeights() {
-        for (const auto& [row, height] : FitRowHeights(sheet_)) {
-            Check(worksheet_set_row(worksheet_, static_cast<lxw_row_t>(row - 1), height, nullptr));
+    void writeRowHeights() {
+        for (const auto& [row, height] : fitRowHeights(sheet_)) {
+            check(worksheet_set_row(worksheet_, static_cast<lxw_row_t>(row - 1), height, nullptr));
         }
     }
 
-    void WritePage() {
-        const PageModel& page = sheet_.page;
+    void writePage() {
+        const PageSetup& page = sheet_.page;
         worksheet_set_paper(worksheet_, kPaperA4);
         worksheet_set_margins(worksheet_, page.leftMargin / kPointsPerInch, page.rightMargin / kPointsPerInch,
                               page.topMargin / kPointsPerInch, page.bottomMargin / kPointsPerInch);
@@ -156,13 +156,13 @@ private:
 };
 
 // The writer's own failures name no cause; the system's last error is the one that stopped it.
-[[noreturn]] void ThrowNotWritten() {
+[[noreturn]] void throwNotWritten() {
     throw ReportNotWritten(errno != 0 ? errno : EIO);
 }
 
 } // namespace
 
-void WriteXlsxFile(const SheetModel& sheet, const QString& path, const QString& workDir) {
+void writeXlsxFile(const SheetModel& sheet, const QString& path, const QString& workDir) {
     const QByteArray fileName = QFile::encodeName(path);
     const QByteArray tempDir = QFile::encodeName(workDir);
     lxw_workbook_options options{};
@@ -170,21 +170,21 @@ void WriteXlsxFile(const SheetModel& sheet, const QString& path, const QString& 
     errno = 0;
     lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);
     if (workbook == nullptr) {
-        ThrowNotWritten();
+        throwNotWritten();
     }
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.toUtf8().constData());
     try {
         if (worksheet == nullptr) {
-            throw SpreadsheetError("the report sheet could not be added");
+            throw ReportWriterError("the report sheet could not be added");
         }
-        SheetWriter(sheet, workbook, worksheet).Write();
+        SheetWriter(sheet, workbook, worksheet).write();
     } catch (...) {
         workbook_close(workbook); // frees the workbook; the half-written file is the caller's to remove
         throw;
     }
     errno = 0;
     if (workbook_close(workbook) != LXW_NO_ERROR) {
-        ThrowNotWritten();
+        throwNotWritten();
     }
 }
 

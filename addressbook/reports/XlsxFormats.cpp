@@ -5,7 +5,7 @@
 namespace reports {
 namespace {
 
-std::uint8_t HorizontalCode(HorizontalAlign align) {
+std::uint8_t horizontalCode(HorizontalAlign align) {
     switch (align) {
     case HorizontalAlign::Left:
         return LXW_ALIGN_LEFT;
@@ -19,7 +19,7 @@ std::uint8_t HorizontalCode(HorizontalAlign align) {
     return LXW_ALIGN_NONE;
 }
 
-std::uint8_t VerticalCode(VerticalAlign align) {
+std::uint8_t verticalCode(VerticalAlign align) {
     switch (align) {
     case VerticalAlign::Top:
         return LXW_ALIGN_VERTICAL_TOP;
@@ -33,7 +33,7 @@ std::uint8_t VerticalCode(VerticalAlign align) {
 
 } // namespace
 
-lxw_format* XlsxFormats::For(const CellStyle& style, bool framed) {
+lxw_format* XlsxFormats::formatFor(const CellStyle& style, bool framed) {
     if (!framed && style == CellStyle{}) {
         return nullptr;
     }
@@ -47,21 +47,21 @@ lxw_format* XlsxFormats::For(const CellStyle& style, bool framed) {
         }
     }
     lastUsed_ = known_.size();
-    known_.push_back({style, framed, Make(style, framed)});
+    known_.push_back({style, framed, make(style, framed)});
     return known_.back().format;
 }
 
-lxw_format* XlsxFormats::Make(const CellStyle& style, bool framed) {
+lxw_format* XlsxFormats::make(const CellStyle& style, bool framed) {
     lxw_format* format = workbook_add_format(workbook_);
     if (style.bold) {
         format_set_bold(format);
     }
     format_set_font_size(format, style.fontSize);
     if (style.horizontal != HorizontalAlign::General) {
-        format_set_align(format, HorizontalCode(style.horizontal));
+        format_set_align(format, horizontalCode(style.horizontal));
     }
     if (style.vertical != VerticalAlign::Bottom) {
-        format_set_align(format, VerticalCode(style.vertical));
+        format_set_align(format, verticalCode(style.vertical));
     }
     if (style.wrapText) {
         format_set_text_wrap(format);

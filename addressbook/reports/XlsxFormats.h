@@ -15,7 +15,7 @@ class XlsxFormats {
 public:
     explicit XlsxFormats(lxw_workbook* workbook) : workbook_(workbook) {}
 
-    lxw_format* For(const CellStyle& style, bool framed);
+    lxw_format* formatFor(const CellStyle& style, bool framed);
 
 private:
     struct Known {
@@ -23,7 +23,7 @@ private:
         bool framed;
         lxw_format* format;
     };
-    lxw_format* Make(const CellStyle& style, bool framed);
+    lxw_format* make(const CellStyle& style, bool framed);
 
     lxw_workbook* workbook_;
     std::vector<Known> known_;

@@ -23,7 +23,7 @@
 
 namespace fixture {
 
-inline std::string Bytes(const QString& text) {
+inline std::string bytes(const QString& text) {
     return contacts::ToCp1251(text.toStdU16String());
 }
 
@@ -42,24 +42,24 @@ struct Person {
 };
 
 // A record whose Deleted byte holds `flag`.
-inline Person Deleted(QString fio, std::uint8_t flag = 1) {
+inline Person deletedPerson(QString fio, std::uint8_t flag = 1) {
     Person person(std::move(fio));
     person.deleted = flag;
     return person;
 }
 
-inline contacts::TZapis Zapis(const Person& person, std::int32_t nomer = 0) {
+inline contacts::TZapis recordOf(const Person& person, std::int32_t nomer = 0) {
     contacts::TZapis zapis;
-    zapis.FIO = Bytes(person.fio);
+    zapis.FIO = bytes(person.fio);
     zapis.DataRojd = contacts::DateNumberFromCivil(person.born);
-    zapis.Adr = Bytes(person.adr);
+    zapis.Adr = bytes(person.adr);
     std::string* mails[] = {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3};
     std::string* tels[] = {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3};
     for (qsizetype i = 0; i < person.mails.size() && i < 3; ++i) {
-        *mails[i] = Bytes(person.mails[i]);
+        *mails[i] = bytes(person.mails[i]);
     }
     for (qsizetype i = 0; i < person.tels.size() && i < 3; ++i) {
-        *tels[i] = Bytes(person.tels[i]);
+        *tels[i] = bytes(person.tels[i]);
     }
     zapis.Deleted = person.deleted;
     zapis.Nomer = person.deleted == 1 ? 0 : nomer;
@@ -67,13 +67,13 @@ inline contacts::TZapis Zapis(const Person& person, std::int32_t nomer = 0) {
 }
 
 // "Base.dat" in `folder` holding the people slot by slot, then `tail` (bytes that make no whole slot).
-inline bool WriteBase(const QString& folder, const std::vector<Person>& people, const QByteArray& tail = {}) {
+inline bool writeBase(const QString& folder, const std::vector<Person>& people, const QByteArray& tail = {}) {
     QFile file(QString::fromStdString(contacts::BasePath(folder.toStdString())));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return false;
     }
     for (std::size_t slot = 0; slot < people.size(); ++slot) {
-        const auto bytes = contacts::EncodeZapis(Zapis(people[slot], static_cast<std::int32_t>(slot)));
+        const auto bytes = contacts::EncodeZapis(recordOf(people[slot], static_cast<std::int32_t>(slot)));
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     }
     file.write(tail);
@@ -90,7 +90,7 @@ struct Window {
 
     Window() { bar->hide(); }
 
-    reports::ReportContext Context(bool hasSelection = true, std::int32_t slot = 0) {
+    reports::ReportContext context(bool hasSelection = true, std::int32_t slot = 0) {
         reports::ReportContext context;
         context.programFolder = folder.path().toStdString();
         context.messages = &messages;

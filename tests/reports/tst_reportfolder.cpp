@@ -8,7 +8,7 @@
 #include <Launcher.h>
 #include <Reports.h>
 #include <SpreadsheetApp.h>
-#include <XlsxSpreadsheet.h>
+#include <XlsxReportWriter.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,19 +88,19 @@ private:
     rlimit before_{};
 };
 
-QStringList ReportFoldersIn(const QString& folder) {
+QStringList reportFoldersIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("vellumar-report-*")},
                                   QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
-QStringList Entries(const QString& folder) {
+QStringList entriesOf(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     names.sort();
     return names;
 }
 
 // A folder as an earlier report left it, last changed `age` seconds ago.
-bool MakeOldFolder(const QString& path, qint64 ageSeconds, const QStringList& files) {
+bool makeOldFolder(const QString& path, qint64 ageSeconds, const QStringList& files) {
     if (!QDir().mkpath(path)) {
         return false;
     }
@@ -140,7 +140,7 @@ private slots:
         QFETCH(int, error);
         fixture::Window window;
         QVERIFY(
-            fixture::WriteBase(window.folder.path(), {Person("Иванов", {1980, 3, 5}, {"a@x.ru"}, {"0123"}, "Дом")}));
+            fixture::writeBase(window.folder.path(), {Person("Иванов", {1980, 3, 5}, {"a@x.ru"}, {"0123"}, "Дом")}));
         QTemporaryDir parent;
         const QString root = place == "full" ? parent.path() : parent.filePath(place);
         if (place == "read-only") {
@@ -151,10 +151,10 @@ private slots:
         QVERIFY(chmod(QFile::encodeName(parent.path()).constData(), 0777) == 0);
         QVERIFY(chmod(QFile::encodeName(window.folder.path()).constData(), 0777) == 0);
         QVERIFY(chmod(QFile::encodeName(window.folder.filePath("Base.dat")).constData(), 0666) == 0);
-        const QStringList inRootBefore = ReportFoldersIn(QStringLiteral("/"));
+        const QStringList inRootBefore = reportFoldersIn(QStringLiteral("/"));
         const TemporaryRootVariable tmpdir(root);
         platform::FakeLauncher opener;
-        reports::XlsxSpreadsheetFactory excel(opener);
+        reports::XlsxReportWriter writer(opener);
         platform::FakeSpreadsheetAppCheck appCheck(true);
         window.messages.QueueAnswer(whole ? platform::Answer::Yes : platform::Answer::No);
         {
@@ -166,10 +166,10 @@ private slots:
             if (place == "full") {
                 limit.emplace(2048); // above the write journal's 1,480 bytes, below any workbook
             }
-            reports::RzBitBtnPrintClick(window.Context(true, 0), excel, appCheck);
+            reports::runReportCommand(window.context(true, 0), writer, appCheck);
         }
 
-        const QStringList strayInRoot = ReportFoldersIn(QStringLiteral("/"));
+        const QStringList strayInRoot = reportFoldersIn(QStringLiteral("/"));
         for (const QString& name : strayInRoot) {
             if (!inRootBefore.contains(name)) {
                 QDir(QStringLiteral("/") + name).removeRecursively();
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(window.messages.shown[1].text, QString::fromLocal8Bit(std::strerror(error)));
         QVERIFY(window.bar->isHidden());
         if (place == "full") {
-            QCOMPARE(Entries(root), QStringList());
+            QCOMPARE(entriesOf(root), QStringList());
         }
     }
 
@@ -224,27 +224,27 @@ private slots:
         QTemporaryDir elsewhere;
         const QString path = root.filePath(name);
         if (kind == "link") {
-            QVERIFY(MakeOldFolder(elsewhere.filePath("target"), age, files));
+            QVERIFY(makeOldFolder(elsewhere.filePath("target"), age, files));
             QVERIFY(QFile::link(elsewhere.filePath("target"), path));
         } else if (kind == "file") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         } else {
-            QVERIFY(MakeOldFolder(path, age, files));
+            QVERIFY(makeOldFolder(path, age, files));
         }
         if (kind == "another user's") {
             if (geteuid() != 0) {
                 QSKIP("only root can give a folder to another user");
             }
             QVERIFY(chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0);
-            QVERIFY(MakeOldFolder(path, age, {})); // chown touched nothing, but keep the age exact
+            QVERIFY(makeOldFolder(path, age, {})); // chown touched nothing, but keep the age exact
         }
         fixture::Window window;
-        QVERIFY(fixture::WriteBase(window.folder.path(), {Person("Иванов")}));
+        QVERIFY(fixture::writeBase(window.folder.path(), {Person("Иванов")}));
         platform::FakeLauncher opener;
-        reports::XlsxSpreadsheetFactory excel(opener, root.path());
+        reports::XlsxReportWriter writer(opener, root.path());
 
-        reports::ReportAll(window.Context(), excel);
+        reports::writeAllContactsReport(window.context(), writer);
 
         QCOMPARE(opener.openedUrls.size(), 1);
         const QString shown = QFileInfo(opener.openedUrls[0].toLocalFile()).dir().dirName();
@@ -255,9 +255,9 @@ private slots:
             expected << name;
         }
         expected.sort();
-        QCOMPARE(Entries(root.path()), expected);
+        QCOMPARE(entriesOf(root.path()), expected);
         if (kind == "link") {
-            QCOMPARE(Entries(elsewhere.filePath("target")), files);
+            QCOMPARE(entriesOf(elsewhere.filePath("target")), files);
         }
     }
 };

@@ -12,14 +12,14 @@ namespace {
 constexpr double kLine = reports::kStandardRowHeight; // one line of the standard font
 
 // A sheet with one column of `width` characters.
-SheetModel OneColumn(double width) {
+SheetModel oneColumn(double width) {
     SheetModel sheet(QStringLiteral("s"));
     sheet.columnWidths[1] = width;
     return sheet;
 }
 
-void Wrap(SheetModel& sheet, const CellRect& rect) {
-    sheet.StyleRange(rect, [](CellStyle& style) { style.wrapText = true; });
+void wrapRange(SheetModel& sheet, const CellRect& rect) {
+    sheet.styleRange(rect, [](CellStyle& style) { style.wrapText = true; });
 }
 
 } // namespace
@@ -41,7 +41,7 @@ private slots:
     void cellText() {
         QFETCH(QString, value);
         QFETCH(QString, text);
-        QCOMPARE(reports::CellText(value), text);
+        QCOMPARE(reports::cellText(value), text);
     }
 
     // A wrapped cell needs a line per paragraph, and more for a paragraph wider than its column; a row
@@ -66,12 +66,12 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, wrap);
         QFETCH(int, lines);
-        SheetModel sheet = OneColumn(10);
-        sheet.SetValue(3, 1, value);
+        SheetModel sheet = oneColumn(10);
+        sheet.setValue(3, 1, value);
         if (wrap) {
-            Wrap(sheet, CellRect{3, 1, 3, 1});
+            wrapRange(sheet, CellRect{3, 1, 3, 1});
         }
-        const auto heights = reports::FitRowHeights(sheet);
+        const auto heights = reports::fitRowHeights(sheet);
         if (lines == 1) {
             QVERIFY(!heights.contains(3));
         } else {
@@ -81,26 +81,26 @@ private slots:
 
     // A value spanning rows spreads what it lacks over those rows; a value that a merge hides is not measured.
     void mergedValuesSpreadOverTheirRows() {
-        SheetModel sheet = OneColumn(10);
-        sheet.SetValue(2, 1, QStringLiteral("a\nb\nc\nd"));
-        sheet.SetValue(3, 1, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"));
-        Wrap(sheet, CellRect{2, 1, 3, 1});
-        sheet.Merge(CellRect{2, 1, 3, 1});
-        sheet.SetValue(3, 1, QStringLiteral("typed into the hidden cell\n\n\n\n\n\n\n"));
-        const auto heights = reports::FitRowHeights(sheet);
+        SheetModel sheet = oneColumn(10);
+        sheet.setValue(2, 1, QStringLiteral("a\nb\nc\nd"));
+        sheet.setValue(3, 1, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"));
+        wrapRange(sheet, CellRect{2, 1, 3, 1});
+        sheet.merge(CellRect{2, 1, 3, 1});
+        sheet.setValue(3, 1, QStringLiteral("typed into the hidden cell\n\n\n\n\n\n\n"));
+        const auto heights = reports::fitRowHeights(sheet);
         QCOMPARE(heights, (std::map<std::int32_t, double>{{2, 2 * kLine}, {3, 2 * kLine}}));
     }
 
     // Rows given a height keep it, whatever their cells hold, and do not take a merged value's share.
     void setHeightsWin() {
-        SheetModel sheet = OneColumn(10);
+        SheetModel sheet = oneColumn(10);
         sheet.rowHeights[2] = 20;
-        sheet.SetValue(2, 1, QStringLiteral("a\nb\nc"));
-        sheet.SetValue(4, 1, QStringLiteral("a\nb\nc\nd\ne"));
-        Wrap(sheet, CellRect{2, 1, 5, 1});
-        sheet.Merge(CellRect{4, 1, 5, 1});
+        sheet.setValue(2, 1, QStringLiteral("a\nb\nc"));
+        sheet.setValue(4, 1, QStringLiteral("a\nb\nc\nd\ne"));
+        wrapRange(sheet, CellRect{2, 1, 5, 1});
+        sheet.merge(CellRect{4, 1, 5, 1});
         sheet.rowHeights[5] = 30;
-        const auto heights = reports::FitRowHeights(sheet);
+        const auto heights = reports::fitRowHeights(sheet);
         QCOMPARE(heights.at(2), 20.0);
         QCOMPARE(heights.at(5), 30.0);
         QVERIFY2(heights.at(4) + 30.0 >= 5 * kLine, "the free row of the range takes what the value lacks");
@@ -109,10 +109,10 @@ private slots:
 
     // Larger type needs taller lines, in proportion to the standard 11 points in a 15-point row.
     void largerTypeNeedsTallerLines() {
-        SheetModel sheet = OneColumn(30);
-        sheet.SetValue(1, 1, QStringLiteral("title"));
-        sheet.StyleRange(CellRect{1, 1, 1, 1}, [](CellStyle& style) { style.fontSize = 22; });
-        QCOMPARE(reports::FitRowHeights(sheet).at(1), 2 * kLine);
+        SheetModel sheet = oneColumn(30);
+        sheet.setValue(1, 1, QStringLiteral("title"));
+        sheet.styleRange(CellRect{1, 1, 1, 1}, [](CellStyle& style) { style.fontSize = 22; });
+        QCOMPARE(reports::fitRowHeights(sheet).at(1), 2 * kLine);
     }
 };
 
