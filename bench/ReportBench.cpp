@@ -30,7 +30,7 @@ struct ReportFixture {
     platform::FakeClock clock{QDateTime::currentDateTime()};
     platform::FakeLauncher launcher;
     QProgressBar progressBar;
-    reports::ReportContext Context() {
+    reports::ReportContext context() {
         reports::ReportContext context;
         context.programFolder = folder.Path();
         context.messages = &messages;
@@ -43,7 +43,7 @@ struct ReportFixture {
 // Each report leaves its workbook in a new folder for the user's application; those are removed
 // outside the timing.
 void allContactsReport(benchmark::State& state, ReportFixture& fixture) {
-    const reports::ReportContext context = fixture.Context();
+    const reports::ReportContext context = fixture.context();
     reports::XlsxReportWriter writer(fixture.launcher, fixture.output.path());
     for (auto _ : state) {
         const qsizetype before = fixture.launcher.openedUrls.size();
