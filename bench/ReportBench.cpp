@@ -12,7 +12,7 @@
 #include <FakeMessageService.h>
 #include <Launcher.h>
 #include <Reports.h>
-#include <XlsxSpreadsheet.h>
+#include <XlsxReportWriter.h>
 
 #include <QDir>
 #include <QProgressBar>
@@ -42,12 +42,12 @@ struct ReportFixture {
 
 // Each report leaves its workbook in a new folder for the user's application; those are removed
 // outside the timing.
-void reportAll(benchmark::State& state, ReportFixture& fixture) {
+void allContactsReport(benchmark::State& state, ReportFixture& fixture) {
     const reports::ReportContext context = fixture.context();
-    reports::XlsxSpreadsheetFactory factory(fixture.launcher, fixture.output.path());
+    reports::XlsxReportWriter writer(fixture.launcher, fixture.output.path());
     for (auto _ : state) {
         const qsizetype before = fixture.launcher.openedUrls.size();
-        reports::reportAll(context, factory);
+        reports::writeAllContactsReport(context, writer);
         state.PauseTiming();
         const bool shown = fixture.launcher.openedUrls.size() == before + 1 &&
                            QFileInfo(fixture.launcher.openedUrls.back().toLocalFile()).size() > 0;
@@ -75,7 +75,7 @@ void plainXlsx(benchmark::State& state, ReportFixture& fixture) {
 int main(int argc, char** argv) {
     bench::BenchApp app(argc, argv);
     ReportFixture fixture;
-    bench::measure("ReportAll/ours", reportAll, std::ref(fixture));
+    bench::measure("ReportAll/ours", allContactsReport, std::ref(fixture));
     bench::measure("ReportAll/plain_xlsxwriter", plainXlsx, std::ref(fixture));
     return app.Run();
 }

@@ -8,11 +8,11 @@
 #include "BirthdayScan.h"
 #include "Clock.h"
 #include "ContactFile.h"
+#include "EditorRecord.h"
 #include "FakeMessageService.h"
 #include "ProgramFolder.h"
 #include "RecordStore.h"
-#include "RecordValues.h"
-#include "RecordingSpreadsheet.h"
+#include "RecordingReportWriter.h"
 #include "Reports.h"
 
 #include <QProgressBar>
@@ -69,17 +69,17 @@ void loadAndAdd(const std::string& folder) {
     file.close();
 }
 
-void reports(const std::string& folder, std::int32_t selected) {
+void writeReports(const std::string& folder, std::int32_t selected) {
     // Inside a window that is never shown, as in the program while no report runs: showing it costs nothing.
     static QWidget* window = new QWidget;
     static QProgressBar* progress = new QProgressBar(window);
     platform::FakeMessageService messages;
     const platform::FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
     const reports::ReportContext context{folder, &messages, progress, &clock, true, selected};
-    reports::RecordingSpreadsheetFactory all;
-    reports::reportAll(context, all);
-    reports::RecordingSpreadsheetFactory one;
-    reports::reportSelected(context, one);
+    reports::RecordingReportWriter all;
+    reports::writeAllContactsReport(context, all);
+    reports::RecordingReportWriter one;
+    reports::writeSelectedContactReport(context, one);
 }
 
 } // namespace
@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& folder = fuzzing::workFolder();
     fuzzing::writeFile(contacts::basePath(folder), data, size);
     static QTextEdit area;
-    tracker::scanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
-    reports(folder, selected);
+    tracker::ScanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
+    writeReports(folder, selected);
     loadAndAdd(folder);
     return 0;
 }

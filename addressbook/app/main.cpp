@@ -17,7 +17,7 @@
 #include "SpreadsheetApp.h"
 #include "TextRules.h"
 #include "WindowFont.h"
-#include "XlsxSpreadsheet.h"
+#include "XlsxReportWriter.h"
 
 #include <QApplication>
 
@@ -78,47 +78,47 @@ int main(int argc, char* argv[]) {
 
     // The four windows, once each; the main window's creation runs the first-start steps. The other
     // three are made on first use: the main window shows in less than half the time without them.
-    mainwindow::MainWindow formGl(folder, *services.messages, *services.clock);
-    std::unique_ptr<editor::ContactEditor> formNew;
-    std::unique_ptr<settings::SettingsDialog> formSetting;
-    std::unique_ptr<settings::AboutDialog> formAbaut;
-    formGl.setEditorFactory([&] {
-        formNew = std::make_unique<editor::ContactEditor>(folder, *services.messages, *services.launcher,
-                                                          services.photoImporter.get(), &formGl);
-        formNew->setHost(&formGl);
-        return formNew.get();
+    mainwindow::MainWindow mainWindow(folder, *services.messages, *services.clock);
+    std::unique_ptr<editor::ContactEditor> contactEditor;
+    std::unique_ptr<settings::SettingsDialog> settingsDialog;
+    std::unique_ptr<settings::AboutDialog> aboutDialog;
+    mainWindow.setEditorFactory([&] {
+        contactEditor = std::make_unique<editor::ContactEditor>(folder, *services.messages, *services.launcher,
+                                                          services.photoImporter.get(), &mainWindow);
+        contactEditor->setHost(&mainWindow);
+        return contactEditor.get();
     });
 
-    reports::XlsxSpreadsheetFactory spreadsheets(*services.launcher);
+    reports::XlsxReportWriter reportWriter(*services.launcher);
     auto print = [&] {
         const reports::ReportContext context{folder,
                                              services.messages.get(),
-                                             formGl.progressBar(),
+                                             mainWindow.progressBar(),
                                              services.clock.get(),
-                                             formGl.hasSelection(),
-                                             formGl.selectedSlot()};
-        reports::rzBitBtnPrintClick(context, spreadsheets, *services.spreadsheetApp);
+                                             mainWindow.hasSelection(),
+                                             mainWindow.selectedSlot()};
+        reports::runReportCommand(context, reportWriter, *services.spreadsheetApp);
     };
     auto showSettings = [&] {
-        if (!formSetting) {
-            formSetting =
-                std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart, &formGl);
+        if (!settingsDialog) {
+            settingsDialog =
+                std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart, &mainWindow);
         }
-        if (formSetting->readSetting()) {
-            formSetting->exec();
+        if (settingsDialog->readSetting()) {
+            settingsDialog->exec();
         }
     };
     auto showAbout = [&] {
-        if (!formAbaut) {
-            formAbaut = std::make_unique<settings::AboutDialog>(*services.launcher, &formGl);
+        if (!aboutDialog) {
+            aboutDialog = std::make_unique<settings::AboutDialog>(*services.launcher, &mainWindow);
         }
-        formAbaut->exec();
+        aboutDialog->exec();
     };
-    formGl.setCommandHandlers(print, showSettings, showAbout);
+    mainWindow.setCommandHandlers(print, showSettings, showAbout);
 
-    QObject::connect(&runningCopy, &mainwindow::RunningCopy::frontRequested, &formGl,
-                     [&formGl] { mainwindow::bringToFront(formGl); });
+    QObject::connect(&runningCopy, &mainwindow::RunningCopy::frontRequested, &mainWindow,
+                     [&mainWindow] { mainwindow::bringToFront(mainWindow); });
     runningCopy.listenForLaterStarts();
-    formGl.show();
+    mainWindow.show();
     return QApplication::exec();
 }

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "CellRect.h"
-
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 namespace reports {
 
@@ -17,8 +14,5 @@ QString rangeName(std::int32_t firstColumn, std::int32_t firstRow, std::int32_t 
 
 inline constexpr std::int32_t kMaxRow = 1048576;
 inline constexpr std::int32_t kMaxColumn = 16384;
-
-// "B7" or "A7:C9" (either corner first) within the sheet's bounds; anything else gives nothing.
-std::optional<CellRect> parseRange(const QString& address);
 
 } // namespace reports

@@ -23,7 +23,7 @@ public:
     // `column` must not be in the row yet.
     Cell& add(std::int32_t row, std::int32_t column, Cell cell);
 
-    // Nothing for a row past RowCount().
+    // Nothing for a row past rowCount().
     std::span<Entry> cellsOfRow(std::int32_t row);
     std::span<const Entry> cellsOfRow(std::int32_t row) const;
     // Every row that holds a cell is at most this.

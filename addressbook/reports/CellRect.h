@@ -4,7 +4,7 @@
 
 namespace reports {
 
-// Rows and columns count from 1, as in the spreadsheet's object model.
+// Rows and columns count from 1, as spreadsheets number them.
 struct CellRect {
     std::int32_t firstRow = 1;
     std::int32_t firstColumn = 1;

@@ -1,6 +1,6 @@
 #include "ReportFolder.h"
 
-#include "Automation.h"
+#include "ReportWriter.h"
 
 #include <QFile>
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Automation.h"
+#include "ReportWriter.h"
 
 #include <QDate>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 namespace contacts {
 struct TZapis;
@@ -17,15 +16,9 @@ namespace reports {
 
 inline constexpr std::int32_t kFirstBlockRow = 5;
 
-// The application object and the sheet "Отчёт" that every later call goes to.
-struct ReportSheet {
-    std::unique_ptr<Automation> excel;
-    std::unique_ptr<Automation> sheet;
-};
-
-// Starts the spreadsheet application, adds the workbook, names the sheet, sets the column widths and
-// writes the title (A1), `secondLine` (A2) and the column heads (row 4).
-ReportSheet writeReportHeader(SpreadsheetFactory& factory, const QString& secondLine);
+// Starts the workbook with its sheet "Отчёт", sets the column widths and writes the title (A1),
+// `secondLine` (A2) and the column heads (row 4).
+void writeReportHeader(ReportWriter& writer, const QString& secondLine);
 
 // The single-record report writes its block with a few steps changed.
 struct BlockOptions {
@@ -35,14 +28,14 @@ struct BlockOptions {
 };
 
 // Writes contact `zapis` as the block starting at `firstRow`; returns the block's last row.
-std::int32_t writeZapisBlock(Automation& sheet, const contacts::TZapis& zapis, std::int32_t firstRow,
-                             const BlockOptions& options = {});
+std::int32_t writeContactBlock(ReportWriter& writer, const contacts::TZapis& zapis, std::int32_t firstRow,
+                               const BlockOptions& options = {});
 
 // Thin lines on every cell from the head row down to `lastRow`.
-void drawFrame(Automation& sheet, std::int32_t lastRow);
+void drawFrame(ReportWriter& writer, std::int32_t lastRow);
 
 // No zoom, 1-point margins, one page wide and `pagesTall` pages tall.
-void applyPageSetup(Automation& sheet, std::int32_t pagesTall);
+void applyPageSetup(ReportWriter& writer, std::int32_t pagesTall);
 
 // A date in the short format of the user's locale (05.03.1980 in Russian).
 QString shortDate(const QDate& date);

@@ -26,13 +26,12 @@ void setProgress(QProgressBar* bar, std::int32_t percent) {
     bar->repaint();
 }
 
-void abandonReport(Automation& excel, QProgressBar* bar) {
-    excel.set(QStringLiteral("DisplayAlerts"), Bool(false));
-    excel.procedure(QStringLiteral("Quit"));
+void abandonReport(ReportWriter& writer, QProgressBar* bar) {
+    writer.quit();
     hideProgress(bar);
 }
 
-void runDataPhase(const std::string& programFolder, Automation& excel, QProgressBar* bar,
+void runDataPhase(const std::string& programFolder, ReportWriter& writer, QProgressBar* bar,
                   const std::function<void(contacts::ContactFile&)>& body) {
     std::optional<contacts::ContactFile> file;
     std::exception_ptr notWritten;
@@ -42,9 +41,9 @@ void runDataPhase(const std::string& programFolder, Automation& excel, QProgress
     } catch (const ReportNotWritten&) {
         // The report was made and then lost on its way to the user: that one is told.
         notWritten = std::current_exception();
-        abandonReport(excel, bar);
+        abandonReport(writer, bar);
     } catch (...) {
-        abandonReport(excel, bar);
+        abandonReport(writer, bar);
     }
     if (file) {
         file->close();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Automation.h"
 #include "ReportContext.h"
+#include "ReportWriter.h"
 
 namespace platform {
 class SpreadsheetAppCheck;
@@ -11,13 +11,12 @@ namespace reports {
 
 // The click on "Отчёты": checks for a spreadsheet application and a selection, asks which report and
 // runs it. Errors that the reports let through are shown in the error box here.
-void rzBitBtnPrintClick(const ReportContext& context, SpreadsheetFactory& factory,
-                        platform::SpreadsheetAppCheck& appCheck);
+void runReportCommand(const ReportContext& context, ReportWriter& writer, platform::SpreadsheetAppCheck& appCheck);
 
 // Every contact of "Base.dat" that is not deleted, in slot order.
-void reportAll(const ReportContext& context, SpreadsheetFactory& factory);
+void writeAllContactsReport(const ReportContext& context, ReportWriter& writer);
 
 // The contact in slot `context.selectedSlot`.
-void reportSelected(const ReportContext& context, SpreadsheetFactory& factory);
+void writeSelectedContactReport(const ReportContext& context, ReportWriter& writer);
 
 } // namespace reports

@@ -38,7 +38,7 @@ double areaWidth(const SheetModel& sheet, const CellRect& area) {
     return width;
 }
 
-// The lengths of the text's paragraphs as CellText would split it: at "\r\n", '\r' and '\n'.
+// The lengths of the text's paragraphs as cellText would split it: at "\r\n", '\r' and '\n'.
 // Counted in place, as every wrapped cell is measured and most hold a single line.
 template <typename Visit> void forEachParagraphLength(const QString& text, Visit visit) {
     qsizetype length = 0;

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "CellAlignment.h"
+
 #include <QString>
 
 namespace reports {
-
-enum class HorizontalAlign { General, Left, Centre, Right };
-enum class VerticalAlign { Top, Centre, Bottom };
 
 inline constexpr double kStandardFontSize = 11.0;
 inline constexpr double kStandardColumnWidth = 8.43;

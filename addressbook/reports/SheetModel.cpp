@@ -1,6 +1,5 @@
 #include "SheetModel.h"
 
-#include "Automation.h"
 #include "CellAddress.h"
 
 #include <algorithm>
@@ -45,10 +44,10 @@ void SheetModel::merge(const CellRect& rect) {
         return;
     }
     if (mergedCells_.anyIn(rect)) {
-        throw SpreadsheetError(("cannot merge " +
-                                rangeName(rect.firstColumn, rect.firstRow, rect.lastColumn, rect.lastRow) +
-                                " across another merged range")
-                                   .toStdString());
+        throw ReportWriterError(("cannot merge " +
+                                 rangeName(rect.firstColumn, rect.firstRow, rect.lastColumn, rect.lastRow) +
+                                 " across another merged range")
+                                    .toStdString());
     }
     mergedCells_.add(rect, merges.size());
     merges.push_back(rect);

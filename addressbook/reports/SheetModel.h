@@ -3,6 +3,7 @@
 #include "CellGrid.h"
 #include "CellRect.h"
 #include "MergedCells.h"
+#include "ReportWriter.h"
 #include "SheetCell.h"
 
 #include <QString>
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace reports {
-
-struct PageModel {
-    bool fitToPages = false; // Zoom switched off: the fit-to-pages counts scale the print
-    std::int32_t zoom = 100;
-    double leftMargin = 0.7 * 72; // points; the spreadsheet's own defaults
-    double rightMargin = 0.7 * 72;
-    double topMargin = 0.75 * 72;
-    double bottomMargin = 0.75 * 72;
-    std::int32_t pagesWide = 1;
-    std::int32_t pagesTall = 1;
-};
 
 using StyleEdit = std::function<void(CellStyle&)>;
 
@@ -54,7 +44,7 @@ public:
     std::map<std::int32_t, double> columnWidths;           // in characters of the standard font
     std::vector<CellRect> merges;
     std::vector<CellRect> frames;
-    PageModel page;
+    PageSetup page;
 
 private:
     Cell& at(std::int32_t row, std::int32_t column);

@@ -1,6 +1,6 @@
 #include "XlsxFile.h"
 
-#include "Automation.h"
+#include "ReportWriter.h"
 #include "RowHeights.h"
 #include "XlsxFormats.h"
 
@@ -21,7 +21,7 @@ constexpr double kPointsPerInch = 72.0;
 
 void check(lxw_error error) {
     if (error != LXW_NO_ERROR) {
-        throw SpreadsheetError(std::string("the report file could not be written: ") + lxw_strerror(error));
+        throw ReportWriterError(std::string("the report file could not be written: ") + lxw_strerror(error));
     }
 }
 
@@ -41,7 +41,7 @@ public:
 private:
     lxw_format* formatOf(const Cell* cell, std::int32_t row, std::int32_t column) {
         const bool framed = sheet_.isFramed(row, column);
-        return cell == nullptr ? formats_.For(CellStyle{}, framed) : formats_.For(cell->style, framed);
+        return cell == nullptr ? formats_.formatFor(CellStyle{}, framed) : formats_.formatFor(cell->style, framed);
     }
 
     static QByteArray textOf(const Cell* cell) {
@@ -137,7 +137,7 @@ private:
     }
 
     void writePage() {
-        const PageModel& page = sheet_.page;
+        const PageSetup& page = sheet_.page;
         worksheet_set_paper(worksheet_, kPaperA4);
         worksheet_set_margins(worksheet_, page.leftMargin / kPointsPerInch, page.rightMargin / kPointsPerInch,
                               page.topMargin / kPointsPerInch, page.bottomMargin / kPointsPerInch);
@@ -175,7 +175,7 @@ void writeXlsxFile(const SheetModel& sheet, const QString& path, const QString& 
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.toUtf8().constData());
     try {
         if (worksheet == nullptr) {
-            throw SpreadsheetError("the report sheet could not be added");
+            throw ReportWriterError("the report sheet could not be added");
         }
         SheetWriter(sheet, workbook, worksheet).write();
     } catch (...) {

@@ -33,7 +33,7 @@ std::uint8_t verticalCode(VerticalAlign align) {
 
 } // namespace
 
-lxw_format* XlsxFormats::For(const CellStyle& style, bool framed) {
+lxw_format* XlsxFormats::formatFor(const CellStyle& style, bool framed) {
     if (!framed && style == CellStyle{}) {
         return nullptr;
     }

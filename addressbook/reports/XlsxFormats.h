@@ -15,7 +15,7 @@ class XlsxFormats {
 public:
     explicit XlsxFormats(lxw_workbook* workbook) : workbook_(workbook) {}
 
-    lxw_format* For(const CellStyle& style, bool framed);
+    lxw_format* formatFor(const CellStyle& style, bool framed);
 
 private:
     struct Known {

@@ -23,7 +23,7 @@
 
 namespace fixture {
 
-inline std::string bytesOf(const QString& text) {
+inline std::string bytes(const QString& text) {
     return contacts::toCp1251(text.toStdU16String());
 }
 
@@ -42,24 +42,24 @@ struct Person {
 };
 
 // A record whose Deleted byte holds `flag`.
-inline Person Deleted(QString fio, std::uint8_t flag = 1) {
+inline Person deletedPerson(QString fio, std::uint8_t flag = 1) {
     Person person(std::move(fio));
     person.deleted = flag;
     return person;
 }
 
-inline contacts::TZapis zapis(const Person& person, std::int32_t nomer = 0) {
+inline contacts::TZapis recordOf(const Person& person, std::int32_t nomer = 0) {
     contacts::TZapis zapis;
-    zapis.FIO = bytesOf(person.fio);
+    zapis.FIO = bytes(person.fio);
     zapis.DataRojd = contacts::dateNumberFromCivil(person.born);
-    zapis.Adr = bytesOf(person.adr);
+    zapis.Adr = bytes(person.adr);
     std::string* mails[] = {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3};
     std::string* tels[] = {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3};
     for (qsizetype i = 0; i < person.mails.size() && i < 3; ++i) {
-        *mails[i] = bytesOf(person.mails[i]);
+        *mails[i] = bytes(person.mails[i]);
     }
     for (qsizetype i = 0; i < person.tels.size() && i < 3; ++i) {
-        *tels[i] = bytesOf(person.tels[i]);
+        *tels[i] = bytes(person.tels[i]);
     }
     zapis.Deleted = person.deleted;
     zapis.Nomer = person.deleted == 1 ? 0 : nomer;
@@ -73,7 +73,7 @@ inline bool writeBase(const QString& folder, const std::vector<Person>& people, 
         return false;
     }
     for (std::size_t slot = 0; slot < people.size(); ++slot) {
-        const auto bytes = contacts::encodeZapis(zapis(people[slot], static_cast<std::int32_t>(slot)));
+        const auto bytes = contacts::encodeZapis(recordOf(people[slot], static_cast<std::int32_t>(slot)));
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     }
     file.write(tail);

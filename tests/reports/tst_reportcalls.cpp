@@ -1,7 +1,7 @@
 #include "FakeMessageService.h"
+#include "RecordingReportWriter.h"
 #include "ReportFixture.h"
 
-#include <RecordingSpreadsheet.h>
 #include <ReportLayout.h>
 #include <Reports.h>
 
@@ -9,32 +9,19 @@
 #include <QtTest>
 
 using fixture::Person;
-using reports::RecordingSpreadsheetFactory;
+using reports::RecordingReportWriter;
 
 namespace {
 
-const QString kSheet = QStringLiteral("Excel.Workbooks[1].WorkSheets[\"Отчёт\"]");
-
-// Lines written against the sheet as ".Member..." read better in the tables below.
-QStringList onSheet(const QStringList& lines) {
-    QStringList full;
-    for (const QString& line : lines) {
-        full.append(line.startsWith('.') ? kSheet + line : line);
-    }
-    return full;
+QString pageSetupCall(int pagesTall) {
+    return "setPageSetup(fit to 1 x " + QString::number(pagesTall) + " pages, margins 1 1 1 1)";
 }
 
-QStringList pageSetupEffects(int pagesTall) {
-    return onSheet({".PageSetup().Zoom := false", ".PageSetup().LeftMargin := 1", ".PageSetup().RightMargin := 1",
-                    ".PageSetup().TopMargin := 1", ".PageSetup().BottomMargin := 1", ".PageSetup().FitToPagesWide := 1",
-                    ".PageSetup().FitToPagesTall := " + QString::number(pagesTall)});
-}
+// Number of calls the header makes: everything after it belongs to the data phase.
+constexpr int kHeaderCalls = 21;
 
-// Number of effect lines the header writes: everything after it belongs to the data phase.
-constexpr int kHeaderEffects = 23;
-
-QStringList afterHeader(RecordingSpreadsheetFactory& excel) {
-    return excel.log().effects().mid(kHeaderEffects);
+QStringList afterHeader(const RecordingReportWriter& writer) {
+    return writer.calls.mid(kHeaderCalls);
 }
 
 int openFileCount() {
@@ -60,150 +47,137 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
 
     void headerCallsInOrder() {
-        RecordingSpreadsheetFactory excel;
-        reports::writeReportHeader(excel, QStringLiteral("строка два"));
-        const QString columns = QStringLiteral("Excel.Workbooks[1].WorkSheets[\"Отчёт\"].Columns()");
-        QStringList expected = {"CreateOleObject(\"Excel.Application\")",
-                                "Excel.Workbooks()",
-                                "Excel.Workbooks().Add(-4167)",
-                                "Excel.Workbooks[1]",
-                                "Excel.Workbooks[1].WorkSheets[1]",
-                                "Excel.Workbooks[1].WorkSheets[1].Name := \"Отчёт\"",
-                                "Excel.Workbooks[1]",
-                                kSheet,
-                                columns};
-        const int widths[] = {25, 10, 30, 20, 25};
-        for (int column = 1; column <= 5; ++column) {
-            const QString one = columns + ".Columns[" + QString::number(column) + "]";
-            expected << one << one + ".ColumnWidth := " + QString::number(widths[column - 1]);
-        }
-        expected << "Excel.Workbooks[1]" << kSheet;
-        expected << onSheet({".Range[\"A1:E1\"]",
-                             ".Range[\"A1:E1\"].Merge()",
-                             ".Range[\"A2:E2\"]",
-                             ".Range[\"A2:E2\"].Merge()",
-                             ".Range[\"A1:E4\"]",
-                             ".Range[\"A1:E4\"].Font()",
-                             ".Range[\"A1:E4\"].Font().Bold := true",
-                             ".Range[\"A1:E2\"]",
-                             ".Range[\"A1:E2\"].Font()",
-                             ".Range[\"A1:E2\"].Font().Size := 14",
-                             ".Range[\"A4:E4\"]",
-                             ".Range[\"A4:E4\"].Font()",
-                             ".Range[\"A4:E4\"].Font().Size := 12",
-                             ".Rows[4]",
-                             ".Rows[4].RowHeight := 40",
-                             ".Range[\"A1:E4\"]",
-                             ".Range[\"A1:E4\"].HorizontalAlignment := 3",
-                             ".Range[\"A1:E4\"]",
-                             ".Range[\"A1:E4\"].VerticalAlignment := 2",
-                             ".Cells[1, 1] := \"Отчёт\"",
-                             ".Cells[2, 1] := \"строка два\"",
-                             ".Cells[4, 1] := \"ФИО\"",
-                             ".Cells[4, 2] := \"Дата рож.\"",
-                             ".Cells[4, 3] := \"Е-Mail\"",
-                             ".Cells[4, 4] := \"Телефон\"",
-                             ".Cells[4, 5] := \"Почтовый адрес\""});
-        QCOMPARE(excel.log().calls(), expected);
-        QCOMPARE(excel.log().effects().size(), kHeaderEffects);
+        RecordingReportWriter writer;
+        reports::writeReportHeader(writer, QStringLiteral("строка два"));
+        const QStringList expected = {"startWorkbook(\"Отчёт\")",
+                                      "setColumnWidth(A, 25)",
+                                      "setColumnWidth(B, 10)",
+                                      "setColumnWidth(C, 30)",
+                                      "setColumnWidth(D, 20)",
+                                      "setColumnWidth(E, 25)",
+                                      "merge(A1:E1)",
+                                      "merge(A2:E2)",
+                                      "setBold(A1:E4)",
+                                      "setFontSize(A1:E2, 14)",
+                                      "setFontSize(A4:E4, 12)",
+                                      "setRowHeight(4, 40)",
+                                      "setHorizontalAlignment(A1:E4, centre)",
+                                      "setVerticalAlignment(A1:E4, centre)",
+                                      "setCellText(A1, \"Отчёт\")",
+                                      "setCellText(A2, \"строка два\")",
+                                      "setCellText(A4, \"ФИО\")",
+                                      "setCellText(B4, \"Дата рож.\")",
+                                      "setCellText(C4, \"Е-Mail\")",
+                                      "setCellText(D4, \"Телефон\")",
+                                      "setCellText(E4, \"Почтовый адрес\")"};
+        QCOMPARE(writer.calls, expected);
+        QCOMPARE(writer.calls.size(), kHeaderCalls);
         // The head of the e-mail column begins with the Cyrillic capital Е, not the Latin E.
-        QVERIFY(excel.log().calls().contains(kSheet + ".Cells[4, 3] := \"" + QChar(0x0415) + "-Mail\""));
+        QVERIFY(writer.calls.contains(QStringLiteral("setCellText(C4, \"") + QChar(0x0415) + "-Mail\")"));
     }
 
-    void pageSetupFetchesItsObjectForEverySetting() {
-        RecordingSpreadsheetFactory excel;
-        auto report = reports::writeReportHeader(excel, {});
-        const int before = static_cast<int>(excel.log().calls().size());
-        reports::applyPageSetup(*report.sheet, 100);
-        QStringList expected;
-        for (const QString& setting : pageSetupEffects(100)) {
-            expected << kSheet + ".PageSetup()" << setting;
-        }
-        QCOMPARE(excel.log().calls().mid(before), expected);
+    // Zoom off, so that the page counts scale the print; margins of one point.
+    void pageSetupFitsOnePageWide_data() {
+        QTest::addColumn<int>("pagesTall");
+        QTest::newRow("whole book") << 100;
+        QTest::newRow("selected contact") << 1;
+    }
+
+    void pageSetupFitsOnePageWide() {
+        QFETCH(int, pagesTall);
+        RecordingReportWriter writer;
+        reports::applyPageSetup(writer, pagesTall);
+        QCOMPARE(writer.calls, QStringList{pageSetupCall(pagesTall)});
+        reports::PageSetup expected;
+        expected.fitToPages = true;
+        expected.leftMargin = expected.rightMargin = expected.topMargin = expected.bottomMargin = 1;
+        expected.pagesWide = 1;
+        expected.pagesTall = pagesTall;
+        QCOMPARE(writer.calls.first(), "setPageSetup(" + RecordingReportWriter::pageText(expected) + ")");
     }
 
     void block_data() {
         QTest::addColumn<Person>("person");
         QTest::addColumn<int>("firstRow");
         QTest::addColumn<int>("lastRow");
-        QTest::addColumn<QStringList>("effects");
+        QTest::addColumn<QStringList>("calls");
 
         QTest::newRow("no e-mail and no phone") << Person{"Иванов Иван"} << 5 << 5
-                                                << QStringList{".Rows[5].Font().Size := 10",
-                                                               ".Cells[5, 1] := \"Иванов Иван\"",
-                                                               ".Cells[5, 2] := \"05.03.1980\"",
-                                                               ".Cells[5, 5] := \"\"",
-                                                               ".Range[\"A5:A5\"].HorizontalAlignment := 2",
-                                                               ".Range[\"A5:A5\"].WrapText := true",
-                                                               ".Range[\"A5:E5\"].VerticalAlignment := 2",
-                                                               ".Range[\"B5:E5\"].HorizontalAlignment := 3",
-                                                               ".Range[\"E5:E5\"].WrapText := true",
-                                                               ".Range[\"A4:E5\"].Borders().LineStyle := 1"};
+                                                << QStringList{"setRowFontSize(5, 10)",
+                                                               "setCellText(A5, \"Иванов Иван\")",
+                                                               "setCellText(B5, \"05.03.1980\")",
+                                                               "setCellText(E5, \"\")",
+                                                               "setHorizontalAlignment(A5:A5, left)",
+                                                               "setWrapText(A5:A5)",
+                                                               "setVerticalAlignment(A5:E5, centre)",
+                                                               "setHorizontalAlignment(B5:E5, centre)",
+                                                               "setWrapText(E5:E5)",
+                                                               "drawBorders(A4:E5)"};
         QTest::newRow("three e-mails and one phone")
             << Person{"Петров", {1999, 12, 31}, {"a@x.ru", "b@x.ru", "c@x.ru"}, {"123"}, "Тверь"} << 5 << 7
-            << QStringList{".Rows[5].Font().Size := 10",
-                           ".Cells[5, 1] := \"Петров\"",
-                           ".Cells[5, 2] := \"31.12.1999\"",
-                           ".Cells[5, 3] := \"a@x.ru\"",
-                           ".Cells[6, 3] := \"b@x.ru\"",
-                           ".Cells[7, 3] := \"c@x.ru\"",
-                           ".Cells[5, 4] := \"123\"",
-                           ".Cells[5, 5] := \"Тверь\"",
-                           ".Range[\"A5:A7\"].Merge()",
-                           ".Range[\"B5:B7\"].Merge()",
-                           ".Range[\"E5:E7\"].Merge()",
-                           ".Range[\"D5:D7\"].Merge()",
-                           ".Range[\"C7:C7\"].Merge()",
-                           ".Range[\"A5:A7\"].HorizontalAlignment := 2",
-                           ".Range[\"A5:A7\"].WrapText := true",
-                           ".Range[\"A5:E7\"].VerticalAlignment := 2",
-                           ".Range[\"B5:E7\"].HorizontalAlignment := 3",
-                           ".Range[\"E5:E7\"].WrapText := true",
-                           ".Range[\"A4:E7\"].Borders().LineStyle := 1"};
+            << QStringList{"setRowFontSize(5, 10)",
+                           "setCellText(A5, \"Петров\")",
+                           "setCellText(B5, \"31.12.1999\")",
+                           "setCellText(C5, \"a@x.ru\")",
+                           "setCellText(C6, \"b@x.ru\")",
+                           "setCellText(C7, \"c@x.ru\")",
+                           "setCellText(D5, \"123\")",
+                           "setCellText(E5, \"Тверь\")",
+                           "merge(A5:A7)",
+                           "merge(B5:B7)",
+                           "merge(E5:E7)",
+                           "merge(D5:D7)",
+                           "merge(C7:C7)",
+                           "setHorizontalAlignment(A5:A7, left)",
+                           "setWrapText(A5:A7)",
+                           "setVerticalAlignment(A5:E7, centre)",
+                           "setHorizontalAlignment(B5:E7, centre)",
+                           "setWrapText(E5:E7)",
+                           "drawBorders(A4:E7)"};
         QTest::newRow("only Mail2 goes to the first row")
             << Person{"Сидоров", {1980, 3, 5}, {"", "only@x.ru"}} << 5 << 5
-            << QStringList{".Rows[5].Font().Size := 10",
-                           ".Cells[5, 1] := \"Сидоров\"",
-                           ".Cells[5, 2] := \"05.03.1980\"",
-                           ".Cells[5, 3] := \"only@x.ru\"",
-                           ".Cells[5, 5] := \"\"",
-                           ".Range[\"A5:A5\"].HorizontalAlignment := 2",
-                           ".Range[\"A5:A5\"].WrapText := true",
-                           ".Range[\"A5:E5\"].VerticalAlignment := 2",
-                           ".Range[\"B5:E5\"].HorizontalAlignment := 3",
-                           ".Range[\"E5:E5\"].WrapText := true",
-                           ".Range[\"A4:E5\"].Borders().LineStyle := 1"};
+            << QStringList{"setRowFontSize(5, 10)",
+                           "setCellText(A5, \"Сидоров\")",
+                           "setCellText(B5, \"05.03.1980\")",
+                           "setCellText(C5, \"only@x.ru\")",
+                           "setCellText(E5, \"\")",
+                           "setHorizontalAlignment(A5:A5, left)",
+                           "setWrapText(A5:A5)",
+                           "setVerticalAlignment(A5:E5, centre)",
+                           "setHorizontalAlignment(B5:E5, centre)",
+                           "setWrapText(E5:E5)",
+                           "drawBorders(A4:E5)"};
         QTest::newRow("later block, phones in Tel2 and Tel3, one e-mail")
             << Person{"Орлов", {1950, 1, 1}, {"", "", "o@x.ru"}, {"", "1", "2"}, "Адрес"} << 7 << 8
-            << QStringList{".Rows[7].Font().Size := 10",
-                           ".Cells[7, 1] := \"Орлов\"",
-                           ".Cells[7, 2] := \"01.01.1950\"",
-                           ".Cells[7, 3] := \"o@x.ru\"",
-                           ".Cells[7, 4] := \"1\"",
-                           ".Cells[8, 4] := \"2\"",
-                           ".Cells[7, 5] := \"Адрес\"",
-                           ".Range[\"A7:A8\"].Merge()",
-                           ".Range[\"B7:B8\"].Merge()",
-                           ".Range[\"E7:E8\"].Merge()",
-                           ".Range[\"D8:D8\"].Merge()",
-                           ".Range[\"C7:C8\"].Merge()",
-                           ".Range[\"A7:A8\"].HorizontalAlignment := 2",
-                           ".Range[\"A7:A8\"].WrapText := true",
-                           ".Range[\"A7:E8\"].VerticalAlignment := 2",
-                           ".Range[\"B7:E8\"].HorizontalAlignment := 3",
-                           ".Range[\"E7:E8\"].WrapText := true",
-                           ".Range[\"A4:E8\"].Borders().LineStyle := 1"};
+            << QStringList{"setRowFontSize(7, 10)",
+                           "setCellText(A7, \"Орлов\")",
+                           "setCellText(B7, \"01.01.1950\")",
+                           "setCellText(C7, \"o@x.ru\")",
+                           "setCellText(D7, \"1\")",
+                           "setCellText(D8, \"2\")",
+                           "setCellText(E7, \"Адрес\")",
+                           "merge(A7:A8)",
+                           "merge(B7:B8)",
+                           "merge(E7:E8)",
+                           "merge(D8:D8)",
+                           "merge(C7:C8)",
+                           "setHorizontalAlignment(A7:A8, left)",
+                           "setWrapText(A7:A8)",
+                           "setVerticalAlignment(A7:E8, centre)",
+                           "setHorizontalAlignment(B7:E8, centre)",
+                           "setWrapText(E7:E8)",
+                           "drawBorders(A4:E8)"};
     }
 
     void block() {
         QFETCH(Person, person);
         QFETCH(int, firstRow);
         QFETCH(int, lastRow);
-        QFETCH(QStringList, effects);
-        RecordingSpreadsheetFactory excel;
-        auto report = reports::writeReportHeader(excel, {});
-        QCOMPARE(reports::writeZapisBlock(*report.sheet, fixture::zapis(person), firstRow), lastRow);
-        QCOMPARE(afterHeader(excel), onSheet(effects));
+        QFETCH(QStringList, calls);
+        RecordingReportWriter writer;
+        reports::writeReportHeader(writer, {});
+        QCOMPARE(reports::writeContactBlock(writer, fixture::recordOf(person), firstRow), lastRow);
+        QCOMPARE(afterHeader(writer), calls);
     }
 
     void fullReportOfTwoContacts() {
@@ -211,39 +185,38 @@ private slots:
         QVERIFY(fixture::writeBase(
             window.folder.path(),
             {Person{"Первый", {1980, 3, 5}, {}, {"111", "222"}, "Улица\r\nДом"}, Person{"Второй", {2001, 10, 20}}}));
-        RecordingSpreadsheetFactory excel;
-        reports::reportAll(window.context(), excel);
-        QStringList expected = onSheet({".Rows[5].Font().Size := 10",
-                                        ".Cells[5, 1] := \"Первый\"",
-                                        ".Cells[5, 2] := \"05.03.1980\"",
-                                        ".Cells[5, 4] := \"111\"",
-                                        ".Cells[6, 4] := \"222\"",
-                                        ".Cells[5, 5] := \"Улица\r\nДом\"",
-                                        ".Range[\"A5:A6\"].Merge()",
-                                        ".Range[\"B5:B6\"].Merge()",
-                                        ".Range[\"E5:E6\"].Merge()",
-                                        ".Range[\"D6:D6\"].Merge()",
-                                        ".Range[\"C5:C6\"].Merge()",
-                                        ".Range[\"A5:A6\"].HorizontalAlignment := 2",
-                                        ".Range[\"A5:A6\"].WrapText := true",
-                                        ".Range[\"A5:E6\"].VerticalAlignment := 2",
-                                        ".Range[\"B5:E6\"].HorizontalAlignment := 3",
-                                        ".Range[\"E5:E6\"].WrapText := true",
-                                        ".Range[\"A4:E6\"].Borders().LineStyle := 1",
-                                        ".Rows[7].Font().Size := 10",
-                                        ".Cells[7, 1] := \"Второй\"",
-                                        ".Cells[7, 2] := \"20.10.2001\"",
-                                        ".Cells[7, 5] := \"\"",
-                                        ".Range[\"A7:A7\"].HorizontalAlignment := 2",
-                                        ".Range[\"A7:A7\"].WrapText := true",
-                                        ".Range[\"A7:E7\"].VerticalAlignment := 2",
-                                        ".Range[\"B7:E7\"].HorizontalAlignment := 3",
-                                        ".Range[\"E7:E7\"].WrapText := true",
-                                        ".Range[\"A4:E7\"].Borders().LineStyle := 1"});
-        expected << pageSetupEffects(100) << "Excel.Visible := true";
-        QCOMPARE(afterHeader(excel), expected);
-        QVERIFY(excel.log().calls().contains(kSheet +
-                                             ".Cells[2, 1] := \"по записям в записной книжке на 09.01.2024 года.\""));
+        RecordingReportWriter writer;
+        reports::writeAllContactsReport(window.context(), writer);
+        QStringList expected = {"setRowFontSize(5, 10)",
+                                "setCellText(A5, \"Первый\")",
+                                "setCellText(B5, \"05.03.1980\")",
+                                "setCellText(D5, \"111\")",
+                                "setCellText(D6, \"222\")",
+                                "setCellText(E5, \"Улица\r\nДом\")",
+                                "merge(A5:A6)",
+                                "merge(B5:B6)",
+                                "merge(E5:E6)",
+                                "merge(D6:D6)",
+                                "merge(C5:C6)",
+                                "setHorizontalAlignment(A5:A6, left)",
+                                "setWrapText(A5:A6)",
+                                "setVerticalAlignment(A5:E6, centre)",
+                                "setHorizontalAlignment(B5:E6, centre)",
+                                "setWrapText(E5:E6)",
+                                "drawBorders(A4:E6)",
+                                "setRowFontSize(7, 10)",
+                                "setCellText(A7, \"Второй\")",
+                                "setCellText(B7, \"20.10.2001\")",
+                                "setCellText(E7, \"\")",
+                                "setHorizontalAlignment(A7:A7, left)",
+                                "setWrapText(A7:A7)",
+                                "setVerticalAlignment(A7:E7, centre)",
+                                "setHorizontalAlignment(B7:E7, centre)",
+                                "setWrapText(E7:E7)",
+                                "drawBorders(A4:E7)"};
+        expected << pageSetupCall(100) << "show()";
+        QCOMPARE(afterHeader(writer), expected);
+        QVERIFY(writer.calls.contains("setCellText(A2, \"по записям в записной книжке на 09.01.2024 года.\")"));
         QVERIFY(window.messages.shown.isEmpty());
         QVERIFY(window.bar->isHidden());
     }
@@ -252,40 +225,51 @@ private slots:
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(),
                                    {Person{"Не тот"}, Person{"Тот", {1980, 3, 5}, {"a@x", "b@x", "c@x"}, {}, "Дом"}}));
-        RecordingSpreadsheetFactory excel;
+        RecordingReportWriter writer;
         int callsAtProgress = -1;
         connect(window.bar, &QProgressBar::valueChanged, this, [&](int value) {
             QCOMPARE(value, 100);
             QVERIFY(!window.bar->isHidden());
-            callsAtProgress = static_cast<int>(excel.log().effects().size());
+            callsAtProgress = static_cast<int>(writer.calls.size());
         });
-        reports::reportSelected(window.context(true, 1), excel);
-        QStringList expected = onSheet(
-            {".Rows[5].Font().Size := 10", ".Cells[5, 1] := \"Тот\"", ".Cells[5, 2] := \"05.03.1980\"",
-             ".Cells[5, 3] := \"a@x\"", ".Cells[6, 3] := \"b@x\"", ".Cells[7, 3] := \"c@x\"",
-             ".Cells[5, 4].NumberFormat := \"@\"", ".Cells[5, 5].NumberFormat := \"@\"", ".Cells[5, 5] := \"Дом\"",
-             ".Range[\"A5:A7\"].Merge()", ".Range[\"B5:B7\"].Merge()", ".Range[\"E5:E7\"].Merge()",
-             ".Range[\"D5:D7\"].Merge()", ".Range[\"C7:C7\"].Merge()", ".Range[\"A5:A7\"].HorizontalAlignment := 2",
-             ".Range[\"A5:A7\"].WrapText := true", ".Range[\"A5:E7\"].VerticalAlignment := 2",
-             ".Range[\"B5:E7\"].HorizontalAlignment := 3", ".Range[\"E5:E7\"].WrapText := true"});
-        expected << pageSetupEffects(1) << kSheet + ".Range[\"A4:E7\"].Borders().LineStyle := 1"
-                 << "Excel.Visible := true";
-        QCOMPARE(afterHeader(excel), expected);
-        QCOMPARE(callsAtProgress, kHeaderEffects + 9); // right after the address, before the merges
-        QVERIFY(excel.log().calls().contains(kSheet + ".Cells[2, 1] := \"по выбранной записи.\""));
+        reports::writeSelectedContactReport(window.context(true, 1), writer);
+        QStringList expected = {"setRowFontSize(5, 10)",
+                                "setCellText(A5, \"Тот\")",
+                                "setCellText(B5, \"05.03.1980\")",
+                                "setCellText(C5, \"a@x\")",
+                                "setCellText(C6, \"b@x\")",
+                                "setCellText(C7, \"c@x\")",
+                                "setNumberFormat(D5, \"@\")",
+                                "setNumberFormat(E5, \"@\")",
+                                "setCellText(E5, \"Дом\")",
+                                "merge(A5:A7)",
+                                "merge(B5:B7)",
+                                "merge(E5:E7)",
+                                "merge(D5:D7)",
+                                "merge(C7:C7)",
+                                "setHorizontalAlignment(A5:A7, left)",
+                                "setWrapText(A5:A7)",
+                                "setVerticalAlignment(A5:E7, centre)",
+                                "setHorizontalAlignment(B5:E7, centre)",
+                                "setWrapText(E5:E7)"};
+        expected << pageSetupCall(1) << "drawBorders(A4:E7)"
+                 << "show()";
+        QCOMPARE(afterHeader(writer), expected);
+        QCOMPARE(callsAtProgress, kHeaderCalls + 9); // right after the address, before the merges
+        QVERIFY(writer.calls.contains("setCellText(A2, \"по выбранной записи.\")"));
         QVERIFY(window.bar->isHidden());
     }
 
     void singleReportTextFormatsOnlyTheFirstPhone() {
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {Person{"Тот", {1980, 3, 5}, {}, {"0123", "0456"}}}));
-        RecordingSpreadsheetFactory excel;
-        reports::reportSelected(window.context(true, 0), excel);
-        const QStringList effects = afterHeader(excel);
-        const QStringList phoneLines = onSheet({".Cells[5, 4].NumberFormat := \"@\"", ".Cells[5, 4] := \"0123\"",
-                                                ".Cells[6, 4] := \"0456\"", ".Cells[5, 5].NumberFormat := \"@\""});
-        QCOMPARE(effects.mid(3, 4), phoneLines);
-        QCOMPARE(effects.filter(QStringLiteral("NumberFormat")).size(), 2);
+        RecordingReportWriter writer;
+        reports::writeSelectedContactReport(window.context(true, 0), writer);
+        const QStringList calls = afterHeader(writer);
+        const QStringList phoneLines = {"setNumberFormat(D5, \"@\")", "setCellText(D5, \"0123\")",
+                                        "setCellText(D6, \"0456\")", "setNumberFormat(E5, \"@\")"};
+        QCOMPARE(calls.mid(3, 4), phoneLines);
+        QCOMPARE(calls.filter(QStringLiteral("setNumberFormat")).size(), 2);
     }
 
     void progressSteps_data() {
@@ -293,10 +277,11 @@ private slots:
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<QList<int>>("steps");
         QTest::addColumn<int>("blocks");
-        QTest::newRow("four records, one deleted") << std::vector<Person>{{"А"}, fixture::Deleted("Б"), {"В"}, {"Г"}}
-                                                   << QByteArray() << QList<int>{25, 50, 75, 100} << 3;
+        QTest::newRow("four records, one deleted")
+            << std::vector<Person>{{"А"}, fixture::deletedPerson("Б"), {"В"}, {"Г"}} << QByteArray()
+            << QList<int>{25, 50, 75, 100} << 3;
         QTest::newRow("deleted byte 2 is a live contact")
-            << std::vector<Person>{{"А"}, fixture::Deleted("Б", 2)} << QByteArray() << QList<int>{50, 100} << 2;
+            << std::vector<Person>{{"А"}, fixture::deletedPerson("Б", 2)} << QByteArray() << QList<int>{50, 100} << 2;
         QTest::newRow("bytes after the last whole record are never read")
             << std::vector<Person>{{"А"}, {"Б"}, {"В"}} << QByteArray(727, '\x01') << QList<int>{33, 66, 100} << 3;
     }
@@ -313,28 +298,28 @@ private slots:
             QVERIFY(!window.bar->isHidden());
             seen.append(value);
         });
-        RecordingSpreadsheetFactory excel;
-        reports::reportAll(window.context(), excel);
+        RecordingReportWriter writer;
+        reports::writeAllContactsReport(window.context(), writer);
         QCOMPARE(seen, steps);
-        QCOMPARE(excel.log().effects().filter(QStringLiteral(".Font().Size := 10")).size(), blocks);
-        QCOMPARE(excel.log().effects().last(), QStringLiteral("Excel.Visible := true"));
+        QCOMPARE(writer.calls.filter(QRegularExpression(R"(^setRowFontSize\(\d+, 10\)$)")).size(), blocks);
+        QCOMPARE(writer.calls.last(), QStringLiteral("show()"));
         QVERIFY(window.bar->isHidden());
     }
 
     void emptyBook_data() {
         QTest::addColumn<std::vector<Person>>("people");
         QTest::newRow("no records") << std::vector<Person>{};
-        QTest::newRow("only deleted records") << std::vector<Person>{fixture::Deleted("А"), fixture::Deleted("Б")};
+        QTest::newRow("only deleted records")
+            << std::vector<Person>{fixture::deletedPerson("А"), fixture::deletedPerson("Б")};
     }
 
     void emptyBook() {
         QFETCH(std::vector<Person>, people);
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), people));
-        RecordingSpreadsheetFactory excel;
-        reports::reportAll(window.context(), excel);
-        QCOMPARE(afterHeader(excel), pageSetupEffects(100) << "Excel.DisplayAlerts := false"
-                                                           << "Excel.Quit()");
+        RecordingReportWriter writer;
+        reports::writeAllContactsReport(window.context(), writer);
+        QCOMPARE(afterHeader(writer), (QStringList{pageSetupCall(100), "quit()"}));
         QCOMPARE(window.messages.shown.size(), 1);
         QCOMPARE(window.messages.shown[0].kind, platform::FakeMessageService::Kind::Information);
         QCOMPARE(window.messages.shown[0].text, QStringLiteral("База данных пуста!"));
@@ -347,21 +332,21 @@ private slots:
         SteppingClock clock;
         auto context = window.context();
         context.clock = &clock;
-        RecordingSpreadsheetFactory excel;
-        reports::reportAll(context, excel);
+        RecordingReportWriter writer;
+        reports::writeAllContactsReport(context, writer);
         QCOMPARE(clock.looks_, 1);
-        QVERIFY(excel.log().calls().contains(kSheet +
-                                             ".Cells[2, 1] := \"по записям в записной книжке на 31.03.2024 года.\""));
+        QVERIFY(writer.calls.contains("setCellText(A2, \"по записям в записной книжке на 31.03.2024 года.\")"));
     }
 
     void singleReportFindsTheRecordByItsNumberWhateverItsDeletedByte() {
         fixture::Window window;
-        QVERIFY(fixture::writeBase(window.folder.path(), {Person{"Ноль"}, Person{"Один"}, fixture::Deleted("Два")}));
+        QVERIFY(
+            fixture::writeBase(window.folder.path(), {Person{"Ноль"}, Person{"Один"}, fixture::deletedPerson("Два")}));
         for (const auto& [slot, name] : std::vector<std::pair<int, QString>>{{1, "Один"}, {2, "Два"}, {0, "Ноль"}}) {
-            RecordingSpreadsheetFactory excel;
-            reports::reportSelected(window.context(true, slot), excel);
-            QCOMPARE(afterHeader(excel).at(1), kSheet + ".Cells[5, 1] := \"" + name + "\"");
-            QCOMPARE(afterHeader(excel).last(), QStringLiteral("Excel.Visible := true"));
+            RecordingReportWriter writer;
+            reports::writeSelectedContactReport(window.context(true, slot), writer);
+            QCOMPARE(afterHeader(writer).at(1), "setCellText(A5, \"" + name + "\")");
+            QCOMPARE(afterHeader(writer).last(), QStringLiteral("show()"));
         }
     }
 
@@ -372,17 +357,17 @@ private slots:
         QTest::addColumn<bool>("baseMissing");
         QTest::addColumn<bool>("escapes");
         QTest::addColumn<bool>("quits");
-        QTest::newRow("all: application cannot be created") << false << "CreateOleObject" << false << true << false;
-        QTest::newRow("all: workbook refused") << false << ".Add(-4167)" << false << true << false;
-        QTest::newRow("all: last head refused") << false << ".Cells[4, 5]" << false << true << false;
+        QTest::newRow("all: workbook cannot be started") << false << "startWorkbook(" << false << true << false;
+        QTest::newRow("all: column width refused") << false << "setColumnWidth(C," << false << true << false;
+        QTest::newRow("all: last head refused") << false << "setCellText(E4," << false << true << false;
         QTest::newRow("all: contact file missing") << false << QString() << true << false << true;
-        QTest::newRow("all: second block refused") << false << ".Cells[6, 1]" << false << false << true;
-        QTest::newRow("all: page setup refused") << false << ".FitToPagesTall" << false << false << true;
-        QTest::newRow("all: showing refused") << false << "Excel.Visible" << false << false << true;
-        QTest::newRow("one: header refused") << true << ".Cells[2, 1]" << false << true << false;
+        QTest::newRow("all: second block refused") << false << "setCellText(A6," << false << false << true;
+        QTest::newRow("all: page setup refused") << false << "setPageSetup(" << false << false << true;
+        QTest::newRow("all: showing refused") << false << "show()" << false << false << true;
+        QTest::newRow("one: header refused") << true << "setCellText(A2," << false << true << false;
         QTest::newRow("one: contact file missing") << true << QString() << true << false << true;
-        QTest::newRow("one: block refused") << true << ".Cells[5, 5].NumberFormat" << false << false << true;
-        QTest::newRow("one: frame refused") << true << ".Borders().LineStyle" << false << false << true;
+        QTest::newRow("one: block refused") << true << "setNumberFormat(E5," << false << false << true;
+        QTest::newRow("one: frame refused") << true << "drawBorders(" << false << false << true;
     }
 
     void failures() {
@@ -395,27 +380,26 @@ private slots:
         if (!baseMissing) {
             QVERIFY(fixture::writeBase(window.folder.path(), {Person{"А"}, Person{"Б", {1980, 3, 5}, {"m@x"}}}));
         }
-        RecordingSpreadsheetFactory excel;
+        RecordingReportWriter writer;
         if (!failingCall.isEmpty()) {
-            excel.log().failWhen = [failingCall](const QString& line) { return line.contains(failingCall); };
+            writer.failWhen = [failingCall](const QString& line) { return line.startsWith(failingCall); };
         }
         const int openFiles = openFileCount();
         bool escaped = false;
         try {
             if (selected) {
-                reports::reportSelected(window.context(true, 1), excel);
+                reports::writeSelectedContactReport(window.context(true, 1), writer);
             } else {
-                reports::reportAll(window.context(), excel);
+                reports::writeAllContactsReport(window.context(), writer);
             }
-        } catch (const reports::SpreadsheetError&) {
+        } catch (const reports::ReportWriterError&) {
             escaped = true;
         }
         QCOMPARE(escaped, escapes);
         QCOMPARE(openFileCount(), openFiles);
-        const QStringList effects = excel.log().effects();
-        const QStringList ending = {"Excel.DisplayAlerts := false", "Excel.Quit()"};
-        QCOMPARE(effects.mid(effects.size() - 2) == ending, quits);
-        QVERIFY(!effects.contains(QStringLiteral("Excel.Visible := true")) || failingCall == "Excel.Visible");
+        QCOMPARE(writer.calls.last() == QStringLiteral("quit()"), quits);
+        QCOMPARE(writer.calls.count(QStringLiteral("quit()")), quits ? 1 : 0);
+        QVERIFY(!writer.calls.contains(QStringLiteral("show()")) || failingCall == "show()");
         QVERIFY(window.messages.shown.isEmpty());
         QVERIFY(window.bar->isHidden());
     }
@@ -423,12 +407,12 @@ private slots:
     void quitRefusedToo_errorGoesOnAndBarStays() {
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {Person{"А"}}));
-        RecordingSpreadsheetFactory excel;
-        excel.log().failWhen = [](const QString& line) {
-            return line.contains(".Cells[5, 1]") || line.contains("DisplayAlerts");
+        RecordingReportWriter writer;
+        writer.failWhen = [](const QString& line) {
+            return line.startsWith(QStringLiteral("setCellText(A5,")) || line == QStringLiteral("quit()");
         };
         const int openFiles = openFileCount();
-        QVERIFY_THROWS_EXCEPTION(reports::SpreadsheetError, reports::reportAll(window.context(), excel));
+        QVERIFY_THROWS_EXCEPTION(reports::ReportWriterError, reports::writeAllContactsReport(window.context(), writer));
         QVERIFY(!window.bar->isHidden());
         QCOMPARE(openFileCount(), openFiles);
     }
@@ -437,9 +421,9 @@ private slots:
         fixture::Window window;
         // A folder under the contact file's name cannot be opened as a file, even by the superuser.
         QVERIFY(QDir(window.folder.path()).mkdir(QStringLiteral("Base.dat")));
-        RecordingSpreadsheetFactory excel;
-        reports::reportAll(window.context(), excel);
-        QCOMPARE(afterHeader(excel), (QStringList{"Excel.DisplayAlerts := false", "Excel.Quit()"}));
+        RecordingReportWriter writer;
+        reports::writeAllContactsReport(window.context(), writer);
+        QCOMPARE(afterHeader(writer), QStringList{"quit()"});
         QVERIFY(window.messages.shown.isEmpty());
     }
 
@@ -447,9 +431,9 @@ private slots:
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {Person{"А"}}, QByteArray(500, '\0')));
         for (const int slot : {1, -1}) {
-            RecordingSpreadsheetFactory excel;
-            reports::reportSelected(window.context(true, slot), excel);
-            QCOMPARE(afterHeader(excel), (QStringList{"Excel.DisplayAlerts := false", "Excel.Quit()"}));
+            RecordingReportWriter writer;
+            reports::writeSelectedContactReport(window.context(true, slot), writer);
+            QCOMPARE(afterHeader(writer), QStringList{"quit()"});
             QVERIFY(window.bar->isHidden());
         }
     }

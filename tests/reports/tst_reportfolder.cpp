@@ -8,7 +8,7 @@
 #include <Launcher.h>
 #include <Reports.h>
 #include <SpreadsheetApp.h>
-#include <XlsxSpreadsheet.h>
+#include <XlsxReportWriter.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +93,7 @@ QStringList reportFoldersIn(const QString& folder) {
                                   QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
-QStringList Entries(const QString& folder) {
+QStringList entriesOf(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     names.sort();
     return names;
@@ -154,7 +154,7 @@ private slots:
         const QStringList inRootBefore = reportFoldersIn(QStringLiteral("/"));
         const TemporaryRootVariable tmpdir(root);
         platform::FakeLauncher opener;
-        reports::XlsxSpreadsheetFactory excel(opener);
+        reports::XlsxReportWriter writer(opener);
         platform::FakeSpreadsheetAppCheck appCheck(true);
         window.messages.QueueAnswer(whole ? platform::Answer::Yes : platform::Answer::No);
         {
@@ -166,7 +166,7 @@ private slots:
             if (place == "full") {
                 limit.emplace(2048); // above the write journal's 1,480 bytes, below any workbook
             }
-            reports::rzBitBtnPrintClick(window.context(true, 0), excel, appCheck);
+            reports::runReportCommand(window.context(true, 0), writer, appCheck);
         }
 
         const QStringList strayInRoot = reportFoldersIn(QStringLiteral("/"));
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(window.messages.shown[1].text, QString::fromLocal8Bit(std::strerror(error)));
         QVERIFY(window.bar->isHidden());
         if (place == "full") {
-            QCOMPARE(Entries(root), QStringList());
+            QCOMPARE(entriesOf(root), QStringList());
         }
     }
 
@@ -242,9 +242,9 @@ private slots:
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {Person("Иванов")}));
         platform::FakeLauncher opener;
-        reports::XlsxSpreadsheetFactory excel(opener, root.path());
+        reports::XlsxReportWriter writer(opener, root.path());
 
-        reports::reportAll(window.context(), excel);
+        reports::writeAllContactsReport(window.context(), writer);
 
         QCOMPARE(opener.openedUrls.size(), 1);
         const QString shown = QFileInfo(opener.openedUrls[0].toLocalFile()).dir().dirName();
@@ -255,9 +255,9 @@ private slots:
             expected << name;
         }
         expected.sort();
-        QCOMPARE(Entries(root.path()), expected);
+        QCOMPARE(entriesOf(root.path()), expected);
         if (kind == "link") {
-            QCOMPARE(Entries(elsewhere.filePath("target")), files);
+            QCOMPARE(entriesOf(elsewhere.filePath("target")), files);
         }
     }
 };

@@ -1,4 +1,4 @@
-#include "Automation.h"
+#include "ReportWriter.h"
 #include "SheetModel.h"
 
 #include <QtTest>
@@ -6,15 +6,15 @@
 #include <algorithm>
 
 using reports::CellRect;
+using reports::ReportWriterError;
 using reports::SheetModel;
-using reports::SpreadsheetError;
 
 Q_DECLARE_METATYPE(reports::CellRect)
 
 namespace {
 
 // Rows first, as the model takes them: (firstRow, firstColumn, lastRow, lastColumn).
-CellRect rect(std::int32_t firstRow, std::int32_t firstColumn, std::int32_t lastRow, std::int32_t lastColumn) {
+CellRect cellRect(std::int32_t firstRow, std::int32_t firstColumn, std::int32_t lastRow, std::int32_t lastColumn) {
     return CellRect{firstRow, firstColumn, lastRow, lastColumn};
 }
 
@@ -31,39 +31,39 @@ class TestSheetModel : public QObject {
 private slots:
     void mergingTheSameRangeAgainChangesNothing() {
         SheetModel sheet(QStringLiteral("s"));
-        sheet.merge(rect(5, 1, 7, 1));
-        sheet.merge(rect(5, 2, 7, 2));
+        sheet.merge(cellRect(5, 1, 7, 1));
+        sheet.merge(cellRect(5, 2, 7, 2));
         sheet.setValue(6, 1, QStringLiteral("typed into a hidden cell"));
-        sheet.merge(rect(5, 1, 7, 1));
-        QCOMPARE(sheet.merges, (std::vector<CellRect>{rect(5, 1, 7, 1), rect(5, 2, 7, 2)}));
+        sheet.merge(cellRect(5, 1, 7, 1));
+        QCOMPARE(sheet.merges, (std::vector<CellRect>{cellRect(5, 1, 7, 1), cellRect(5, 2, 7, 2)}));
         QCOMPARE(valueAt(sheet, 6, 1), QStringLiteral("typed into a hidden cell"));
     }
 
     // A range that shares the top-left cell of an earlier merge but is not that range crosses it.
     void rangesCrossingAnEarlierMergeAreRefused_data() {
         QTest::addColumn<CellRect>("second");
-        QTest::newRow("same corner, shorter") << rect(5, 1, 6, 1);
-        QTest::newRow("same corner, longer") << rect(5, 1, 9, 1);
-        QTest::newRow("same corner, wider") << rect(5, 1, 7, 2);
-        QTest::newRow("starts inside") << rect(6, 1, 8, 1);
-        QTest::newRow("ends on the last cell") << rect(3, 1, 7, 1);
-        QTest::newRow("covers it") << rect(4, 1, 8, 3);
+        QTest::newRow("same corner, shorter") << cellRect(5, 1, 6, 1);
+        QTest::newRow("same corner, longer") << cellRect(5, 1, 9, 1);
+        QTest::newRow("same corner, wider") << cellRect(5, 1, 7, 2);
+        QTest::newRow("starts inside") << cellRect(6, 1, 8, 1);
+        QTest::newRow("ends on the last cell") << cellRect(3, 1, 7, 1);
+        QTest::newRow("covers it") << cellRect(4, 1, 8, 3);
     }
     void rangesCrossingAnEarlierMergeAreRefused() {
         QFETCH(CellRect, second);
         SheetModel sheet(QStringLiteral("s"));
-        sheet.merge(rect(5, 1, 7, 1));
-        QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sheet.merge(second));
-        QCOMPARE(sheet.merges, (std::vector<CellRect>{rect(5, 1, 7, 1)}));
+        sheet.merge(cellRect(5, 1, 7, 1));
+        QVERIFY_THROWS_EXCEPTION(ReportWriterError, sheet.merge(second));
+        QCOMPARE(sheet.merges, (std::vector<CellRect>{cellRect(5, 1, 7, 1)}));
     }
 
     // A refused merge leaves nothing behind: the cells it would have taken stay free for another.
     void aRefusedMergeLeavesItsCellsFree() {
         SheetModel sheet(QStringLiteral("s"));
-        sheet.merge(rect(5, 1, 7, 1));
-        QVERIFY_THROWS_EXCEPTION(SpreadsheetError, sheet.merge(rect(7, 1, 9, 1)));
-        sheet.merge(rect(8, 1, 9, 1));
-        QCOMPARE(sheet.merges, (std::vector<CellRect>{rect(5, 1, 7, 1), rect(8, 1, 9, 1)}));
+        sheet.merge(cellRect(5, 1, 7, 1));
+        QVERIFY_THROWS_EXCEPTION(ReportWriterError, sheet.merge(cellRect(7, 1, 9, 1)));
+        sheet.merge(cellRect(8, 1, 9, 1));
+        QCOMPARE(sheet.merges, (std::vector<CellRect>{cellRect(5, 1, 7, 1), cellRect(8, 1, 9, 1)}));
     }
 
     void mergingKeepsOnlyTheTopLeftValue() {
@@ -71,7 +71,7 @@ private slots:
         sheet.setValue(5, 3, QStringLiteral("kept"));
         sheet.setValue(6, 3, QStringLiteral("dropped"));
         sheet.setValue(5, 4, QStringLiteral("outside"));
-        sheet.merge(rect(5, 3, 6, 3));
+        sheet.merge(cellRect(5, 3, 6, 3));
         QCOMPARE(valueAt(sheet, 5, 3), QStringLiteral("kept"));
         QCOMPARE(valueAt(sheet, 6, 3), QString());
         QCOMPARE(valueAt(sheet, 5, 4), QStringLiteral("outside"));
@@ -99,10 +99,10 @@ private slots:
         QFETCH(int, column);
         QFETCH(int, merge);
         SheetModel sheet(QStringLiteral("s"));
-        sheet.merge(rect(5, 1, 7, 1));
-        sheet.merge(rect(5, 3, 6, 5));
-        sheet.merge(rect(1, 1, 1, 5));
-        sheet.merge(rect(8, 2, 9, 2));
+        sheet.merge(cellRect(5, 1, 7, 1));
+        sheet.merge(cellRect(5, 3, 6, 5));
+        sheet.merge(cellRect(1, 1, 1, 5));
+        sheet.merge(cellRect(8, 2, 9, 2));
         const CellRect* found = sheet.mergeAt(row, column);
         if (merge < 0) {
             QCOMPARE(found, nullptr);
@@ -115,8 +115,8 @@ private slots:
     // Ranges that only touch share no cell, so each is taken.
     void touchingRangesAreMerged() {
         SheetModel sheet(QStringLiteral("s"));
-        const std::vector<CellRect> ranges{rect(5, 2, 7, 2), rect(5, 1, 7, 1), rect(5, 3, 7, 3), rect(8, 1, 9, 3),
-                                           rect(4, 1, 4, 3)};
+        const std::vector<CellRect> ranges{cellRect(5, 2, 7, 2), cellRect(5, 1, 7, 1), cellRect(5, 3, 7, 3),
+                                           cellRect(8, 1, 9, 3), cellRect(4, 1, 4, 3)};
         for (const CellRect& range : ranges) {
             sheet.merge(range);
         }
@@ -156,7 +156,7 @@ private slots:
         sheet.setValue(6, 2, QStringLiteral("next row"));
         sheet.styleRow(5, [](reports::CellStyle& style) { style.fontSize = 10; });
         sheet.setValue(5, 4, QStringLiteral("after"));
-        sheet.styleRange(rect(5, 1, 6, 1), [](reports::CellStyle& style) { style.bold = true; });
+        sheet.styleRange(cellRect(5, 1, 6, 1), [](reports::CellStyle& style) { style.bold = true; });
         QCOMPARE(sheet.cells.find(5, 2)->style.fontSize, 10.0);
         QCOMPARE(sheet.cells.find(5, 4)->style.fontSize, 10.0);
         QCOMPARE(sheet.cells.find(5, 1)->style.fontSize, 10.0);
@@ -173,10 +173,10 @@ private slots:
                 sheet.setValue(row, column, QString::number(row * 10 + column));
             }
         }
-        sheet.merge(rect(5, 2, 7, 4));
+        sheet.merge(cellRect(5, 2, 7, 4));
         for (std::int32_t row = 4; row <= 8; ++row) {
             for (std::int32_t column = 1; column <= 5; ++column) {
-                const bool hidden = rect(5, 2, 7, 4).contains(row, column) && !(row == 5 && column == 2);
+                const bool hidden = cellRect(5, 2, 7, 4).contains(row, column) && !(row == 5 && column == 2);
                 QCOMPARE(valueAt(sheet, row, column), hidden ? QString() : QString::number(row * 10 + column));
             }
         }

@@ -18,7 +18,7 @@ SheetModel oneColumn(double width) {
     return sheet;
 }
 
-void wrapped(SheetModel& sheet, const CellRect& rect) {
+void wrapRange(SheetModel& sheet, const CellRect& rect) {
     sheet.styleRange(rect, [](CellStyle& style) { style.wrapText = true; });
 }
 
@@ -69,7 +69,7 @@ private slots:
         SheetModel sheet = oneColumn(10);
         sheet.setValue(3, 1, value);
         if (wrap) {
-            wrapped(sheet, CellRect{3, 1, 3, 1});
+            wrapRange(sheet, CellRect{3, 1, 3, 1});
         }
         const auto heights = reports::fitRowHeights(sheet);
         if (lines == 1) {
@@ -84,7 +84,7 @@ private slots:
         SheetModel sheet = oneColumn(10);
         sheet.setValue(2, 1, QStringLiteral("a\nb\nc\nd"));
         sheet.setValue(3, 1, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9"));
-        wrapped(sheet, CellRect{2, 1, 3, 1});
+        wrapRange(sheet, CellRect{2, 1, 3, 1});
         sheet.merge(CellRect{2, 1, 3, 1});
         sheet.setValue(3, 1, QStringLiteral("typed into the hidden cell\n\n\n\n\n\n\n"));
         const auto heights = reports::fitRowHeights(sheet);
@@ -97,7 +97,7 @@ private slots:
         sheet.rowHeights[2] = 20;
         sheet.setValue(2, 1, QStringLiteral("a\nb\nc"));
         sheet.setValue(4, 1, QStringLiteral("a\nb\nc\nd\ne"));
-        wrapped(sheet, CellRect{2, 1, 5, 1});
+        wrapRange(sheet, CellRect{2, 1, 5, 1});
         sheet.merge(CellRect{4, 1, 5, 1});
         sheet.rowHeights[5] = 30;
         const auto heights = reports::fitRowHeights(sheet);

@@ -4,7 +4,7 @@
 #include <Launcher.h>
 #include <Reports.h>
 #include <XlsxFile.h>
-#include <XlsxSpreadsheet.h>
+#include <XlsxReportWriter.h>
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -28,11 +28,11 @@ QJsonObject readBack(const QString& path) {
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
-int number(const QJsonValue& value) {
+int numberOf(const QJsonValue& value) {
     return value.isString() ? value.toString().toInt() : value.toInt();
 }
 
-QStringList strings(const QJsonValue& value) {
+QStringList stringsOf(const QJsonValue& value) {
     QStringList strings;
     for (const QJsonValue& item : value.toArray()) {
         strings.append(item.toString());
@@ -40,7 +40,7 @@ QStringList strings(const QJsonValue& value) {
     return strings;
 }
 
-QStringList cellsOf(const QString& firstColumn, const QString& lastColumn, int firstRow, int lastRow) {
+QStringList cellNamesIn(const QString& firstColumn, const QString& lastColumn, int firstRow, int lastRow) {
     QStringList names;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (QChar column = firstColumn[0]; column <= lastColumn[0]; column = QChar(column.unicode() + 1)) {
@@ -56,8 +56,7 @@ struct Run {
     fixture::Window window;
     QTemporaryDir tempRoot;
     platform::FakeLauncher opener;
-    std::unique_ptr<reports::XlsxSpreadsheetFactory> excel =
-        std::make_unique<reports::XlsxSpreadsheetFactory>(opener, tempRoot.path());
+    reports::XlsxReportWriter writer{opener, tempRoot.path()};
 
     QString openedPath() const {
         return opener.openedUrls.size() == 1 ? opener.openedUrls[0].toLocalFile() : QString();
@@ -80,9 +79,9 @@ private slots:
             run.window.folder.path(),
             {Person("Иванов Иван Иванович", {1980, 3, 5}, {"a@x.ru", "b@x.ru"}, {"0123", "+7 495 000", "0456"},
                     "г. Москва\r\nул. Тверская, д. 1\r\nкв. 5"),
-             fixture::Deleted("Удалённый"),
+             fixture::deletedPerson("Удалённый"),
              Person("Петров", {2001, 10, 20}, {}, {}, "Санкт-Петербург\r\nНевский проспект, дом 100, кв. 7")}));
-        reports::reportAll(run.window.context(), *run.excel);
+        reports::writeAllContactsReport(run.window.context(), run.writer);
 
         const QString path = run.openedPath();
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Отчёт.xlsx"));
@@ -97,7 +96,7 @@ private slots:
         const QJsonObject cells = book["cells"].toObject();
         const auto value = [&](const char* cell) { return cells[cell].toObject()["value"].toString(); };
 
-        QCOMPARE(strings(book["sheets"]), QStringList{"Отчёт"});
+        QCOMPARE(stringsOf(book["sheets"]), QStringList{"Отчёт"});
         QCOMPARE(book["maxRow"].toInt(), 8);
         QCOMPARE(value("A1"), QStringLiteral("Отчёт"));
         QCOMPARE(value("A2"), QStringLiteral("по записям в записной книжке на 09.01.2024 года."));
@@ -108,7 +107,7 @@ private slots:
                  (QStringList{"Иванов Иван Иванович", "05.03.1980", "a@x.ru", "b@x.ru", "0123", "+7 495 000", "0456",
                               "г. Москва\nул. Тверская, д. 1\nкв. 5"}));
         QCOMPARE(value("A8"), QStringLiteral("Петров"));
-        QCOMPARE(strings(book["merges"]), (QStringList{"A1:E1", "A2:E2", "A5:A7", "B5:B7", "C6:C7", "E5:E7"}));
+        QCOMPARE(stringsOf(book["merges"]), (QStringList{"A1:E1", "A2:E2", "A5:A7", "B5:B7", "C6:C7", "E5:E7"}));
 
         const QJsonObject a1 = cells["A1"].toObject();
         QVERIFY(a1["bold"].toBool());
@@ -126,7 +125,7 @@ private slots:
         QCOMPARE(cells["D6"].toObject()["horizontal"].toString(), QStringLiteral("center"));
         QVERIFY(cells["E8"].toObject()["wrap"].toBool());
         QCOMPARE(cells["D5"].toObject()["numberFormat"].toString(), QStringLiteral("General"));
-        for (const QString& name : cellsOf("A", "E", 4, 8)) {
+        for (const QString& name : cellNamesIn("A", "E", 4, 8)) {
             QCOMPARE(cells[name].toObject()["border"].toArray(), kFramed);
         }
         QCOMPARE(cells["A3"].toObject()["border"].toArray(), (QJsonArray{{}, {}, {}, {}}));
@@ -142,9 +141,9 @@ private slots:
         QVERIFY2(heights["8"].toDouble() >= 3 * 13.0, "a two-line address that wraps once more needs three lines");
         const QJsonObject page = book["page"].toObject();
         QVERIFY(page["fitToPage"].toBool());
-        QCOMPARE(number(page["fitToWidth"]), 1);
-        QCOMPARE(number(page["fitToHeight"]), 100);
-        QCOMPARE(number(page["paperSize"]), 9);
+        QCOMPARE(numberOf(page["fitToWidth"]), 1);
+        QCOMPARE(numberOf(page["fitToHeight"]), 100);
+        QCOMPARE(numberOf(page["paperSize"]), 9);
         for (const QJsonValue& margin : page["margins"].toArray()) {
             QVERIFY(qAbs(margin.toDouble() - 1.0 / 72) < 1e-3);
         }
@@ -154,7 +153,7 @@ private slots:
         Run run;
         QVERIFY(fixture::writeBase(run.window.folder.path(),
                                    {Person("Другой"), Person("Сидоров", {1975, 12, 1}, {}, {"0123", "0456"}, "Дом")}));
-        reports::reportSelected(run.window.context(true, 1), *run.excel);
+        reports::writeSelectedContactReport(run.window.context(true, 1), run.writer);
         const QJsonObject book = readBack(run.openedPath());
         QVERIFY2(!book.isEmpty(), "openpyxl could not read the report");
         const QJsonObject cells = book["cells"].toObject();
@@ -165,13 +164,13 @@ private slots:
         QCOMPARE(cells["E5"].toObject()["numberFormat"].toString(), QStringLiteral("@"));
         QCOMPARE(cells["D6"].toObject()["numberFormat"].toString(), QStringLiteral("General"));
         QCOMPARE(cells["D6"].toObject()["value"].toString(), QStringLiteral("0456"));
-        QCOMPARE(strings(book["merges"]), (QStringList{"A1:E1", "A2:E2", "A5:A6", "B5:B6", "C5:C6", "E5:E6"}));
-        for (const QString& name : cellsOf("A", "E", 4, 6)) {
+        QCOMPARE(stringsOf(book["merges"]), (QStringList{"A1:E1", "A2:E2", "A5:A6", "B5:B6", "C5:C6", "E5:E6"}));
+        for (const QString& name : cellNamesIn("A", "E", 4, 6)) {
             QCOMPARE(cells[name].toObject()["border"].toArray(), kFramed);
         }
         QCOMPARE(book["maxRow"].toInt(), 6);
-        QCOMPARE(number(book["page"].toObject()["fitToHeight"]), 1);
-        QCOMPARE(number(book["page"].toObject()["fitToWidth"]), 1);
+        QCOMPARE(numberOf(book["page"].toObject()["fitToHeight"]), 1);
+        QCOMPARE(numberOf(book["page"].toObject()["fitToWidth"]), 1);
     }
 
     // Framed cells get their edges without holding anything, below the last value too, and a merged
@@ -189,13 +188,13 @@ private slots:
         QVERIFY2(!book.isEmpty(), "openpyxl could not read the workbook");
         const QJsonObject cells = book["cells"].toObject();
         QCOMPARE(book["maxRow"].toInt(), 5);
-        QCOMPARE(strings(book["merges"]), QStringList{"A3:B4"});
+        QCOMPARE(stringsOf(book["merges"]), QStringList{"A3:B4"});
         QCOMPARE(cells["A3"].toObject()["value"].toString(), QStringLiteral("merged"));
         QCOMPARE(cells["B2"].toObject()["value"].toString(), QStringLiteral("framed"));
-        for (const QString& name : cellsOf("A", "C", 1, 5)) {
+        for (const QString& name : cellNamesIn("A", "C", 1, 5)) {
             QCOMPARE(cells[name].toObject()["border"].toArray(), kFramed);
         }
-        for (const QString& name : cellsOf("D", "E", 1, 5)) {
+        for (const QString& name : cellNamesIn("D", "E", 1, 5)) {
             QCOMPARE(cells[name].toObject()["border"].toArray(), (QJsonArray{{}, {}, {}, {}}));
         }
     }
@@ -214,82 +213,103 @@ private slots:
         run.opener.succeed = openerWorks;
         QVERIFY(fixture::writeBase(run.window.folder.path(),
                                    hasContacts ? std::vector<Person>{Person("А")} : std::vector<Person>{}));
-        reports::reportAll(run.window.context(), *run.excel);
+        reports::writeAllContactsReport(run.window.context(), run.writer);
         QCOMPARE(run.opener.openedUrls.size(), openerWorks ? 0 : 1);
         QCOMPARE(run.leftInTempRoot(), QStringList());
         QCOMPARE(run.window.messages.shown.size(), hasContacts ? 0 : 1);
     }
 
-    void callsOutsideTheReportVocabularyAreRefused_data() {
+    // A second report on the same writer starts afresh, even after one that stopped in its header.
+    void eachReportStartsItsOwnWorkbook() {
+        Run run;
+        QVERIFY(fixture::writeBase(run.window.folder.path(), {Person("Первый"), Person("Второй")}));
+        run.writer.startWorkbook(QStringLiteral("Брошенный"));
+        run.writer.setCellText(9, 9, QStringLiteral("left from a report that failed"));
+        reports::writeSelectedContactReport(run.window.context(true, 1), run.writer);
+        reports::writeSelectedContactReport(run.window.context(true, 0), run.writer);
+        QCOMPARE(run.opener.openedUrls.size(), 2);
+        for (const auto& [url, name] :
+             {std::pair{run.opener.openedUrls[0], "Второй"}, {run.opener.openedUrls[1], "Первый"}}) {
+            const QJsonObject book = readBack(url.toLocalFile());
+            QVERIFY2(!book.isEmpty(), "openpyxl could not read the report");
+            QCOMPARE(stringsOf(book["sheets"]), QStringList{"Отчёт"});
+            QCOMPARE(book["cells"].toObject()["A5"].toObject()["value"].toString(), QString::fromUtf8(name));
+            QCOMPARE(book["maxRow"].toInt(), 5);
+        }
+    }
+
+    // What the types let through but a workbook cannot hold, and calls with no workbook to go to.
+    void callsTheWorkbookCannotTakeAreRefused_data() {
         QTest::addColumn<int>("index");
         for (int i = 0; i < static_cast<int>(refusedCalls().size()); ++i) {
             QTest::newRow(refusedCalls()[static_cast<std::size_t>(i)].first) << i;
         }
     }
 
-    void callsOutsideTheReportVocabularyAreRefused() {
+    void callsTheWorkbookCannotTakeAreRefused() {
         QFETCH(int, index);
         platform::FakeLauncher opener;
         QTemporaryDir tempRoot;
-        reports::XlsxSpreadsheetFactory excel(opener, tempRoot.path());
-        QVERIFY_THROWS_EXCEPTION(reports::SpreadsheetError,
-                                 refusedCalls()[static_cast<std::size_t>(index)].second(excel));
+        reports::XlsxReportWriter writer(opener, tempRoot.path());
+        QVERIFY_THROWS_EXCEPTION(reports::ReportWriterError,
+                                 refusedCalls()[static_cast<std::size_t>(index)].second(writer));
         QVERIFY(opener.openedUrls.isEmpty());
+        QCOMPARE(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
 private:
-    using Call = std::function<void(reports::SpreadsheetFactory&)>;
+    using Call = std::function<void(reports::XlsxReportWriter&)>;
 
-    // A sheet ready for calls, as the reports reach it.
-    static std::pair<std::unique_ptr<reports::Automation>, std::unique_ptr<reports::Automation>>
-    sheetNamed(reports::SpreadsheetFactory& factory) {
-        auto app = factory.createApplication(QStringLiteral("Excel.Application"));
-        app->Function(QStringLiteral("Workbooks"))->Function(QStringLiteral("Add"), {-4167});
-        auto sheet = app->get(QStringLiteral("Workbooks"), {1})->get(QStringLiteral("WorkSheets"), {1});
-        return {std::move(app), std::move(sheet)};
+    // A writer with a workbook started, as the reports reach it.
+    static reports::XlsxReportWriter& started(reports::XlsxReportWriter& writer) {
+        writer.startWorkbook(QStringLiteral("Отчёт"));
+        return writer;
     }
 
     static const std::vector<std::pair<const char*, Call>>& refusedCalls() {
-        using reports::Bool;
+        using reports::CellRect;
         static const std::vector<std::pair<const char*, Call>> calls = {
-            {"another ProgID", [](auto& f) { f.createApplication(QStringLiteral("Word.Application")); }},
-            {"workbook before it is added",
-             [](auto& f) { f.createApplication(QStringLiteral("Excel.Application"))->get("Workbooks", {1}); }},
-            {"a second workbook",
-             [](auto& f) {
-                 auto [app, sheet] = sheetNamed(f);
-                 app->Function("Workbooks")->Function("Add", {-4167});
+            {"a cell before any workbook", [](auto& w) { w.setCellText(1, 1, QStringLiteral("x")); }},
+            {"showing before any workbook", [](auto& w) { w.show(); }},
+            {"sheet name with a slash", [](auto& w) { w.startWorkbook(QStringLiteral("a/b")); }},
+            {"empty sheet name", [](auto& w) { w.startWorkbook(QString()); }},
+            {"sheet name of 32 characters", [](auto& w) { w.startWorkbook(QString(32, u'щ')); }},
+            {"row zero", [](auto& w) { started(w).setCellText(0, 1, QStringLiteral("x")); }},
+            {"column past the last", [](auto& w) { started(w).setNumberFormat(1, 16385, QStringLiteral("@")); }},
+            {"range given bottom-up",
+             [](auto& w) {
+                 started(w).merge(CellRect{7, 1, 5, 1});
              }},
-            {"unknown member", [](auto& f) { sheetNamed(f).second->Function("Charts"); }},
-            {"no such sheet",
-             [](auto& f) { sheetNamed(f).first->get("Workbooks", {1})->get("WorkSheets", {"Лист9"}); }},
-            {"bad address", [](auto& f) { sheetNamed(f).second->get("Range", {"A0:E4"}); }},
-            {"alignment code",
-             [](auto& f) { sheetNamed(f).second->get("Range", {"A1"})->set("HorizontalAlignment", 7); }},
-            {"number for a Boolean",
-             [](auto& f) { sheetNamed(f).second->get("Range", {"A1"})->Function("Font")->set("Bold", 1); }},
-            {"sheet name with a slash", [](auto& f) { sheetNamed(f).second->set("Name", QStringLiteral("a/b")); }},
-            {"cell value that is no string",
-             [](auto& f) {
-                 sheetNamed(f).second->put("Cells", {1, 1}, 5);
+            {"range too large to format",
+             [](auto& w) {
+                 started(w).setBold(CellRect{1, 1, 1048576, 5});
+             }},
+            {"font size zero",
+             [](auto& w) {
+                 started(w).setFontSize(CellRect{1, 1, 1, 1}, 0);
+             }},
+            {"row taller than a row can be", [](auto& w) { started(w).setRowHeight(4, 410); }},
+            {"column wider than a column can be", [](auto& w) { started(w).setColumnWidth(1, 256); }},
+            {"pages tall past the file's limit",
+             [](auto& w) {
+                 reports::PageSetup page;
+                 page.pagesTall = 32768;
+                 started(w).setPageSetup(page);
              }},
             {"merge across a merge",
-             [](auto& f) {
-                 auto sheet = sheetNamed(f).second;
-                 sheet->get("Range", {"A5:A7"})->procedure("Merge");
-                 sheet->get("Range", {"A7:B7"})->procedure("Merge");
+             [](auto& w) {
+                 started(w).merge(CellRect{5, 1, 7, 1});
+                 w.merge(CellRect{7, 1, 7, 2});
              }},
             {"calls after quitting",
-             [](auto& f) {
-                 auto [app, sheet] = sheetNamed(f);
-                 app->procedure("Quit");
-                 sheet->put("Cells", {1, 1}, QStringLiteral("x"));
+             [](auto& w) {
+                 started(w).quit();
+                 w.setCellText(1, 1, QStringLiteral("x"));
              }},
             {"showing after quitting",
-             [](auto& f) {
-                 auto [app, sheet] = sheetNamed(f);
-                 app->procedure("Quit");
-                 app->set("Visible", Bool(true));
+             [](auto& w) {
+                 started(w).quit();
+                 w.show();
              }},
         };
         return calls;

@@ -1,8 +1,8 @@
 #include "FakeMessageService.h"
 #include "FakeSpreadsheetAppCheck.h"
+#include "RecordingReportWriter.h"
 #include "ReportFixture.h"
 
-#include <RecordingSpreadsheet.h>
 #include <Reports.h>
 #include <SpreadsheetApp.h>
 
@@ -16,19 +16,19 @@ namespace {
 const QString kSecondLineAll = QStringLiteral("по записям в записной книжке на 09.01.2024 года.");
 const QString kSecondLineOne = QStringLiteral("по выбранной записи.");
 
-QString secondLineOf(reports::RecordingSpreadsheetFactory& excel) {
-    const QStringList lines = excel.log().calls().filter(QStringLiteral(".Cells[2, 1] := "));
+QString secondLineOf(const reports::RecordingReportWriter& writer) {
+    const QString prefix = QStringLiteral("setCellText(A2, \"");
+    const QStringList lines = writer.calls.filter(prefix);
     if (lines.isEmpty()) {
         return {};
     }
     const QString line = lines.first();
-    const qsizetype start = line.indexOf(QStringLiteral(":= \"")) + 4;
-    return line.mid(start, line.size() - start - 1);
+    return line.mid(prefix.size(), line.size() - prefix.size() - 2);
 }
 
 } // namespace
 
-class TestReportDispatch : public QObject {
+class TestReportCommand : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
@@ -57,14 +57,14 @@ private slots:
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {fixture::Person("А"), fixture::Person("Б")}));
         window.messages.QueueAnswer(answer);
-        reports::RecordingSpreadsheetFactory excel;
+        reports::RecordingReportWriter writer;
         platform::FakeSpreadsheetAppCheck appCheck(spreadsheetApp);
 
-        reports::rzBitBtnPrintClick(window.context(selected, 1), excel, appCheck);
+        reports::runReportCommand(window.context(selected, 1), writer, appCheck);
 
         QCOMPARE(appCheck.askedProgIds, QList<QString>{QStringLiteral("Excel.Application")});
-        QCOMPARE(secondLineOf(excel), secondLine);
-        QCOMPARE(excel.log().calls().isEmpty(), secondLine.isEmpty());
+        QCOMPARE(secondLineOf(writer), secondLine);
+        QCOMPARE(writer.calls.isEmpty(), secondLine.isEmpty());
         const auto& shown = window.messages.shown;
         if (!spreadsheetApp) {
             QCOMPARE(shown.size(), 1);
@@ -87,10 +87,10 @@ private slots:
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {fixture::Person("А"), fixture::Person("Б")}));
         window.messages.QueueAnswer(Answer::Yes);
-        reports::RecordingSpreadsheetFactory excel;
+        reports::RecordingReportWriter writer;
         platform::FakeSpreadsheetAppCheck appCheck(true);
-        reports::rzBitBtnPrintClick(window.context(true, 1), excel, appCheck);
-        QCOMPARE(excel.log().calls().filter(QRegularExpression(R"(\.Cells\[\d+, 1\] := "[АБ]")")).size(), 2);
+        reports::runReportCommand(window.context(true, 1), writer, appCheck);
+        QCOMPARE(writer.calls.filter(QRegularExpression(R"(^setCellText\(A\d+, "[АБ]"\)$)")).size(), 2);
     }
 
     // A spreadsheet that is registered but broken fails in the header: the error box shows its text.
@@ -105,16 +105,16 @@ private slots:
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {fixture::Person("А")}));
         window.messages.QueueAnswer(answer);
-        reports::RecordingSpreadsheetFactory excel;
-        excel.log().failWhen = [](const QString& line) { return line.startsWith(QStringLiteral("CreateOleObject")); };
+        reports::RecordingReportWriter writer;
+        writer.failWhen = [](const QString& line) { return line.startsWith(QStringLiteral("startWorkbook")); };
         platform::FakeSpreadsheetAppCheck appCheck(true);
-        reports::rzBitBtnPrintClick(window.context(true, 0), excel, appCheck);
+        reports::runReportCommand(window.context(true, 0), writer, appCheck);
         QCOMPARE(window.messages.shown.size(), 2);
         QCOMPARE(window.messages.shown[1].kind, Kind::Error);
-        QCOMPARE(window.messages.shown[1].text, QStringLiteral("refused: CreateOleObject(\"Excel.Application\")"));
+        QCOMPARE(window.messages.shown[1].text, QStringLiteral("refused: startWorkbook(\"Отчёт\")"));
         QVERIFY(window.bar->isHidden());
     }
 };
 
-QTEST_MAIN(TestReportDispatch)
-#include "tst_reportdispatch.moc"
+QTEST_MAIN(TestReportCommand)
+#include "tst_reportcommand.moc"

@@ -5,9 +5,6 @@
 #include <Clock.h>
 #include <ContactFile.h>
 #include <MessageService.h>
-#include <ProgramFolder.h>
-
-#include <optional>
 
 namespace reports {
 namespace {
@@ -22,7 +19,7 @@ std::int32_t percentRead(std::int64_t read, std::int64_t slotCount) {
 }
 
 // Writes a block for every record whose Deleted byte is not exactly 1; returns the row after the last block.
-std::int32_t writeAllBlocks(const ReportContext& context, Automation& sheet, contacts::ContactFile& file) {
+std::int32_t writeAllBlocks(const ReportContext& context, ReportWriter& writer, contacts::ContactFile& file) {
     std::int32_t row = kFirstBlockRow;
     std::int64_t read = 0;
     while (!file.atEnd()) {
@@ -32,32 +29,30 @@ std::int32_t writeAllBlocks(const ReportContext& context, Automation& sheet, con
         if (zapis.Deleted == 1) {
             continue;
         }
-        row = writeZapisBlock(sheet, zapis, row) + 1;
+        row = writeContactBlock(writer, zapis, row) + 1;
     }
     return row;
 }
 
-void finishReport(const ReportContext& context, Automation& excel, std::int32_t nextRow) {
+void finishReport(const ReportContext& context, ReportWriter& writer, std::int32_t nextRow) {
     if (nextRow == kFirstBlockRow) {
-        excel.set(QStringLiteral("DisplayAlerts"), Bool(false));
-        excel.procedure(QStringLiteral("Quit"));
+        writer.quit();
         context.messages->information(QStringLiteral("База данных пуста!"));
     } else {
-        excel.set(QStringLiteral("Visible"), Bool(true));
+        writer.show();
     }
 }
 
 } // namespace
 
-void reportAll(const ReportContext& context, SpreadsheetFactory& factory) {
+void writeAllContactsReport(const ReportContext& context, ReportWriter& writer) {
     const QDate reportDate = context.clock->now().date();
-    const ReportSheet report =
-        writeReportHeader(factory, "по записям в записной книжке на " + shortDate(reportDate) + " года.");
-    runDataPhase(context.programFolder, *report.excel, context.progressBar, [&](contacts::ContactFile& file) {
+    writeReportHeader(writer, "по записям в записной книжке на " + shortDate(reportDate) + " года.");
+    runDataPhase(context.programFolder, writer, context.progressBar, [&](contacts::ContactFile& file) {
         showProgress(context.progressBar);
-        const std::int32_t nextRow = writeAllBlocks(context, *report.sheet, file);
-        applyPageSetup(*report.sheet, 100);
-        finishReport(context, *report.excel, nextRow);
+        const std::int32_t nextRow = writeAllBlocks(context, writer, file);
+        applyPageSetup(writer, 100);
+        finishReport(context, writer, nextRow);
         hideProgress(context.progressBar);
     });
 }

@@ -13,18 +13,17 @@ const QString kQuestion = QStringLiteral("Создать отчёт по все�
                                          "ДА - по всей базе;\r"
                                          "НЕТ - только для выбранной записи.");
 
-void runChosenReport(const ReportContext& context, SpreadsheetFactory& factory, platform::Answer answer) {
+void runChosenReport(const ReportContext& context, ReportWriter& writer, platform::Answer answer) {
     if (answer == platform::Answer::Yes) {
-        reportAll(context, factory);
+        writeAllContactsReport(context, writer);
     } else if (answer == platform::Answer::No) {
-        reportSelected(context, factory);
+        writeSelectedContactReport(context, writer);
     }
 }
 
 } // namespace
 
-void rzBitBtnPrintClick(const ReportContext& context, SpreadsheetFactory& factory,
-                        platform::SpreadsheetAppCheck& appCheck) {
+void runReportCommand(const ReportContext& context, ReportWriter& writer, platform::SpreadsheetAppCheck& appCheck) {
     if (!appCheck.progIDExists(QStringLiteral("Excel.Application"))) {
         context.messages->information(QStringLiteral("Возможно у Вас не установлен MSExcel!"));
         return;
@@ -36,7 +35,7 @@ void rzBitBtnPrintClick(const ReportContext& context, SpreadsheetFactory& factor
         kQuestion, QStringLiteral("Vellumar v4.0"), platform::QuestionButtons::YesNoCancel, platform::Answer::Yes);
     // Errors cannot pass through Qt's event loop, so the application's error box is shown right here.
     try {
-        runChosenReport(context, factory, answer);
+        runChosenReport(context, writer, answer);
     } catch (const std::exception& error) {
         context.messages->error(QString::fromUtf8(error.what()));
     }
