@@ -36,11 +36,11 @@ std::string isoDate(double dateNumber) {
     return text;
 }
 
-void writeEntry(std::ofstream& out, int index, const contacts::TZapis& zapis) {
-    const std::vector<std::string> lines = contacts::addressLines(zapis.Adr);
+void writeEntry(std::ofstream& out, int index, const contacts::ContactRecord& record) {
+    const std::vector<std::string> lines = contacts::addressLines(record.Adr);
     out << '[' << index << "]\n";
-    out << "name=" << utf8(zapis.FIO) << '\n';
-    if (const std::string mails = joinNonEmpty(zapis.Mail1, zapis.Mail2, zapis.Mail3); !mails.empty()) {
+    out << "name=" << utf8(record.FIO) << '\n';
+    if (const std::string mails = joinNonEmpty(record.Mail1, record.Mail2, record.Mail3); !mails.empty()) {
         out << "email=" << mails << '\n';
     }
     if (lines.size() > 1) {
@@ -50,27 +50,27 @@ void writeEntry(std::ofstream& out, int index, const contacts::TZapis& zapis) {
         out << "city=" << utf8(lines[0]) << '\n';
     }
     const std::pair<const char*, const std::string*> phones[] = {
-        {"phone", &zapis.Tel1}, {"mobile", &zapis.Tel2}, {"workphone", &zapis.Tel3}};
+        {"phone", &record.Tel1}, {"mobile", &record.Tel2}, {"workphone", &record.Tel3}};
     for (const auto& [key, value] : phones) {
         if (!value->empty()) {
             out << key << '=' << *value << '\n';
         }
     }
-    out << "anniversary=" << isoDate(zapis.DataRojd) << "\n\n";
+    out << "anniversary=" << isoDate(record.DataRojd) << "\n\n";
 }
 
 } // namespace
 
-void writeAbookFile(const std::string& path, const std::vector<contacts::TZapis>& book) {
+void writeAbookFile(const std::string& path, const std::vector<contacts::ContactRecord>& book) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }
     out << "# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n\n";
     int index = 0;
-    for (const contacts::TZapis& zapis : book) {
-        if (zapis.Deleted == 0) {
-            writeEntry(out, index++, zapis);
+    for (const contacts::ContactRecord& record : book) {
+        if (record.Deleted == 0) {
+            writeEntry(out, index++, record);
         }
     }
     if (!out.flush()) {

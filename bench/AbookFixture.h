@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <string>
 #include <vector>
@@ -9,6 +9,6 @@ namespace bench {
 
 // The live records of the book in abook's own address-book format (UTF-8), in file order, so abook
 // converts the same contacts that the address book loads.
-void writeAbookFile(const std::string& path, const std::vector<contacts::TZapis>& book);
+void writeAbookFile(const std::string& path, const std::vector<contacts::ContactRecord>& book);
 
 } // namespace bench

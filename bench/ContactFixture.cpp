@@ -75,13 +75,13 @@ double birthDate(Random& random, int index, const BookShape& shape) {
     return contacts::dateNumberFromCivil({date.year(), date.month(), date.day()});
 }
 
-contacts::TZapis liveContact(Random& random, int index, std::int32_t slot, const BookShape& shape) {
-    contacts::TZapis zapis;
-    zapis.FIO = fullName(random);
-    zapis.DataRojd = birthDate(random, index, shape);
-    zapis.Adr = address(random);
-    std::array<std::string*, 3> mails{&zapis.Mail1, &zapis.Mail2, &zapis.Mail3};
-    std::array<std::string*, 3> phones{&zapis.Tel1, &zapis.Tel2, &zapis.Tel3};
+contacts::ContactRecord liveContact(Random& random, int index, std::int32_t slot, const BookShape& shape) {
+    contacts::ContactRecord record;
+    record.FIO = fullName(random);
+    record.DataRojd = birthDate(random, index, shape);
+    record.Adr = address(random);
+    std::array<std::string*, 3> mails{&record.Mail1, &record.Mail2, &record.Mail3};
+    std::array<std::string*, 3> phones{&record.Tel1, &record.Tel2, &record.Tel3};
     const auto mailCount = random() % 4;
     const auto phoneCount = 1 + random() % 3;
     for (unsigned i = 0; i < mailCount; ++i) {
@@ -90,8 +90,8 @@ contacts::TZapis liveContact(Random& random, int index, std::int32_t slot, const
     for (unsigned i = 0; i < phoneCount; ++i) {
         *phones[i] = phone(random);
     }
-    zapis.Nomer = slot;
-    return zapis;
+    record.Nomer = slot;
+    return record;
 }
 
 struct FileCloser {
@@ -115,15 +115,15 @@ void writeOrThrow(std::FILE* file, const void* data, std::size_t size) {
 
 } // namespace
 
-std::vector<contacts::TZapis> makeBook(const BookShape& shape) {
+std::vector<contacts::ContactRecord> makeBook(const BookShape& shape) {
     Random random(20261215);
-    std::vector<contacts::TZapis> book;
+    std::vector<contacts::ContactRecord> book;
     book.reserve(static_cast<std::size_t>(shape.liveContacts) * 10 / 9 + 1);
     int live = 0;
     while (live < shape.liveContacts) {
         const auto slot = static_cast<std::int32_t>(book.size());
         if (shape.withFreeSlots && slot % 10 == 9) {
-            book.push_back(contacts::freeZapis());
+            book.push_back(contacts::freeSlotRecord());
             continue;
         }
         book.push_back(liveContact(random, live, slot, shape));
@@ -132,10 +132,10 @@ std::vector<contacts::TZapis> makeBook(const BookShape& shape) {
     return book;
 }
 
-void writeBaseFile(const std::string& path, const std::vector<contacts::TZapis>& book) {
+void writeBaseFile(const std::string& path, const std::vector<contacts::ContactRecord>& book) {
     const File file = openForWriting(path);
-    for (const contacts::TZapis& zapis : book) {
-        const contacts::ZapisBytes bytes = contacts::encodeZapis(zapis);
+    for (const contacts::ContactRecord& record : book) {
+        const contacts::RecordImage bytes = contacts::encodeRecord(record);
         writeOrThrow(file.get(), bytes.data(), bytes.size());
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <QDate>
 
@@ -20,9 +20,9 @@ struct BookShape {
 };
 
 // The slots of the book in file order; free slots hold the free record. Always the same for one shape.
-std::vector<contacts::TZapis> makeBook(const BookShape& shape);
+std::vector<contacts::ContactRecord> makeBook(const BookShape& shape);
 
 // Writes the slots as "Base.dat" content, replacing any file at `path`.
-void writeBaseFile(const std::string& path, const std::vector<contacts::TZapis>& book);
+void writeBaseFile(const std::string& path, const std::vector<contacts::ContactRecord>& book);
 
 } // namespace bench

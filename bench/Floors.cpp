@@ -1,7 +1,7 @@
 #include "Floors.h"
 
+#include "ContactRecord.h"
 #include "Cp1251.h"
-#include "TZapis.h"
 #include "TextRules.h"
 
 #include <unicode/coll.h>
@@ -21,7 +21,7 @@ namespace {
 // Visits the name bytes of every live slot of a block of whole slots.
 template <typename Visit> void forEachLiveName(const char* content, std::size_t slotCount, Visit& visit) {
     for (std::size_t slot = 0; slot < slotCount; ++slot) {
-        const char* record = content + slot * contacts::kZapisSize;
+        const char* record = content + slot * contacts::kRecordSize;
         if (record[contacts::kDeletedOffset] != 0) {
             continue;
         }
@@ -37,14 +37,14 @@ template <typename Visit> void forEachLiveNameInFile(const std::string& path, Vi
         throw std::runtime_error("cannot open " + path);
     }
     constexpr std::size_t kBlockSlots = 1024;
-    std::vector<char> block(kBlockSlots * contacts::kZapisSize);
+    std::vector<char> block(kBlockSlots * contacts::kRecordSize);
     std::size_t filled = 0;
     ssize_t got = 0;
     while ((got = ::read(fd, block.data() + filled, block.size() - filled)) > 0) {
         filled += static_cast<std::size_t>(got);
-        const std::size_t whole = filled / contacts::kZapisSize;
+        const std::size_t whole = filled / contacts::kRecordSize;
         forEachLiveName(block.data(), whole, visit);
-        const std::size_t used = whole * contacts::kZapisSize;
+        const std::size_t used = whole * contacts::kRecordSize;
         std::memmove(block.data(), block.data() + used, filled - used);
         filled -= used;
     }

@@ -24,7 +24,7 @@ constexpr int kContacts = 10000;
 
 struct ReportFixture {
     bench::BookFolder folder{bench::BookShape{kContacts, true}};
-    std::vector<contacts::TZapis> book = bench::makeBook(bench::BookShape{kContacts, true});
+    std::vector<contacts::ContactRecord> book = bench::makeBook(bench::BookShape{kContacts, true});
     QTemporaryDir output;
     platform::FakeMessageService messages;
     platform::FakeClock clock{QDateTime::currentDateTime()};

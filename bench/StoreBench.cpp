@@ -159,15 +159,15 @@ void readBaseOnce(benchmark::State& state, FullBookFixture& fixture) {
 }
 
 void registerName(ListFixture& list, FullBookFixture& full) {
-    bench::measure("LoadZapisList/ours", loadList, std::ref(list));
-    bench::measure("LoadZapisList/floor", sortedListFloor, std::ref(list));
-    bench::measure("LoadZapisList/abook", abookConvert, std::ref(list));
+    bench::measure("LoadList/ours", loadList, std::ref(list));
+    bench::measure("LoadList/floor", sortedListFloor, std::ref(list));
+    bench::measure("LoadList/abook", abookConvert, std::ref(list));
     bench::measure("FindByPrefix/ours_near_end", findByPrefix, std::ref(list), QStringLiteral("яковлева я"), true);
     bench::measure("FindByPrefix/ours_no_match", findByPrefix, std::ref(list), QStringLiteral("Яя"), false);
     bench::measure("FindByPrefix/floor", scanCaptions, std::ref(list));
-    bench::measure("CheckDoubleFIO/ours", isDuplicateName, std::ref(list));
-    bench::measure("AddZapis/ours", addContact, std::ref(full));
-    bench::measure("AddZapis/floor", readBaseOnce, std::ref(full));
+    bench::measure("IsDuplicateName/ours", isDuplicateName, std::ref(list));
+    bench::measure("AddContact/ours", addContact, std::ref(full));
+    bench::measure("AddContact/floor", readBaseOnce, std::ref(full));
 }
 
 } // namespace

@@ -83,20 +83,20 @@ void writeHeader(lxw_workbook* workbook, lxw_worksheet* sheet, const std::string
 }
 
 // Writes one block from row `first` (0-based); returns its last row.
-lxw_row_t writeBlock(lxw_worksheet* sheet, const BlockFormats& formats, const contacts::TZapis& zapis,
+lxw_row_t writeBlock(lxw_worksheet* sheet, const BlockFormats& formats, const contacts::ContactRecord& storedRecord,
                      lxw_row_t first) {
     std::array<std::array<std::string, 5>, 3> cells;
-    cells[0][0] = utf8(zapis.FIO);
-    cells[0][1] = shortDate(zapis.DataRojd);
-    cells[0][4] = utf8(zapis.Adr);
+    cells[0][0] = utf8(storedRecord.FIO);
+    cells[0][1] = shortDate(storedRecord.DataRojd);
+    cells[0][4] = utf8(storedRecord.Adr);
     lxw_row_t mails = 0;
     lxw_row_t phones = 0;
-    for (const std::string* mail : {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3}) {
+    for (const std::string* mail : {&storedRecord.Mail1, &storedRecord.Mail2, &storedRecord.Mail3}) {
         if (!mail->empty()) {
             cells[mails++][2] = utf8(*mail);
         }
     }
-    for (const std::string* phone : {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3}) {
+    for (const std::string* phone : {&storedRecord.Tel1, &storedRecord.Tel2, &storedRecord.Tel3}) {
         if (!phone->empty()) {
             cells[phones++][3] = utf8(*phone);
         }
@@ -135,7 +135,7 @@ lxw_row_t writeBlock(lxw_worksheet* sheet, const BlockFormats& formats, const co
 
 } // namespace
 
-void writePlainReport(const std::vector<contacts::TZapis>& book, const std::string& path,
+void writePlainReport(const std::vector<contacts::ContactRecord>& book, const std::string& path,
                       const std::string& reportDate) {
     lxw_workbook* workbook = workbook_new(path.c_str());
     if (workbook == nullptr) {
@@ -145,9 +145,9 @@ void writePlainReport(const std::vector<contacts::TZapis>& book, const std::stri
     writeHeader(workbook, sheet, reportDate);
     const BlockFormats formats(workbook);
     lxw_row_t row = 4;
-    for (const contacts::TZapis& zapis : book) {
-        if (zapis.Deleted != 1) {
-            row = writeBlock(sheet, formats, zapis, row) + 1;
+    for (const contacts::ContactRecord& storedRecord : book) {
+        if (storedRecord.Deleted != 1) {
+            row = writeBlock(sheet, formats, storedRecord, row) + 1;
         }
     }
     worksheet_set_paper(sheet, 9);

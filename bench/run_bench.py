@@ -27,7 +27,7 @@ IDLE_BOOKS = (1000, 100000)
 
 
 def run_benchmarks(program, repetitions, results_dir):
-    """Medians in milliseconds by benchmark name ("LoadZapisList/ours"), or an error text."""
+    """Medians in milliseconds by benchmark name ("LoadList/ours"), or an error text."""
     if not os.path.exists(program):
         return None, NOT_BUILT
     out = os.path.join(results_dir, os.path.basename(program) + ".json")
@@ -327,18 +327,18 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
 
     table = Table()
-    table.ratio_row("Load 100,000 contacts into the sorted list (LoadZapisList)", pick(store, "LoadZapisList/ours"),
-                    pick(store, "LoadZapisList/floor"), 1.5, "<= 1.5 x floor")
-    table.ratio_row("  the same beside abook --convert of the same contacts", pick(store, "LoadZapisList/ours"),
-                    pick(store, "LoadZapisList/abook"), 2.0, "<= 2 x abook")
+    table.ratio_row("Load 100,000 contacts into the sorted list (LoadList)", pick(store, "LoadList/ours"),
+                    pick(store, "LoadList/floor"), 1.5, "<= 1.5 x floor")
+    table.ratio_row("  the same beside abook --convert of the same contacts", pick(store, "LoadList/ours"),
+                    pick(store, "LoadList/abook"), 2.0, "<= 2 x abook")
     table.absolute_row("Search keystroke on 100,000, match near the end (FindByPrefix)",
                        pick(store, "FindByPrefix/ours_near_end"), pick(store, "FindByPrefix/floor"), 1.0, "<= 1 ms")
     table.absolute_row("Search keystroke on 100,000, no match (FindByPrefix)",
                        pick(store, "FindByPrefix/ours_no_match"), pick(store, "FindByPrefix/floor"), 1.0, "<= 1 ms")
-    table.absolute_row("Duplicate check on 100,000 (CheckDoubleFIO)", pick(store, "CheckDoubleFIO/ours"), None, 2.0,
+    table.absolute_row("Duplicate check on 100,000 (isDuplicateName)", pick(store, "IsDuplicateName/ours"), None, 2.0,
                        "<= 2 ms")
-    table.ratio_row("Add with 100,000 slots, none free (AddZapis)", pick(store, "AddZapis/ours"),
-                    pick(store, "AddZapis/floor"), 1.2, "<= 1.2 x floor")
+    table.ratio_row("Add with 100,000 slots, none free (AddContact)", pick(store, "AddContact/ours"),
+                    pick(store, "AddContact/floor"), 1.2, "<= 1.2 x floor")
     table.ratio_row("Birthday scan of 100,000 (ScanBirthdays)", pick(tracker, "ScanBirthdays/ours"),
                     pick(tracker, "ScanBirthdays/floor"), 1.5, "<= 1.5 x floor")
     table.part_row("  of which reading the file and matching dates", pick(tracker, "ScanBirthdays/collect_only"),

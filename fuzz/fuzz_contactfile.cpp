@@ -25,15 +25,16 @@ namespace {
 
 // Decoding never reads past a field, and what it gives encodes to bytes that decode to the same record.
 void checkCoding(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t at = 0; at + contacts::kZapisSize <= size; at += contacts::kZapisSize) {
-        const contacts::TZapis zapis =
-            contacts::decodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(data + at, contacts::kZapisSize));
-        if (zapis.FIO.size() > contacts::kFioCapacity || zapis.Adr.size() > contacts::kAdrCapacity ||
-            zapis.Mail1.size() > contacts::kShortCapacity || zapis.Tel3.size() > contacts::kShortCapacity) {
+    for (std::size_t at = 0; at + contacts::kRecordSize <= size; at += contacts::kRecordSize) {
+        const contacts::ContactRecord storedRecord = contacts::decodeRecord(
+            std::span<const std::uint8_t, contacts::kRecordSize>(data + at, contacts::kRecordSize));
+        if (storedRecord.FIO.size() > contacts::kFioCapacity || storedRecord.Adr.size() > contacts::kAdrCapacity ||
+            storedRecord.Mail1.size() > contacts::kShortCapacity ||
+            storedRecord.Tel3.size() > contacts::kShortCapacity) {
             std::abort();
         }
-        const contacts::ZapisBytes again = contacts::encodeZapis(zapis);
-        if (!(contacts::decodeZapis(again) == zapis || zapis.DataRojd != zapis.DataRojd)) {
+        const contacts::RecordImage again = contacts::encodeRecord(storedRecord);
+        if (!(contacts::decodeRecord(again) == storedRecord || storedRecord.DataRojd != storedRecord.DataRojd)) {
             std::abort(); // a NaN date is the only value not equal to itself
         }
     }
@@ -51,16 +52,16 @@ void loadAndAdd(const std::string& folder) {
         },
         [&listed](store::ListedRecord record) {
             ++listed;
-            contacts::TZapis listedZapis;
-            listedZapis.FIO = std::move(record.fio);
-            (void)store::valuesFromRecord(listedZapis);
+            contacts::ContactRecord listedRecord;
+            listedRecord.FIO = std::move(record.fio);
+            (void)store::valuesFromRecord(listedRecord);
         });
     const std::int64_t slotCount = file.slotCount();
     const std::int64_t free = store::findFreeSlot(file);
     if (listed > slotCount || free >= slotCount) {
         std::abort();
     }
-    contacts::TZapis added;
+    contacts::ContactRecord added;
     added.FIO = "\xc8\xe2\xe0\xed"; // Иван
     const std::int32_t slot = store::writeNewRecord(file, added);
     if (slot != (free >= 0 ? free : slotCount) || store::readRecord(file, slot).Nomer != slot) {

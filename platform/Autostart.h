@@ -20,7 +20,7 @@ public:
     virtual bool remove(const std::string& name) = 0;
 };
 
-// Entries are files "<name without .exe>.desktop" in XdgAutostartFolder(), written whole.
+// Entries are files "<name without .exe>.desktop" in xdgAutostartFolder(), written whole.
 std::unique_ptr<Autostart> createXdgAutostart();
 
 // "$XDG_CONFIG_HOME/autostart", or "~/.config/autostart" when the variable is unset, empty or relative;

@@ -9,7 +9,7 @@ namespace platform {
 // bold (the set-up installs it), so captions fit their controls and bold link labels keep their underline.
 QFont windowFont();
 
-// Makes WindowFont() the application's font, so message boxes and menus match the windows.
+// Makes windowFont() the application's font, so message boxes and menus match the windows.
 void useWindowFont();
 
 } // namespace platform

@@ -20,10 +20,10 @@ constexpr std::int64_t kSlotsPerRead = 256;
 
 // Only the Deleted byte and the date are looked at for every slot; the name only for those shown.
 void addIfDue(DayLists& lists, SlotBytes slot, const QDate& today) {
-    if (contacts::decodeZapisDeleted(slot) != 0) {
+    if (contacts::decodeRecordDeleted(slot) != 0) {
         return;
     }
-    const auto birth = contacts::civilFromDateNumber(contacts::decodeZapisDataRojd(slot));
+    const auto birth = contacts::civilFromDateNumber(contacts::decodeRecordDataRojd(slot));
     if (!birth || birth->month != today.month()) {
         return;
     }
@@ -34,7 +34,7 @@ void addIfDue(DayLists& lists, SlotBytes slot, const QDate& today) {
     DayList& list = lists[static_cast<std::size_t>(daysLeft)];
     // No more names than the reminder can show are kept, whichever day they fall on.
     if (list.count++ < kMostAnnouncements) {
-        list.names.push_back(contacts::decodeZapisFIO(slot));
+        list.names.push_back(contacts::decodeRecordFIO(slot));
     }
 }
 
@@ -64,7 +64,8 @@ void readEverySlot(contacts::ContactFile& file, const std::function<void(SlotByt
     std::vector<std::uint8_t> buffer;
     while (const std::int64_t count = file.readRawSlots(kSlotsPerRead, buffer)) {
         for (std::int64_t i = 0; i < count; ++i) {
-            visit(SlotBytes(buffer.data() + static_cast<std::size_t>(i) * contacts::kZapisSize, contacts::kZapisSize));
+            visit(
+                SlotBytes(buffer.data() + static_cast<std::size_t>(i) * contacts::kRecordSize, contacts::kRecordSize));
         }
     }
 }

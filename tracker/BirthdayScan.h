@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <QColor>
 #include <QDate>
@@ -46,7 +46,7 @@ using DayLists = std::array<DayList, kLookAheadDays + 1>;
 inline const QColor kTodayColour{255, 0, 0};
 inline const QColor kSoonColour{128, 128, 128};
 
-using SlotBytes = std::span<const std::uint8_t, contacts::kZapisSize>;
+using SlotBytes = std::span<const std::uint8_t, contacts::kRecordSize>;
 
 // Hands every whole slot from the file's position to its end to `visit`, read in batches as the scan
 // reads them.

@@ -40,7 +40,7 @@ public:
     int count() const { return static_cast<int>(order_.size()); }
 
     void clear();
-    // Bulk load: items wait unsorted until EndLoad sorts them all at once. Room for `expected` items
+    // Bulk load: items wait unsorted until endLoad sorts them all at once. Room for `expected` items
     // is made at once, so a large book is not copied again each time the waiting list grows.
     void beginLoad(std::size_t expected = 0);
     void loadItem(std::string fio, std::int32_t slot);
@@ -52,7 +52,7 @@ public:
     // The first row whose search key starts with `prefix` (trimmed, lower-cased 1251 bytes), or -1.
     // Only rows up to `lastRow` are looked at when it is given, for a caller that knows a match there.
     int findPrefix(std::string_view prefix, int lastRow = -1) const;
-    // Whether a row's name normalizes to `normalized` (a NormalizeFIO result).
+    // Whether a row's name normalizes to `normalized` (a normalizeFIO result).
     bool hasNormalizedName(std::string_view normalized) const;
 
 private:

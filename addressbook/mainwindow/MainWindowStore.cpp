@@ -70,7 +70,7 @@ void MainWindow::addContact() {
         return;
     }
     const store::ContactValues values = editor_->contactValues();
-    const contacts::TZapis record = store::recordFromValues(values);
+    const contacts::ContactRecord record = store::recordFromValues(values);
     try {
         int row = -1;
         store::addContact(programFolder_, record, editor_->photo(),
@@ -109,7 +109,7 @@ void MainWindow::updateContact() {
     }
     const store::ListedRecord shown{store::toBytes(listModel_->at(row).caption), listModel_->at(row).slot};
     const store::ContactValues values = editor_->contactValues();
-    const contacts::TZapis record = store::recordFromValues(values);
+    const contacts::ContactRecord record = store::recordFromValues(values);
     const bool done =
         store::updateContact(programFolder_, shown, record, editor_->photo(), editor_->photoChanged(), [&] {
             listModel_->remove(row);

@@ -28,7 +28,7 @@ public:
     // answers within a few seconds) and this one should end.
     bool handOverToRunningCopy();
 
-    // From now on later starts for this book make FrontRequested come.
+    // From now on later starts for this book make frontRequested come.
     void listenForLaterStarts();
 
 signals:

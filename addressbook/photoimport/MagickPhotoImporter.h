@@ -17,7 +17,7 @@ private:
     QString lastDirectory_; // the dialog opens where the user last picked a picture
 };
 
-// Initialises the decoder (InitializePhotoDecoder) if that has not happened yet.
+// Initialises the decoder (initializePhotoDecoder) if that has not happened yet.
 std::unique_ptr<picture::PhotoImporter> createPhotoImporter();
 
 } // namespace photoimport

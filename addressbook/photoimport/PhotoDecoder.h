@@ -15,7 +15,7 @@ namespace photoimport {
 // std::exception whose text is meant for the user.
 // A valid previewSize lets a JPEG be decoded at a reduced scale no smaller than that size: for previews
 // only, the import itself works on the full picture.
-// InitializePhotoDecoder() must have run.
+// initializePhotoDecoder() must have run.
 Magick::Image decodeFirstPicture(const QString& path, QSize previewSize = QSize());
 
 // The pixels of a decoded picture as a 24-bit RGB image.

@@ -12,7 +12,7 @@ namespace picture {
 // fails (a picture without pixels, a JPEG side over 65500).
 QByteArray encodePhoto(const Picture& picture);
 
-// Writes the photo file whole (ReplaceFileWhole): a crash leaves the old photo or the new one, and any
+// Writes the photo file whole (replaceFileWhole): a crash leaves the old photo or the new one, and any
 // failure, the encoder's included, leaves the old one untouched. Raises contacts::IoError.
 void writePhotoFile(const Picture& picture, const std::string& path);
 

@@ -23,13 +23,13 @@ std::int32_t writeAllBlocks(const ReportContext& context, ReportWriter& writer, 
     std::int32_t row = kFirstBlockRow;
     std::int64_t read = 0;
     while (!file.atEnd()) {
-        const contacts::TZapis zapis = file.read();
+        const contacts::ContactRecord storedRecord = file.read();
         ++read;
         setProgress(context.progressBar, percentRead(read, file.slotCount()));
-        if (zapis.Deleted == 1) {
+        if (storedRecord.Deleted == 1) {
             continue;
         }
-        row = writeContactBlock(writer, zapis, row) + 1;
+        row = writeContactBlock(writer, storedRecord, row) + 1;
     }
     return row;
 }

@@ -1,8 +1,8 @@
 #include "ReportLayout.h"
 
+#include <ContactRecord.h>
 #include <Cp1251.h>
 #include <DateNumber.h>
-#include <TZapis.h>
 
 #include <QLocale>
 
@@ -102,21 +102,21 @@ void writeReportHeader(ReportWriter& writer, const QString& secondLine) {
     writeHeaderValues(writer, secondLine);
 }
 
-std::int32_t writeContactBlock(ReportWriter& writer, const contacts::TZapis& zapis, std::int32_t firstRow,
+std::int32_t writeContactBlock(ReportWriter& writer, const contacts::ContactRecord& record, std::int32_t firstRow,
                                const BlockOptions& options) {
     const std::int32_t s = firstRow;
     writer.setRowFontSize(s, 10);
-    writer.setCellText(s, kColumnA, text(zapis.FIO));
-    writer.setCellText(s, kColumnB, shortDateOfNumber(zapis.DataRojd));
-    const std::int32_t mails = writeFilled(writer, s, kColumnC, {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3});
+    writer.setCellText(s, kColumnA, text(record.FIO));
+    writer.setCellText(s, kColumnB, shortDateOfNumber(record.DataRojd));
+    const std::int32_t mails = writeFilled(writer, s, kColumnC, {&record.Mail1, &record.Mail2, &record.Mail3});
     if (options.textFormatFirstPhoneAndAddress) {
         writer.setNumberFormat(s, kColumnD, QStringLiteral("@"));
     }
-    const std::int32_t phones = writeFilled(writer, s, kColumnD, {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3});
+    const std::int32_t phones = writeFilled(writer, s, kColumnD, {&record.Tel1, &record.Tel2, &record.Tel3});
     if (options.textFormatFirstPhoneAndAddress) {
         writer.setNumberFormat(s, kColumnE, QStringLiteral("@"));
     }
-    writer.setCellText(s, kColumnE, text(zapis.Adr));
+    writer.setCellText(s, kColumnE, text(record.Adr));
     if (options.afterValues) {
         options.afterValues();
     }

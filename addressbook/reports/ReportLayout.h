@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace contacts {
-struct TZapis;
+struct ContactRecord;
 }
 
 namespace reports {
@@ -27,8 +27,8 @@ struct BlockOptions {
     bool drawFrame = true;                       // frame A4:E{last} right after the block
 };
 
-// Writes contact `zapis` as the block starting at `firstRow`; returns the block's last row.
-std::int32_t writeContactBlock(ReportWriter& writer, const contacts::TZapis& zapis, std::int32_t firstRow,
+// Writes contact `storedRecord` as the block starting at `firstRow`; returns the block's last row.
+std::int32_t writeContactBlock(ReportWriter& writer, const contacts::ContactRecord& storedRecord, std::int32_t firstRow,
                                const BlockOptions& options = {});
 
 // Thin lines on every cell from the head row down to `lastRow`.

@@ -7,12 +7,13 @@
 namespace reports {
 namespace {
 
-std::int32_t writeSelectedBlock(const ReportContext& context, ReportWriter& writer, const contacts::TZapis& zapis) {
+std::int32_t writeSelectedBlock(const ReportContext& context, ReportWriter& writer,
+                                const contacts::ContactRecord& record) {
     BlockOptions options;
     options.textFormatFirstPhoneAndAddress = true;
     options.afterValues = [&context] { setProgress(context.progressBar, 100); };
     options.drawFrame = false;
-    return writeContactBlock(writer, zapis, kFirstBlockRow, options);
+    return writeContactBlock(writer, record, kFirstBlockRow, options);
 }
 
 } // namespace
@@ -22,9 +23,9 @@ void writeSelectedContactReport(const ReportContext& context, ReportWriter& writ
     writeReportHeader(writer, QStringLiteral("по выбранной записи."));
     runDataPhase(context.programFolder, writer, context.progressBar, [&](contacts::ContactFile& file) {
         file.seek(slot);
-        const contacts::TZapis zapis = file.read();
+        const contacts::ContactRecord record = file.read();
         showProgress(context.progressBar);
-        const std::int32_t lastRow = writeSelectedBlock(context, writer, zapis);
+        const std::int32_t lastRow = writeSelectedBlock(context, writer, record);
         applyPageSetup(writer, 1);
         drawFrame(writer, lastRow);
         writer.show();

@@ -38,7 +38,7 @@ std::optional<StoredContact> readContact(const std::string& folder, std::int32_t
     return contact;
 }
 
-std::int32_t addContact(const std::string& folder, const contacts::TZapis& record,
+std::int32_t addContact(const std::string& folder, const contacts::ContactRecord& record,
                         const std::optional<picture::Picture>& photo,
                         const std::function<void(std::int32_t slot)>& listed) {
     contacts::ContactFile file(contacts::basePath(folder));
@@ -49,7 +49,7 @@ std::int32_t addContact(const std::string& folder, const contacts::TZapis& recor
     return slot;
 }
 
-bool updateContact(const std::string& folder, const ListedRecord& shown, const contacts::TZapis& record,
+bool updateContact(const std::string& folder, const ListedRecord& shown, const contacts::ContactRecord& record,
                    const std::optional<picture::Picture>& photo, bool photoChanged,
                    const std::function<void()>& relist) {
     contacts::ContactFile file(contacts::basePath(folder));

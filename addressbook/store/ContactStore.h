@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ContactRecord.h"
 #include "ContactValues.h"
 #include "Picture.h"
 #include "RecordStore.h"
-#include "TZapis.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,14 +39,14 @@ std::optional<StoredContact> readContact(const std::string& folder, std::int32_t
 
 // Writes `record` into the lowest free slot (or a new one), lists it through `listed` with that slot,
 // then writes its photo. Returns the slot.
-std::int32_t addContact(const std::string& folder, const contacts::TZapis& record,
+std::int32_t addContact(const std::string& folder, const contacts::ContactRecord& record,
                         const std::optional<picture::Picture>& photo,
                         const std::function<void(std::int32_t slot)>& listed);
 
 // Changes the contact the list shows as `shown`. `relist` runs once the file is open, before the write;
 // the photo is written or removed only when `photoChanged`. False, with nothing written, when the slot
 // no longer holds that contact (another copy of the program changed it): the list is then out of date.
-bool updateContact(const std::string& folder, const ListedRecord& shown, const contacts::TZapis& record,
+bool updateContact(const std::string& folder, const ListedRecord& shown, const contacts::ContactRecord& record,
                    const std::optional<picture::Picture>& photo, bool photoChanged,
                    const std::function<void()>& relist);
 

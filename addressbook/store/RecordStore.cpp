@@ -15,15 +15,15 @@ int percent(std::int64_t done, std::int64_t slots) {
 
 // A name longer than its field is listed whole after an add or an update but stored cut.
 contacts::ContactFile::SlotCheck stillHolds(const ListedRecord& listed) {
-    return [fio = listed.fio.substr(0, contacts::kFioCapacity)](const contacts::ZapisBytes* present) {
+    return [fio = listed.fio.substr(0, contacts::kFioCapacity)](const contacts::RecordImage* present) {
         return present != nullptr && (*present)[contacts::kDeletedOffset] == 0 &&
-               contacts::decodeZapisFIO(*present) == fio;
+               contacts::decodeRecordFIO(*present) == fio;
     };
 }
 
-void writeListed(contacts::ContactFile& file, const ListedRecord& listed, const contacts::TZapis& zapis) {
+void writeListed(contacts::ContactFile& file, const ListedRecord& listed, const contacts::ContactRecord& storedRecord) {
     file.seek(listed.slot);
-    if (!file.writeIf(zapis, stillHolds(listed))) {
+    if (!file.writeIf(storedRecord, stillHolds(listed))) {
         throw RecordChanged();
     }
 }
@@ -43,12 +43,12 @@ void readLiveRecords(contacts::ContactFile& file, const std::function<void(int p
         // The file may grow or shrink under another program, so the total is asked once per chunk.
         const std::int64_t slots = file.slotCount();
         for (std::int64_t i = 0; i < read; ++i, ++slot) {
-            const std::span<const std::uint8_t, contacts::kZapisSize> bytes(
-                buffer.data() + static_cast<std::size_t>(i) * contacts::kZapisSize, contacts::kZapisSize);
+            const std::span<const std::uint8_t, contacts::kRecordSize> bytes(
+                buffer.data() + static_cast<std::size_t>(i) * contacts::kRecordSize, contacts::kRecordSize);
             ++done;
             progress(percent(done, slots));
             if (bytes[contacts::kDeletedOffset] == 0) {
-                live(ListedRecord{contacts::decodeZapisFIO(bytes), static_cast<std::int32_t>(slot)});
+                live(ListedRecord{contacts::decodeRecordFIO(bytes), static_cast<std::int32_t>(slot)});
             }
         }
     }
@@ -62,7 +62,7 @@ std::int64_t findFreeSlot(contacts::ContactFile& file) {
     for (std::int64_t read = file.readRawSlots(kSlotsPerRead, buffer); read > 0;
          read = file.readRawSlots(kSlotsPerRead, buffer)) {
         for (std::int64_t i = 0; i < read; ++i, ++slot) {
-            if (buffer[static_cast<std::size_t>(i) * contacts::kZapisSize + contacts::kDeletedOffset] == 1) {
+            if (buffer[static_cast<std::size_t>(i) * contacts::kRecordSize + contacts::kDeletedOffset] == 1) {
                 return slot;
             }
         }
@@ -70,41 +70,42 @@ std::int64_t findFreeSlot(contacts::ContactFile& file) {
     return -1;
 }
 
-std::int32_t writeNewRecord(contacts::ContactFile& file, contacts::TZapis zapis) {
+std::int32_t writeNewRecord(contacts::ContactFile& file, contacts::ContactRecord storedRecord) {
     file.beginWriting();
     std::int64_t slot = findFreeSlot(file);
     if (slot < 0) {
         slot = file.slotCount();
     }
-    rewriteRecord(file, static_cast<std::int32_t>(slot), std::move(zapis));
+    rewriteRecord(file, static_cast<std::int32_t>(slot), std::move(storedRecord));
     return static_cast<std::int32_t>(slot);
 }
 
-contacts::TZapis readRecord(contacts::ContactFile& file, std::int32_t slot) {
+contacts::ContactRecord readRecord(contacts::ContactFile& file, std::int32_t slot) {
     file.seek(slot);
     return file.read();
 }
 
-void rewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZapis zapis) {
-    zapis.Nomer = slot;
-    zapis.Deleted = 0;
+void rewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::ContactRecord storedRecord) {
+    storedRecord.Nomer = slot;
+    storedRecord.Deleted = 0;
     file.seek(slot);
-    file.write(zapis);
+    file.write(storedRecord);
 }
 
 void freeRecord(contacts::ContactFile& file, std::int32_t slot) {
     file.seek(slot);
-    file.write(contacts::freeZapis());
+    file.write(contacts::freeSlotRecord());
 }
 
-void rewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::TZapis zapis) {
-    zapis.Nomer = listed.slot;
-    zapis.Deleted = 0;
-    writeListed(file, listed, zapis);
+void rewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed,
+                         contacts::ContactRecord storedRecord) {
+    storedRecord.Nomer = listed.slot;
+    storedRecord.Deleted = 0;
+    writeListed(file, listed, storedRecord);
 }
 
 void freeListedRecord(contacts::ContactFile& file, const ListedRecord& listed) {
-    writeListed(file, listed, contacts::freeZapis());
+    writeListed(file, listed, contacts::freeSlotRecord());
 }
 
 } // namespace store

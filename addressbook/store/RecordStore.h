@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ContactFile.h"
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,12 +37,12 @@ std::int64_t findFreeSlot(contacts::ContactFile& file);
 // Writes a new contact into the lowest free slot, or appends it; Nomer and Deleted are set here.
 // The search and the write are one step: the file is the book's writer from before the search on, so
 // another copy of the program cannot take the same slot meanwhile. Returns the slot written.
-std::int32_t writeNewRecord(contacts::ContactFile& file, contacts::TZapis zapis);
+std::int32_t writeNewRecord(contacts::ContactFile& file, contacts::ContactRecord storedRecord);
 
-contacts::TZapis readRecord(contacts::ContactFile& file, std::int32_t slot);
+contacts::ContactRecord readRecord(contacts::ContactFile& file, std::int32_t slot);
 
 // Rewrites a live contact in its own slot; Nomer becomes the slot and Deleted 0.
-void rewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::TZapis zapis);
+void rewriteRecord(contacts::ContactFile& file, std::int32_t slot, contacts::ContactRecord storedRecord);
 
 // Overwrites the slot with the free record.
 void freeRecord(contacts::ContactFile& file, std::int32_t slot);
@@ -50,7 +50,7 @@ void freeRecord(contacts::ContactFile& file, std::int32_t slot);
 // rewriteRecord and freeRecord for a contact as the list shows it: done only when its slot still holds
 // it (live, with the listed name as stored), looked at in the same step as the write; RecordChanged
 // otherwise.
-void rewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::TZapis zapis);
+void rewriteListedRecord(contacts::ContactFile& file, const ListedRecord& listed, contacts::ContactRecord storedRecord);
 void freeListedRecord(contacts::ContactFile& file, const ListedRecord& listed);
 
 } // namespace store

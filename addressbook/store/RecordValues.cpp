@@ -57,33 +57,33 @@ QString fromBytes(const std::string& bytes) {
     return QString::fromStdU16String(contacts::fromCp1251(bytes));
 }
 
-contacts::TZapis recordFromValues(const store::ContactValues& values) {
-    contacts::TZapis zapis;
-    zapis.FIO = fieldBytes(values.fio, kFioField);
-    zapis.DataRojd = numberFromFieldDate(values.dataRojd, values.keptDataRojd);
-    zapis.Adr = addressBytes(values.adrLines);
-    zapis.Mail1 = fieldBytes(values.mail1, kMailsField);
-    zapis.Mail2 = fieldBytes(values.mail2, kMailsField);
-    zapis.Mail3 = fieldBytes(values.mail3, kMailsField);
-    zapis.Tel1 = fieldBytes(values.tel1, kPhonesField);
-    zapis.Tel2 = fieldBytes(values.tel2, kPhonesField);
-    zapis.Tel3 = fieldBytes(values.tel3, kPhonesField);
-    return zapis;
+contacts::ContactRecord recordFromValues(const store::ContactValues& values) {
+    contacts::ContactRecord record;
+    record.FIO = fieldBytes(values.fio, kFioField);
+    record.DataRojd = numberFromFieldDate(values.dataRojd, values.keptDataRojd);
+    record.Adr = addressBytes(values.adrLines);
+    record.Mail1 = fieldBytes(values.mail1, kMailsField);
+    record.Mail2 = fieldBytes(values.mail2, kMailsField);
+    record.Mail3 = fieldBytes(values.mail3, kMailsField);
+    record.Tel1 = fieldBytes(values.tel1, kPhonesField);
+    record.Tel2 = fieldBytes(values.tel2, kPhonesField);
+    record.Tel3 = fieldBytes(values.tel3, kPhonesField);
+    return record;
 }
 
-store::ContactValues valuesFromRecord(const contacts::TZapis& zapis) {
+store::ContactValues valuesFromRecord(const contacts::ContactRecord& record) {
     store::ContactValues values;
-    values.fio = fromBytes(zapis.FIO);
-    values.tel1 = fromBytes(zapis.Tel1);
-    values.tel2 = fromBytes(zapis.Tel2);
-    values.tel3 = fromBytes(zapis.Tel3);
-    values.mail1 = fromBytes(zapis.Mail1);
-    values.mail2 = fromBytes(zapis.Mail2);
-    values.mail3 = fromBytes(zapis.Mail3);
-    const FieldDate date = fieldDateFromNumber(zapis.DataRojd);
+    values.fio = fromBytes(record.FIO);
+    values.tel1 = fromBytes(record.Tel1);
+    values.tel2 = fromBytes(record.Tel2);
+    values.tel3 = fromBytes(record.Tel3);
+    values.mail1 = fromBytes(record.Mail1);
+    values.mail2 = fromBytes(record.Mail2);
+    values.mail3 = fromBytes(record.Mail3);
+    const FieldDate date = fieldDateFromNumber(record.DataRojd);
     values.dataRojd = date.date;
     values.keptDataRojd = date.kept;
-    for (const std::string& line : contacts::addressLines(zapis.Adr)) {
+    for (const std::string& line : contacts::addressLines(record.Adr)) {
         values.adrLines.append(fromBytes(line));
     }
     return values;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ContactRecord.h"
 #include "ContactValues.h"
 #include "Cp1251.h"
-#include "TZapis.h"
 
 #include <QString>
 
@@ -25,11 +25,11 @@ private:
 // encoded), the address lines joined and trimmed, the date by DateCoding (a kept stored date goes back
 // unchanged). Nomer and Deleted are left for the writer.
 // Raises FieldCharacterError for a character the code page cannot hold.
-contacts::TZapis recordFromValues(const store::ContactValues& values);
+contacts::ContactRecord recordFromValues(const store::ContactValues& values);
 
 // The editor's fields for a stored record. A stored date the date field cannot show comes as
 // keptDataRojd with a null dataRojd.
-store::ContactValues valuesFromRecord(const contacts::TZapis& zapis);
+store::ContactValues valuesFromRecord(const contacts::ContactRecord& storedRecord);
 
 // 1251 bytes and Unicode text of the fields.
 std::string toBytes(const QString& text);

@@ -15,7 +15,7 @@
 namespace contacts {
 namespace {
 
-constexpr off_t kSlotBytes = static_cast<off_t>(kZapisSize);
+constexpr off_t kSlotBytes = static_cast<off_t>(kRecordSize);
 
 // Slots whose offset stays below the writer lock's byte.
 constexpr std::int64_t kMostSlots = std::numeric_limits<off_t>::max() / kSlotBytes - 1;
@@ -103,30 +103,30 @@ void ContactFile::seek(std::int64_t slot) {
     position_ = slot;
 }
 
-TZapis ContactFile::read() {
+ContactRecord ContactFile::read() {
     requireOpen();
     if (position_ >= slotCount()) {
         throwIoError(EIO); // reading beyond the last whole slot: there is no record there
     }
-    ZapisBytes bytes{};
+    RecordImage bytes{};
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
         const RangeLock lock(fd_, offset, kSlotBytes, F_RDLCK);
         readExactly(fd_, bytes.data(), bytes.size(), offset);
     }
     ++position_;
-    return decodeZapis(bytes);
+    return decodeRecord(bytes);
 }
 
-std::vector<TZapis> ContactFile::readMany(std::int64_t maxSlots) {
+std::vector<ContactRecord> ContactFile::readMany(std::int64_t maxSlots) {
     requireOpen();
     const std::int64_t available = slotCount() - position_;
     const std::int64_t count = available < maxSlots ? available : maxSlots;
-    std::vector<TZapis> records;
+    std::vector<ContactRecord> records;
     if (count <= 0) {
         return records;
     }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count) * kZapisSize);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count) * kRecordSize);
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
         const RangeLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
@@ -134,8 +134,8 @@ std::vector<TZapis> ContactFile::readMany(std::int64_t maxSlots) {
     }
     records.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
-        records.push_back(decodeZapis(std::span<const std::uint8_t, kZapisSize>(
-            buffer.data() + static_cast<std::size_t>(i) * kZapisSize, kZapisSize)));
+        records.push_back(decodeRecord(std::span<const std::uint8_t, kRecordSize>(
+            buffer.data() + static_cast<std::size_t>(i) * kRecordSize, kRecordSize)));
     }
     position_ += count;
     return records;
@@ -149,7 +149,7 @@ std::int64_t ContactFile::readRawSlots(std::int64_t maxSlots, std::vector<std::u
         buffer.clear();
         return 0;
     }
-    buffer.resize(static_cast<std::size_t>(count) * kZapisSize);
+    buffer.resize(static_cast<std::size_t>(count) * kRecordSize);
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     {
         const RangeLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
@@ -159,17 +159,17 @@ std::int64_t ContactFile::readRawSlots(std::int64_t maxSlots, std::vector<std::u
     return count;
 }
 
-void ContactFile::write(const TZapis& zapis) {
-    writeIf(zapis, nullptr);
+void ContactFile::write(const ContactRecord& storedRecord) {
+    writeIf(storedRecord, nullptr);
 }
 
-bool ContactFile::writeIf(const TZapis& zapis, const SlotCheck& stillExpected) {
+bool ContactFile::writeIf(const ContactRecord& storedRecord, const SlotCheck& stillExpected) {
     requireOpen();
     if (position_ > kMostSlots) {
         throwIoError(EFBIG);
     }
     beginWriting();
-    const ZapisBytes bytes = encodeZapis(zapis);
+    const RecordImage bytes = encodeRecord(storedRecord);
     const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
     const SlotUndo undo(fd_, offset);
     if (stillExpected && !stillExpected(undo.old())) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,7 @@ class WriteJournal;
 // it is closed, so what it read before writing (a free slot, the end of the file, a slot's contact)
 // stays as read, and the steps that follow a record write (removing a freed contact's photo) count as
 // part of it. Locks are always taken in one order, the writer lock before a slot's, and never waited
-// for longer than LockPatience(): a book another program keeps locked raises IoError instead.
+// for longer than lockPatience(): a book another program keeps locked raises IoError instead.
 // Opening finishes a write that a killed writer left half done; writes go through the journal beside
 // the file when it can be used, straight into the book otherwise.
 // The file is closed by Close() or, on every other path, by the destructor.
@@ -37,21 +37,21 @@ public:
     std::int64_t position() const { return position_; }
 
     // Reads the slot at the position and moves one slot on.
-    TZapis read();
+    ContactRecord read();
     // Reads up to maxSlots whole slots from the position in one go (never past the last whole slot).
-    std::vector<TZapis> readMany(std::int64_t maxSlots);
+    std::vector<ContactRecord> readMany(std::int64_t maxSlots);
     // Reads up to maxSlots whole slots from the position, undecoded, into `buffer` (resized to the slots
     // read times 728, its capacity reused between calls) and moves on past them; returns the slots read.
     std::int64_t readRawSlots(std::int64_t maxSlots, std::vector<std::uint8_t>& buffer);
     // Writes the slot at the position, all 728 bytes at once, synced to disk, and moves one slot on.
     // At the position equal to the slot count this appends, over any trailing partial slot.
-    void write(const TZapis& zapis);
+    void write(const ContactRecord& storedRecord);
     // The slot's bytes as they stand, or none when the slot lies at or past the end of the file.
-    using SlotCheck = std::function<bool(const ZapisBytes* present)>;
+    using SlotCheck = std::function<bool(const RecordImage* present)>;
     // Write, only when `stillExpected` accepts what the slot holds, looked at under the slot's lock once
     // this open is the writer, so nothing else can change the slot before the write; false, with
     // nothing written and the position kept, otherwise.
-    bool writeIf(const TZapis& zapis, const SlotCheck& stillExpected);
+    bool writeIf(const ContactRecord& storedRecord, const SlotCheck& stillExpected);
     // Makes this open the book's writer until it is closed (writes do it themselves); raises IoError
     // when another writer keeps the book longer than the lock patience.
     void beginWriting();

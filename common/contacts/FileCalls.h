@@ -24,12 +24,12 @@ void setLockPatience(std::chrono::milliseconds patience);
 // so two opens in one process exclude each other as two programs would; `type` is F_RDLCK or F_WRLCK.
 // Takes the lock at once or returns false when another open holds a conflicting one.
 bool tryLockRange(int fd, off_t start, off_t length, short type);
-// Takes the lock, trying again with short sleeps for at most LockPatience(); IoError with the system's
+// Takes the lock, trying again with short sleeps for at most lockPatience(); IoError with the system's
 // refusal (EAGAIN) when it stays held, and for any other failure at once.
 void lockRange(int fd, off_t start, off_t length, short type);
 void unlockRange(int fd, off_t start, off_t length);
 
-// A lock taken by LockRange and released when the object goes.
+// A lock taken by lockRange and released when the object goes.
 class RangeLock {
 public:
     RangeLock(int fd, off_t start, off_t length, short type);

@@ -12,8 +12,8 @@ constexpr std::size_t kChecksumOffset = 4;
 constexpr std::size_t kSlotOffset = 8;
 constexpr std::size_t kAppendsOffset = 16;
 constexpr std::size_t kBeforeOffset = 24;
-constexpr std::size_t kAfterOffset = kBeforeOffset + kZapisSize;
-static_assert(kAfterOffset + kZapisSize == kJournalEntrySize);
+constexpr std::size_t kAfterOffset = kBeforeOffset + kRecordSize;
+static_assert(kAfterOffset + kRecordSize == kJournalEntrySize);
 
 template <typename T> void put(JournalEntryBytes& bytes, std::size_t offset, T value) {
     std::memcpy(bytes.data() + offset, &value, sizeof value);
@@ -25,9 +25,9 @@ template <typename T> T get(const JournalEntryBytes& bytes, std::size_t offset) 
     return value;
 }
 
-ZapisBytes SlotBytes(const JournalEntryBytes& bytes, std::size_t offset) {
-    ZapisBytes slot{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kZapisSize, slot.begin());
+RecordImage SlotBytes(const JournalEntryBytes& bytes, std::size_t offset) {
+    RecordImage slot{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kRecordSize, slot.begin());
     return slot;
 }
 
@@ -43,7 +43,7 @@ std::uint32_t checksum(const JournalEntryBytes& bytes) {
 // The slot must name a slot of the book (or the one an append adds) and stay a number the photo
 // names and the list can carry; checked before anything multiplies it by the record size.
 bool slotFits(std::int64_t slot, bool appends, off_t bookSize) {
-    const std::int64_t slots = bookSize / static_cast<off_t>(kZapisSize);
+    const std::int64_t slots = bookSize / static_cast<off_t>(kRecordSize);
     if (slot < 0 || slot > std::numeric_limits<std::int32_t>::max()) {
         return false;
     }
@@ -52,8 +52,8 @@ bool slotFits(std::int64_t slot, bool appends, off_t bookSize) {
 
 // Records are written only as the coding makes them, so their bytes survive decoding and coding again:
 // length bytes within their fields, nothing in the bytes no field covers.
-bool codedRecord(const ZapisBytes& bytes) {
-    return encodeZapis(decodeZapis(bytes)) == bytes;
+bool codedRecord(const RecordImage& bytes) {
+    return encodeRecord(decodeRecord(bytes)) == bytes;
 }
 
 } // namespace

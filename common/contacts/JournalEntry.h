@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -11,14 +11,14 @@ namespace contacts {
 
 // One entry of the write journal: magic, checksum of the rest, slot, whether the write appends, the
 // slot's bytes before the write (zero for an append) and after it.
-inline constexpr std::size_t kJournalEntrySize = 24 + 2 * kZapisSize;
+inline constexpr std::size_t kJournalEntrySize = 24 + 2 * kRecordSize;
 using JournalEntryBytes = std::array<std::uint8_t, kJournalEntrySize>;
 
 struct JournalEntry {
     std::int64_t slot = 0;
     bool appends = false;
-    ZapisBytes before{};
-    ZapisBytes after{};
+    RecordImage before{};
+    RecordImage after{};
 };
 
 JournalEntryBytes encodeJournalEntry(const JournalEntry& entry);

@@ -12,7 +12,7 @@
 namespace contacts {
 namespace {
 
-constexpr off_t kSlotBytes = static_cast<off_t>(kZapisSize);
+constexpr off_t kSlotBytes = static_cast<off_t>(kRecordSize);
 
 } // namespace
 
@@ -34,7 +34,7 @@ void SlotUndo::restore(WriteJournal& journal) const {
         const RangeLock lock(fd_, offset_, kSlotBytes, F_WRLCK);
         if (overwrites_) {
             try {
-                ZapisBytes now{};
+                RecordImage now{};
                 readExactly(fd_, now.data(), now.size(), offset_);
                 journal.record(offset_ / kSlotBytes, &now, old_);
             } catch (const IoError&) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <sys/types.h>
 
@@ -15,7 +15,7 @@ public:
     // Reads the slot's bytes; the caller holds the book's writer lock, so no other write changes them.
     SlotUndo(int fd, off_t offset);
     // The slot's bytes before the write; none when the write appends.
-    const ZapisBytes* old() const { return overwrites_ ? &old_ : nullptr; }
+    const RecordImage* old() const { return overwrites_ ? &old_ : nullptr; }
     // Best effort: the disk already failed once, and the caller reports that failure. The journal must
     // not keep the bytes that did not go in, or the next open would finish the write reported failed.
     void restore(WriteJournal& journal) const;
@@ -25,7 +25,7 @@ private:
     off_t offset_;
     off_t oldSize_ = 0;
     bool overwrites_ = false;
-    ZapisBytes old_{};
+    RecordImage old_{};
 };
 
 } // namespace contacts

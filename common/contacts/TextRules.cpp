@@ -1,6 +1,6 @@
 #include "TextRules.h"
 
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -20,7 +20,7 @@ void trimLower1251InPlace(std::string& text);
 // The characters two names may differ by and still be the same name: ".", "-", "_", " ", "/" and ",".
 bool isIgnoredInName(char c);
 
-// Trim, lower-case, then remove every character IsIgnoredInName.
+// Trim, lower-case, then remove every character isIgnoredInName.
 std::string normalizeFIO(std::string_view text);
 
 // The address as stored: each line followed by CR LF, the whole trimmed, cut to 255 bytes.

@@ -19,7 +19,7 @@ namespace {
 // content means the file was changed by other means since (a copy of the book put back, say), and the
 // entry is not this file's to finish.
 bool leftByThisWrite(std::span<const std::uint8_t> found, std::span<const std::uint8_t> before,
-                     const ZapisBytes& after) {
+                     const RecordImage& after) {
     const auto done =
         static_cast<std::size_t>(std::mismatch(found.begin(), found.end(), after.begin()).first - found.begin());
     if (done == found.size()) {
@@ -137,23 +137,23 @@ void WriteJournal::recover() {
     forget();
 }
 
-void WriteJournal::replay(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after) {
-    const off_t offset = static_cast<off_t>(slot) * static_cast<off_t>(kZapisSize);
-    const RangeLock lock(baseFd_, offset, static_cast<off_t>(kZapisSize), F_WRLCK);
+void WriteJournal::replay(std::int64_t slot, const RecordImage* before, const RecordImage& after) {
+    const off_t offset = static_cast<off_t>(slot) * static_cast<off_t>(kRecordSize);
+    const RangeLock lock(baseFd_, offset, static_cast<off_t>(kRecordSize), F_WRLCK);
     const off_t size = fileSize(baseFd_);
     if (size < offset) {
         return; // no write of ours leaves a gap before its slot
     }
     // An append cut off leaves part of a slot after the last whole one; an overwrite, a whole slot.
-    const std::size_t present = static_cast<std::size_t>(std::min<off_t>(size - offset, kZapisSize));
-    ZapisBytes found{};
+    const std::size_t present = static_cast<std::size_t>(std::min<off_t>(size - offset, kRecordSize));
+    RecordImage found{};
     readExactly(baseFd_, found.data(), present, offset);
     const std::span<const std::uint8_t> foundPart(found.data(), present);
-    if (before != nullptr ? (present != kZapisSize || !leftByThisWrite(foundPart, *before, after))
+    if (before != nullptr ? (present != kRecordSize || !leftByThisWrite(foundPart, *before, after))
                           : !leftByThisWrite(foundPart, {}, after)) {
         return;
     }
-    if (present != kZapisSize || found != after) {
+    if (present != kRecordSize || found != after) {
         writeExactly(baseFd_, after.data(), after.size(), offset);
         syncData(baseFd_);
     }
@@ -164,7 +164,7 @@ void WriteJournal::replay(std::int64_t slot, const ZapisBytes* before, const Zap
     }
 }
 
-bool WriteJournal::record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after) {
+bool WriteJournal::record(std::int64_t slot, const RecordImage* before, const RecordImage& after) {
     if (fd_ < 0) {
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +35,7 @@ public:
     void recover();
     // Records, synced, the bytes `slot` holds (none when the write appends) and those about to go
     // there. False when the journal did not take them: the caller then writes in place.
-    bool record(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after);
+    bool record(std::int64_t slot, const RecordImage* before, const RecordImage& after);
     // Forgets the entry (best effort: an entry left behind describes what the file already holds,
     // so finishing it again changes nothing).
     void forget();
@@ -45,7 +45,7 @@ public:
     static std::string pathFor(const std::string& basePath);
 
 private:
-    void replay(std::int64_t slot, const ZapisBytes* before, const ZapisBytes& after);
+    void replay(std::int64_t slot, const RecordImage* before, const RecordImage& after);
     void closeJournal();
     std::string basePath_;
     int baseFd_;

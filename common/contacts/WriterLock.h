@@ -10,7 +10,7 @@ namespace contacts {
 
 // Takes it at once or returns false.
 bool tryTakeWriterLock(int fd);
-// Takes it, waiting for at most LockPatience(); IoError when another writer keeps it. Writers that
+// Takes it, waiting for at most lockPatience(); IoError when another writer keeps it. Writers that
 // wait take turns with one that lets it go and asks again at once, which would otherwise keep it for
 // as long as it goes on writing.
 void takeWriterLock(int fd);

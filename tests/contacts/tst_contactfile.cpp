@@ -1,6 +1,6 @@
 #include "ContactFile.h"
+#include "ContactRecord.h"
 #include "IoError.h"
-#include "TZapis.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,17 +11,17 @@
 #include <unistd.h>
 
 using contacts::ContactFile;
-using contacts::TZapis;
+using contacts::ContactRecord;
 
 namespace {
 
-TZapis Person(const std::string& name, std::int32_t nomer) {
-    TZapis zapis;
-    zapis.FIO = name;
-    zapis.DataRojd = 31213.0;
-    zapis.Tel1 = std::string("+7 495 ").append(name, 0, 10);
-    zapis.Nomer = nomer;
-    return zapis;
+ContactRecord Person(const std::string& name, std::int32_t nomer) {
+    ContactRecord storedRecord;
+    storedRecord.FIO = name;
+    storedRecord.DataRojd = 31213.0;
+    storedRecord.Tel1 = std::string("+7 495 ").append(name, 0, 10);
+    storedRecord.Nomer = nomer;
+    return storedRecord;
 }
 
 void writeRaw(const std::string& path, const std::string& bytes) {
@@ -29,8 +29,8 @@ void writeRaw(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string slot(const TZapis& zapis) {
-    const auto bytes = contacts::encodeZapis(zapis);
+std::string slot(const ContactRecord& storedRecord) {
+    const auto bytes = contacts::encodeRecord(storedRecord);
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
@@ -74,7 +74,7 @@ private slots:
         {
             ContactFile file(path);
             file.seek(3);
-            file.write(contacts::freeZapis());
+            file.write(contacts::freeSlotRecord());
             QCOMPARE(file.position(), std::int64_t(4));
             file.close();
             QVERIFY(!file.isOpen());
@@ -167,8 +167,8 @@ private slots:
     // process reads it: every record read must be one of the two, never a mix.
     void readerInAnotherProcessNeverSeesATornRecord() {
         const std::string path = pathOf("shared.dat");
-        const TZapis first = Person(std::string(150, 'A'), 0);
-        TZapis second = Person(std::string(150, 'B'), 0);
+        const ContactRecord first = Person(std::string(150, 'A'), 0);
+        ContactRecord second = Person(std::string(150, 'B'), 0);
         second.Adr = std::string(255, 'b');
         writeRaw(path, slot(first));
 
@@ -188,7 +188,7 @@ private slots:
         ContactFile file(path);
         while (waitpid(writer, &status, WNOHANG) == 0 || reads < 1000) {
             file.seek(0);
-            const TZapis seen = file.read();
+            const ContactRecord seen = file.read();
             ++reads;
             if (!(seen == first) && !(seen == second)) {
                 ++torn;

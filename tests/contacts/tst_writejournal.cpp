@@ -1,8 +1,8 @@
 #include "ContactFile.h"
+#include "ContactRecord.h"
 #include "FileCalls.h"
 #include "IoError.h"
 #include "ProgramFolder.h"
-#include "TZapis.h"
 #include "WriteJournal.h"
 
 #include <QDir>
@@ -19,24 +19,24 @@
 #include <unistd.h>
 
 using contacts::ContactFile;
-using contacts::TZapis;
+using contacts::ContactRecord;
 
 namespace {
 
 constexpr std::int32_t kSlots = 7;
-constexpr qint64 kSlotSize = static_cast<qint64>(contacts::kZapisSize);
+constexpr qint64 kSlotSize = static_cast<qint64>(contacts::kRecordSize);
 
-TZapis Person(const char* name, std::int32_t nomer) {
-    TZapis zapis;
-    zapis.FIO = name;
-    zapis.DataRojd = 31213.0;
-    zapis.Tel1 = "+7 495 123-45-67";
-    zapis.Nomer = nomer;
-    return zapis;
+ContactRecord Person(const char* name, std::int32_t nomer) {
+    ContactRecord storedRecord;
+    storedRecord.FIO = name;
+    storedRecord.DataRojd = 31213.0;
+    storedRecord.Tel1 = "+7 495 123-45-67";
+    storedRecord.Nomer = nomer;
+    return storedRecord;
 }
 
-QByteArray bytesOf(const TZapis& zapis) {
-    const auto bytes = contacts::encodeZapis(zapis);
+QByteArray bytesOf(const ContactRecord& storedRecord) {
+    const auto bytes = contacts::encodeRecord(storedRecord);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -67,16 +67,16 @@ void patch(const QString& path, qint64 offset, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// A writer process that writes `zapis` into `slot` and dies before it closes the book, as a kill
+// A writer process that writes `storedRecord` into `slot` and dies before it closes the book, as a kill
 // after the write would leave it.
-void writeAndDie(const std::string& base, std::int32_t slot, const TZapis& zapis) {
+void writeAndDie(const std::string& base, std::int32_t slot, const ContactRecord& storedRecord) {
     const pid_t child = fork();
     QVERIFY(child >= 0);
     if (child == 0) {
         try {
             ContactFile file(base);
             file.seek(slot);
-            file.write(zapis);
+            file.write(storedRecord);
             _exit(0); // with the book still open: nothing after the write runs
         } catch (...) {
             _exit(1);
@@ -209,7 +209,7 @@ private slots:
         writeAll(book.base, old);
         QVERIFY(QDir(book.dir.path()).mkpath(QStringLiteral("Photos")));
         writeAll(book.photo(slot), "picture of the old contact");
-        const TZapis written = freed ? contacts::freeZapis() : Person("new", slot);
+        const ContactRecord written = freed ? contacts::freeSlotRecord() : Person("new", slot);
         writeAndDie(book.base.toStdString(), slot, written);
         QVERIFY(QFile::exists(book.journal));
 

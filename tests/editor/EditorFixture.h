@@ -26,11 +26,11 @@ public:
     explicit FakeHost(const editor::ContactEditor& form) : form_(form) {}
 
     bool isDuplicateName(const QString& fio) override {
-        calls.append(QStringLiteral("CheckDoubleFIO:") + fio);
+        calls.append(QStringLiteral("isDuplicateName:") + fio);
         return duplicate;
     }
-    void addContact() override { store(QStringLiteral("AddZapis")); }
-    void updateContact() override { store(QStringLiteral("UpdateZapis")); }
+    void addContact() override { store(QStringLiteral("addContact")); }
+    void updateContact() override { store(QStringLiteral("updateContact")); }
 
     QStringList calls;
     bool duplicate = false;

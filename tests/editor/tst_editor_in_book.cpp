@@ -31,11 +31,11 @@ double dayNumber(const QDate& date) {
     return contacts::dateNumberFromCivil({date.year(), date.month(), date.day()});
 }
 
-contacts::TZapis contact(const QString& fio, std::int32_t slot, double dataRojd) {
-    contacts::TZapis zapis = fixture::live(fio, slot);
-    zapis.DataRojd = dataRojd;
-    zapis.Tel1 = "100";
-    return zapis;
+contacts::ContactRecord contact(const QString& fio, std::int32_t slot, double dataRojd) {
+    contacts::ContactRecord storedRecord = fixture::live(fio, slot);
+    storedRecord.DataRojd = dataRojd;
+    storedRecord.Tel1 = "100";
+    return storedRecord;
 }
 
 QByteArray dateBytes(const QString& base, int slot) {
@@ -49,7 +49,7 @@ QByteArray fileBytes(const QString& path) {
 
 // The book's window with an editor whose picture dialog and import the test answers.
 struct Book {
-    explicit Book(const std::vector<contacts::TZapis>& records) {
+    explicit Book(const std::vector<contacts::ContactRecord>& records) {
         window.create(records);
         window.editor = std::make_unique<editor::ContactEditor>(window.Folder().toStdString(), window.messages,
                                                                 window.launcher, &importer, window.window.get());
@@ -115,7 +115,7 @@ private slots:
         });
         QVERIFY(!book.window.editorLeftOpen);
         QCOMPARE(dateShown, shown);
-        const contacts::TZapis saved = fixture::slotRecord(book.window.basePath(), 1);
+        const contacts::ContactRecord saved = fixture::slotRecord(book.window.basePath(), 1);
         QCOMPARE(saved.Tel2, std::string("555"));
         QCOMPARE(dateBytes(book.window.basePath(), 1).toHex(), before.toHex());
 

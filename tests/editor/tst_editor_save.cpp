@@ -66,7 +66,7 @@ private slots:
         f->open(addCaption());
         editortest::typeText(f->find("RzEditFIO"), QStringLiteral("   "));
         f->click("RzBitBtnSave");
-        QCOMPARE(f->host->calls, (QStringList{QStringLiteral("CheckDoubleFIO:   "), QStringLiteral("AddZapis")}));
+        QCOMPARE(f->host->calls, (QStringList{QStringLiteral("isDuplicateName:   "), QStringLiteral("addContact")}));
         QCOMPARE(f->host->storedValues.fio, QStringLiteral("   "));
         QVERIFY(f->Shown().isEmpty());
     }
@@ -84,7 +84,8 @@ private slots:
         f->form->setPhoto(jpegPicture());
         f->click("RzBitBtnSave");
 
-        const QStringList expectedCalls = {QStringLiteral("CheckDoubleFIO:") + typed.fio, QStringLiteral("AddZapis")};
+        const QStringList expectedCalls = {QStringLiteral("isDuplicateName:") + typed.fio,
+                                           QStringLiteral("addContact")};
         QCOMPARE(f->host->calls, expectedCalls);
         const store::ContactValues& stored = f->host->storedValues;
         QCOMPARE(stored.fio, typed.fio);
@@ -109,7 +110,7 @@ private slots:
         f->form->setPhoto(jpegPicture());
         f->click("RzBitBtnSave");
 
-        QCOMPARE(f->host->calls, QStringList{QStringLiteral("CheckDoubleFIO:") + values.fio});
+        QCOMPARE(f->host->calls, QStringList{QStringLiteral("isDuplicateName:") + values.fio});
         QVERIFY(f->form->isVisible());
         QCOMPARE(f->form->contactValues(), values);
         QVERIFY(f->form->photo().has_value());
@@ -122,7 +123,7 @@ private slots:
         editortest::typeText(f->find("RzEditTel1"), QStringLiteral("-9"));
         f->click("RzBitBtnSave");
 
-        QCOMPARE(f->host->calls, QStringList{QStringLiteral("UpdateZapis")});
+        QCOMPARE(f->host->calls, QStringList{QStringLiteral("updateContact")});
         QCOMPARE(f->host->storedValues.tel1, QStringLiteral("111-9"));
         QVERIFY(!f->form->isVisible());
         QCOMPARE(f->form->contactValues().fio, QString());
@@ -131,8 +132,8 @@ private slots:
     void storeErrorKeepsTheInput_data() {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("operation");
-        QTest::newRow("add") << addCaption() << QStringLiteral("AddZapis");
-        QTest::newRow("edit") << editCaption() << QStringLiteral("UpdateZapis");
+        QTest::newRow("add") << addCaption() << QStringLiteral("addContact");
+        QTest::newRow("edit") << editCaption() << QStringLiteral("updateContact");
     }
     void storeErrorKeepsTheInput() {
         QFETCH(QString, caption);

@@ -46,12 +46,12 @@ WindowFixture::~WindowFixture() {
     window.reset();
 }
 
-void WindowFixture::start(const std::vector<contacts::TZapis>& records, bool withBase) {
+void WindowFixture::start(const std::vector<contacts::ContactRecord>& records, bool withBase) {
     create(records, withBase);
     show();
 }
 
-void WindowFixture::create(const std::vector<contacts::TZapis>& records, bool withBase) {
+void WindowFixture::create(const std::vector<contacts::ContactRecord>& records, bool withBase) {
     if (withBase) {
         fixture::writeBase(basePath(), records);
     }

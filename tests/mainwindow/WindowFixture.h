@@ -2,12 +2,12 @@
 
 #include "Clock.h"
 #include "ContactEditor.h"
+#include "ContactRecord.h"
 #include "FakeClock.h"
 #include "FakeLauncher.h"
 #include "FakeMessageService.h"
 #include "Launcher.h"
 #include "MainWindow.h"
-#include "TZapis.h"
 
 #include <QTemporaryDir>
 
@@ -31,9 +31,9 @@ public:
     ~WindowFixture();
 
     // Base.dat of these records (no file at all with `withBase` false), then the windows, shown.
-    void start(const std::vector<contacts::TZapis>& records, bool withBase = true);
+    void start(const std::vector<contacts::ContactRecord>& records, bool withBase = true);
     // The two halves of Start: the windows created, then the main window shown.
-    void create(const std::vector<contacts::TZapis>& records, bool withBase = true);
+    void create(const std::vector<contacts::ContactRecord>& records, bool withBase = true);
     void show();
 
     QString Folder() const { return dir_.path(); }

@@ -15,8 +15,8 @@
 
 namespace {
 
-std::vector<contacts::TZapis> Records(const QStringList& names) {
-    std::vector<contacts::TZapis> records;
+std::vector<contacts::ContactRecord> Records(const QStringList& names) {
+    std::vector<contacts::ContactRecord> records;
     for (const QString& name : names) {
         records.push_back(fixture::live(name, static_cast<std::int32_t>(records.size())));
     }

@@ -12,14 +12,14 @@
 #include <QTest>
 #include <QToolButton>
 
-using contacts::TZapis;
+using contacts::ContactRecord;
 
 namespace {
 
-std::vector<TZapis> Records(const QStringList& names) {
-    std::vector<TZapis> records;
+std::vector<ContactRecord> Records(const QStringList& names) {
+    std::vector<ContactRecord> records;
     for (const QString& name : names) {
-        records.push_back(name.isEmpty() ? contacts::freeZapis()
+        records.push_back(name.isEmpty() ? contacts::freeSlotRecord()
                                          : fixture::live(name, static_cast<std::int32_t>(records.size())));
     }
     return records;
@@ -58,7 +58,7 @@ private slots:
         f.addThroughEditor("Новиков Николай");
         QVERIFY(!f.editorLeftOpen);
         QCOMPARE(fixture::fileSize(f.basePath()), 728);
-        const TZapis stored = fixture::slotRecord(f.basePath(), 0);
+        const ContactRecord stored = fixture::slotRecord(f.basePath(), 0);
         QCOMPARE(stored.FIO, fixture::cp1251("Новиков Николай"));
         QCOMPARE(stored.Nomer, 0);
         QCOMPARE(stored.DataRojd, double(QDate(1899, 12, 30).daysTo(f.clock.now().date())));
@@ -187,7 +187,7 @@ private slots:
     // A damaged record names another slot as its own: edits and deletes still touch only its own slot.
     void damagedNomerNeverReachesAnotherContact() {
         WindowFixture f;
-        std::vector<TZapis> records = Records({"Антонов", "Борисов", "Волков"});
+        std::vector<ContactRecord> records = Records({"Антонов", "Борисов", "Волков"});
         records[1].Nomer = 0;
         f.start(records);
         f.selectCaption("Борисов");
@@ -269,7 +269,7 @@ private slots:
 
     void doubleClickOpensViewModeAndMailLink() {
         WindowFixture f;
-        std::vector<TZapis> records = Records({"Ким", "Ли"});
+        std::vector<ContactRecord> records = Records({"Ким", "Ли"});
         records[1].Mail2 = "li+test@example.ru";
         f.start(records);
         QString caption;

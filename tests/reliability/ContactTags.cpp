@@ -40,25 +40,25 @@ std::uint32_t valueOf(QRgb pixel) {
 
 } // namespace
 
-contacts::TZapis taggedRecord(const ContactTag& tag, std::int32_t slot) {
+contacts::ContactRecord taggedRecord(const ContactTag& tag, std::int32_t slot) {
     std::mt19937 random(tag.contact * 2654435761u ^ tag.version);
-    contacts::TZapis zapis;
+    contacts::ContactRecord record;
     const std::string prefix = tagPrefix(tag);
-    zapis.FIO = prefix + fieldText(random, contacts::kFioCapacity - prefix.size());
-    zapis.DataRojd = static_cast<double>(std::uniform_int_distribution<int>(-20000, 60000)(random));
-    zapis.Adr = fieldText(random, contacts::kAdrCapacity);
-    for (std::string* field : {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3, &zapis.Tel1, &zapis.Tel2, &zapis.Tel3}) {
+    record.FIO = prefix + fieldText(random, contacts::kFioCapacity - prefix.size());
+    record.DataRojd = static_cast<double>(std::uniform_int_distribution<int>(-20000, 60000)(random));
+    record.Adr = fieldText(random, contacts::kAdrCapacity);
+    for (std::string* field : {&record.Mail1, &record.Mail2, &record.Mail3, &record.Tel1, &record.Tel2, &record.Tel3}) {
         *field = fieldText(random, contacts::kShortCapacity);
     }
-    zapis.Deleted = 0;
-    zapis.Nomer = slot;
-    return zapis;
+    record.Deleted = 0;
+    record.Nomer = slot;
+    return record;
 }
 
-std::optional<ContactTag> tagOfRecord(const contacts::TZapis& zapis) {
+std::optional<ContactTag> tagOfRecord(const contacts::ContactRecord& record) {
     ContactTag tag;
     int used = 0;
-    if (std::sscanf(zapis.FIO.c_str(), "c%uv%u|%n", &tag.contact, &tag.version, &used) != 2 || used == 0) {
+    if (std::sscanf(record.FIO.c_str(), "c%uv%u|%n", &tag.contact, &tag.version, &used) != 2 || used == 0) {
         return std::nullopt;
     }
     return tag;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ContactRecord.h"
 #include "Picture.h"
-#include "TZapis.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,10 +19,10 @@ struct ContactTag {
 
 // The record of this version as the store writes it into `slot`: every field filled with text of a
 // length drawn from the tag, up to the field's capacity, so whole-record writes are exercised.
-contacts::TZapis taggedRecord(const ContactTag& tag, std::int32_t slot);
+contacts::ContactRecord taggedRecord(const ContactTag& tag, std::int32_t slot);
 
 // The tag at the head of a record's name, when the name carries one.
-std::optional<ContactTag> tagOfRecord(const contacts::TZapis& zapis);
+std::optional<ContactTag> tagOfRecord(const contacts::ContactRecord& storedRecord);
 
 // A small bitmap photo whose pixels carry the tag; bitmaps are lossless, so the tag reads back exactly.
 picture::Picture taggedPhoto(const ContactTag& tag);

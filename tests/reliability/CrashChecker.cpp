@@ -19,8 +19,8 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray recordBytes(const contacts::TZapis& zapis) {
-    const contacts::ZapisBytes bytes = contacts::encodeZapis(zapis);
+QByteArray recordBytes(const contacts::ContactRecord& storedRecord) {
+    const contacts::RecordImage bytes = contacts::encodeRecord(storedRecord);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -30,15 +30,15 @@ QString describe(const std::optional<ContactTag>& tag) {
 
 // The record in a slot: free, a whole version, or nothing when the bytes are neither (a torn write).
 std::optional<std::optional<ContactTag>> readSlotRecord(const QByteArray& slotBytes, std::int32_t slot) {
-    if (slotBytes.size() != static_cast<qsizetype>(contacts::kZapisSize)) {
+    if (slotBytes.size() != static_cast<qsizetype>(contacts::kRecordSize)) {
         return std::nullopt; // the file ends inside the slot: no whole record there
     }
-    if (slotBytes == recordBytes(contacts::freeZapis())) {
+    if (slotBytes == recordBytes(contacts::freeSlotRecord())) {
         return std::optional<ContactTag>();
     }
     const auto* data = reinterpret_cast<const std::uint8_t*>(slotBytes.constData());
     const auto tag = tagOfRecord(
-        contacts::decodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(data, contacts::kZapisSize)));
+        contacts::decodeRecord(std::span<const std::uint8_t, contacts::kRecordSize>(data, contacts::kRecordSize)));
     if (!tag || slotBytes != recordBytes(taggedRecord(*tag, slot))) {
         return std::nullopt;
     }
@@ -107,11 +107,11 @@ bool CrashModel::parseJournal(const QString& output, std::vector<JournalEntry>& 
 
 void CrashModel::checkSlot(const QByteArray& base, std::int32_t slot, const SlotState& before,
                            const std::optional<SlotState>& after, QStringList& faults) {
-    const qsizetype offset = static_cast<qsizetype>(slot) * static_cast<qsizetype>(contacts::kZapisSize);
-    const auto record = readSlotRecord(base.mid(offset, contacts::kZapisSize), slot);
+    const qsizetype offset = static_cast<qsizetype>(slot) * static_cast<qsizetype>(contacts::kRecordSize);
+    const auto record = readSlotRecord(base.mid(offset, contacts::kRecordSize), slot);
     const auto photo = readSlotPhoto(contacts::photoPath(folder_, slot));
     const QString where = QStringLiteral("slot %1: ").arg(slot);
-    const QByteArray slotBytes = base.mid(offset, contacts::kZapisSize);
+    const QByteArray slotBytes = base.mid(offset, contacts::kRecordSize);
     if (!record && !tornSeen_.contains(slotBytes)) { // a tear is counted once, when it appears
         tornSeen_.insert(slotBytes);
         faults << where + QStringLiteral("record is neither free nor a whole version (torn)");
@@ -147,7 +147,7 @@ QStringList CrashModel::checkAfterKill(const std::vector<JournalEntry>& journal)
         slotCount_ = std::max<std::int64_t>(slotCount_, entry.slot + 1);
     }
     const QByteArray base = fileBytes(QString::fromStdString(contacts::basePath(folder_)));
-    const std::int64_t found = base.size() / static_cast<qsizetype>(contacts::kZapisSize);
+    const std::int64_t found = base.size() / static_cast<qsizetype>(contacts::kRecordSize);
     const bool mayAppend = pending != nullptr && pending->slot == slotCount_;
     if (found != slotCount_ && !(mayAppend && found == slotCount_ + 1)) {
         faults << QStringLiteral("file holds %1 slots, expected %2").arg(found).arg(slotCount_);

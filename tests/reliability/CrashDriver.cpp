@@ -61,9 +61,9 @@ private:
     void loadLiveSlots() {
         contacts::ContactFile file(contacts::basePath(folder_));
         for (std::int32_t slot = 0; !file.atEnd(); ++slot) {
-            const contacts::TZapis zapis = file.read();
-            if (zapis.Deleted == 0) {
-                live_[slot] = reliability::tagOfRecord(zapis).value_or(ContactTag{});
+            const contacts::ContactRecord storedRecord = file.read();
+            if (storedRecord.Deleted == 0) {
+                live_[slot] = reliability::tagOfRecord(storedRecord).value_or(ContactTag{});
             }
         }
         file.close();
@@ -168,9 +168,9 @@ private:
     }
     try {
         for (int i = 0; i < count; ++i) {
-            contacts::TZapis zapis;
-            zapis.FIO = prefix + std::to_string(i);
-            store::addContact(folder, zapis, std::nullopt, [](std::int32_t) {});
+            contacts::ContactRecord storedRecord;
+            storedRecord.FIO = prefix + std::to_string(i);
+            store::addContact(folder, storedRecord, std::nullopt, [](std::int32_t) {});
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -10,7 +10,7 @@ namespace reliability {
 
 // Every file (with its bytes) and folder (as "name/") under a program folder: what an operation may
 // have changed. Two snapshots are equal when nothing differs. The write journal is left out: what it
-// holds counts only through what the next open makes of it (see OpenAsTheNextProgramWould).
+// holds counts only through what the next open makes of it (see openAsTheNextProgramWould).
 using FolderSnapshot = std::map<QString, QByteArray>;
 
 FolderSnapshot takeSnapshot(const std::string& folder);

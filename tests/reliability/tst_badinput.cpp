@@ -27,20 +27,20 @@
 
 namespace {
 
-using Records = std::vector<contacts::TZapis>;
+using Records = std::vector<contacts::ContactRecord>;
 
-contacts::TZapis named(const QByteArray& fio, std::int32_t nomer, double date = 31213.0) {
-    contacts::TZapis zapis;
-    zapis.FIO = fio.toStdString();
-    zapis.Nomer = nomer;
-    zapis.DataRojd = date;
-    return zapis;
+contacts::ContactRecord named(const QByteArray& fio, std::int32_t nomer, double date = 31213.0) {
+    contacts::ContactRecord storedRecord;
+    storedRecord.FIO = fio.toStdString();
+    storedRecord.Nomer = nomer;
+    storedRecord.DataRojd = date;
+    return storedRecord;
 }
 
 QByteArray bytesOf(const Records& records) {
     QByteArray bytes;
-    for (const contacts::TZapis& zapis : records) {
-        const contacts::ZapisBytes one = contacts::encodeZapis(zapis);
+    for (const contacts::ContactRecord& storedRecord : records) {
+        const contacts::RecordImage one = contacts::encodeRecord(storedRecord);
         bytes.append(reinterpret_cast<const char*>(one.data()), static_cast<qsizetype>(one.size()));
     }
     return bytes;
@@ -142,10 +142,10 @@ void TestBadInput::contactFiles_data() {
         << QStringList{"Minus@0", "Far@1"} << "Сегодня день рождения у Minus. Сегодня день рождения у Far.";
     QTest::newRow("name of blanks or punctuation") << bytesOf({named("   ", 0), named("!?.,;", 1), named("", 2)})
                                                    << QStringList{"   @0", "!?.,;@1", "@2"} << QString();
-    contacts::TZapis odd = named("Odd", 1);
+    contacts::ContactRecord odd = named("Odd", 1);
     odd.Deleted = 2;
     QTest::newRow("Deleted byte neither 0 nor 1")
-        << bytesOf({named("Live", 0), odd, contacts::freeZapis()}) << QStringList{"Live@0"} << QString();
+        << bytesOf({named("Live", 0), odd, contacts::freeSlotRecord()}) << QStringList{"Live@0"} << QString();
 }
 
 // Whatever the file holds, loading lists what it can and the tracker's scan announces only real dates;

@@ -29,9 +29,9 @@ int setting(const char* name, int fallback) {
 }
 
 // A record is whole when every byte is the one its tag gives; a torn read mixes two versions.
-bool isWhole(const contacts::TZapis& zapis, std::int32_t slot) {
-    const auto tag = tagOfRecord(zapis);
-    return tag && tag->contact == static_cast<std::uint32_t>(slot) && zapis == taggedRecord(*tag, slot);
+bool isWhole(const contacts::ContactRecord& storedRecord, std::int32_t slot) {
+    const auto tag = tagOfRecord(storedRecord);
+    return tag && tag->contact == static_cast<std::uint32_t>(slot) && storedRecord == taggedRecord(*tag, slot);
 }
 
 class Writer {
@@ -80,19 +80,19 @@ private:
     void Run() {
         for (std::uint32_t version = 2; !stop_; ++version) {
             for (std::int32_t slot = 0; slot < kSlots && !stop_; ++slot) {
-                write(slot, contacts::encodeZapis(taggedRecord({static_cast<std::uint32_t>(slot), version}, slot)));
+                write(slot, contacts::encodeRecord(taggedRecord({static_cast<std::uint32_t>(slot), version}, slot)));
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         }
     }
 
-    void write(std::int32_t slot, const contacts::ZapisBytes& bytes) {
-        const off_t offset = static_cast<off_t>(slot) * static_cast<off_t>(contacts::kZapisSize);
+    void write(std::int32_t slot, const contacts::RecordImage& bytes) {
+        const off_t offset = static_cast<off_t>(slot) * static_cast<off_t>(contacts::kRecordSize);
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
         lock.l_start = offset;
-        lock.l_len = static_cast<off_t>(contacts::kZapisSize);
+        lock.l_len = static_cast<off_t>(contacts::kRecordSize);
         if (fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
             return;
         }
@@ -116,7 +116,7 @@ void readPass(const std::string& folder, long long& read, long long& torn) {
     contacts::ContactFile file(contacts::basePath(folder));
     std::int32_t slot = 0;
     tracker::readEverySlot(file, [&](tracker::SlotBytes bytes) {
-        torn += isWhole(contacts::decodeZapis(bytes), slot++) ? 0 : 1;
+        torn += isWhole(contacts::decodeRecord(bytes), slot++) ? 0 : 1;
         ++read;
     });
     file.close();
@@ -196,12 +196,12 @@ void TestConcurrentScan::tornRecordIsRecognised_data() {
 
 void TestConcurrentScan::tornRecordIsRecognised() {
     QFETCH(int, cut);
-    const contacts::ZapisBytes older = contacts::encodeZapis(taggedRecord({3, 10}, 3));
-    contacts::ZapisBytes mixed = contacts::encodeZapis(taggedRecord({3, 11}, 3));
+    const contacts::RecordImage older = contacts::encodeRecord(taggedRecord({3, 10}, 3));
+    contacts::RecordImage mixed = contacts::encodeRecord(taggedRecord({3, 11}, 3));
     std::copy(older.begin() + cut, older.end(), mixed.begin() + cut);
-    QVERIFY(isWhole(contacts::decodeZapis(older), 3));
-    QVERIFY(!isWhole(contacts::decodeZapis(mixed), 3));
-    QVERIFY(!isWhole(contacts::decodeZapis(older), 4));
+    QVERIFY(isWhole(contacts::decodeRecord(older), 3));
+    QVERIFY(!isWhole(contacts::decodeRecord(mixed), 3));
+    QVERIFY(!isWhole(contacts::decodeRecord(older), 4));
 }
 
 QTEST_GUILESS_MAIN(TestConcurrentScan)

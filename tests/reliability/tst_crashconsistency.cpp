@@ -103,13 +103,13 @@ void doDamage(const std::string& folder, Damage damage) {
     case Damage::None:
         return;
     case Damage::TornRecord: {
-        const contacts::ZapisBytes old = contacts::encodeZapis(taggedRecord({3, 4}, 1));
+        const contacts::RecordImage old = contacts::encodeRecord(taggedRecord({3, 4}, 1));
         bytes.replace(728 + 400, 328, reinterpret_cast<const char*>(old.data()) + 400, 328);
         writeAll(base, bytes);
         return;
     }
     case Damage::LostUpdate: {
-        const contacts::ZapisBytes old = contacts::encodeZapis(taggedRecord({3, 4}, 1));
+        const contacts::RecordImage old = contacts::encodeRecord(taggedRecord({3, 4}, 1));
         bytes.replace(728, 728, reinterpret_cast<const char*>(old.data()), 728);
         writeAll(base, bytes);
         return;

@@ -42,13 +42,13 @@ struct Scenario {
 
 const QDate kToday(2026, 3, 10);
 
-contacts::TZapis contact(const char16_t* name, std::int32_t slot, QDate birth) {
-    contacts::TZapis zapis;
-    zapis.FIO = contacts::toCp1251(name);
-    zapis.Tel1 = "+7 495 123-45-67";
-    zapis.DataRojd = contacts::dateNumberFromCivil({birth.year(), birth.month(), birth.day()});
-    zapis.Nomer = slot;
-    return zapis;
+contacts::ContactRecord contact(const char16_t* name, std::int32_t slot, QDate birth) {
+    contacts::ContactRecord storedRecord;
+    storedRecord.FIO = contacts::toCp1251(name);
+    storedRecord.Tel1 = "+7 495 123-45-67";
+    storedRecord.DataRojd = contacts::dateNumberFromCivil({birth.year(), birth.month(), birth.day()});
+    storedRecord.Nomer = slot;
+    return storedRecord;
 }
 
 picture::Picture photo(QRgb colour) {
@@ -62,7 +62,7 @@ QString makeBook(const std::string& folder, bool withFreeSlot) {
     contacts::createMissingFiles(folder);
     contacts::ContactFile file(contacts::basePath(folder));
     file.write(contact(u"Иванов Иван", 0, QDate(1985, 3, 12)));
-    file.write(withFreeSlot ? contacts::freeZapis() : contact(u"Кузнецов", 1, QDate(1990, 1, 1)));
+    file.write(withFreeSlot ? contacts::freeSlotRecord() : contact(u"Кузнецов", 1, QDate(1990, 1, 1)));
     file.write(contact(u"Петров Пётр", 2, QDate(1970, 3, 10)));
     file.write(contact(u"Сидоров", 3, QDate(2001, 7, 30)));
     file.close();
@@ -110,10 +110,10 @@ QString loadList(const std::string& folder) {
 
 QString readContact(const std::string& folder) {
     contacts::ContactFile file(contacts::basePath(folder));
-    const contacts::TZapis zapis = store::readRecord(file, 0);
+    const contacts::ContactRecord storedRecord = store::readRecord(file, 0);
     const auto photo = store::loadPhoto(folder, 0);
     file.close();
-    return QString::fromStdU16String(contacts::fromCp1251(zapis.FIO)) +
+    return QString::fromStdU16String(contacts::fromCp1251(storedRecord.FIO)) +
            QStringLiteral(" photo %1x%2").arg(photo ? photo->image.width() : 0).arg(photo ? photo->image.height() : 0);
 }
 
@@ -212,7 +212,7 @@ std::vector<FolderSnapshot> partialStates(Writes writes, const FolderSnapshot& b
 
 FolderSnapshot wholeSlots(FolderSnapshot snapshot) {
     QByteArray& base = snapshot[QStringLiteral("Base.dat")];
-    base.truncate(base.size() - base.size() % static_cast<qsizetype>(contacts::kZapisSize));
+    base.truncate(base.size() - base.size() % static_cast<qsizetype>(contacts::kRecordSize));
     return snapshot;
 }
 
@@ -341,7 +341,7 @@ void TestFaultInjection::mishandlingIsCaught_data() {
                                                        [](const std::string& folder) {
                                                            contacts::ContactFile file(contacts::basePath(folder));
                                                            try {
-                                                               file.write(contacts::freeZapis());
+                                                               file.write(contacts::freeSlotRecord());
                                                            } catch (const contacts::IoError&) {
                                                            }
                                                            return QString();

@@ -120,8 +120,8 @@ private slots:
         const QString basePath = QString::fromStdString(base);
         const QString journalPath = QString::fromStdString(contacts::WriteJournal::pathFor(base));
         const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
-        fixture::writeBase(basePath, {fixture::live("Андреев", 0), contacts::freeZapis(), fixture::live("Борисов", 2),
-                                      fixture::live("Васильев", 3)});
+        fixture::writeBase(basePath, {fixture::live("Андреев", 0), contacts::freeSlotRecord(),
+                                      fixture::live("Борисов", 2), fixture::live("Васильев", 3)});
         switch (journal) {
         case Journal::LinkToFile: {
             QFile target(elsewhere);
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(fixture::slotRecord(basePath, 0), fixture::live("Андреев", 0));
         QCOMPARE(fixture::slotRecord(basePath, 1), fixture::live("Григорьев", 1));
         QCOMPARE(fixture::slotRecord(basePath, 2), fixture::live("Борисов Борис", 2));
-        QCOMPARE(fixture::slotRecord(basePath, 3), contacts::freeZapis());
+        QCOMPARE(fixture::slotRecord(basePath, 3), contacts::freeSlotRecord());
         QCOMPARE(fixture::fileSize(basePath), 4 * 728);
         switch (journal) {
         case Journal::LinkToFile:
@@ -226,7 +226,7 @@ private slots:
         file.close();
         faults::disarm();
         // Closing clears only the entry's mark; the new record stays in the journal after it.
-        const contacts::ZapisBytes written = contacts::encodeZapis(fixture::live("Борисов Борис", 1));
+        const contacts::RecordImage written = contacts::encodeRecord(fixture::live("Борисов Борис", 1));
         const QByteArray journal = fileBytes(QString::fromStdString(contacts::WriteJournal::pathFor(base)));
         QVERIFY(journal.contains(QByteArray(reinterpret_cast<const char*>(written.data()), 728)));
         QCOMPARE(fixture::slotRecord(QString::fromStdString(base), 1), fixture::live("Борисов Борис", 1));

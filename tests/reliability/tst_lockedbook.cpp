@@ -26,7 +26,7 @@ namespace {
 // What the user does while another program holds its lock on "Base.dat".
 enum class Action { OpenWindow, Add, View, Rename, Delete };
 
-std::vector<contacts::TZapis> Book() {
+std::vector<contacts::ContactRecord> Book() {
     return {fixture::live(QStringLiteral("Иванов Иван"), 0), fixture::live(QStringLiteral("Петров Пётр"), 1),
             fixture::live(QStringLiteral("Сидоров"), 2)};
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<contacts::TZapis> Book() {
+std::vector<contacts::ContactRecord> Book() {
     return {fixture::live(QStringLiteral("Иванов Иван"), 0), fixture::live(QStringLiteral("Петров Пётр"), 1),
             fixture::live(QStringLiteral("Сидоров"), 2)};
 }
@@ -25,9 +25,9 @@ std::vector<contacts::TZapis> Book() {
 std::map<QString, int> liveNames(const QString& base) {
     std::map<QString, int> names;
     for (int slot = 0; slot < fixture::fileSize(base) / 728; ++slot) {
-        const contacts::TZapis zapis = fixture::slotRecord(base, slot);
-        if (zapis.Deleted == 0) {
-            ++names[QString::fromStdU16String(contacts::fromCp1251(zapis.FIO))];
+        const contacts::ContactRecord record = fixture::slotRecord(base, slot);
+        if (record.Deleted == 0) {
+            ++names[QString::fromStdU16String(contacts::fromCp1251(record.FIO))];
         }
     }
     return names;

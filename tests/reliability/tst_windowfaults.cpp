@@ -25,7 +25,7 @@ struct Case {
     bool listMayLead = false; // the list changes before the file is written, so it may show what failed
 };
 
-std::vector<contacts::TZapis> Book() {
+std::vector<contacts::ContactRecord> Book() {
     return {fixture::live(QStringLiteral("Иванов Иван"), 0), fixture::live(QStringLiteral("Петров Пётр"), 1),
             fixture::live(QStringLiteral("Сидоров"), 2)};
 }
@@ -40,9 +40,9 @@ picture::Picture photo() {
 QStringList namesInFile(const QString& base) {
     QStringList names;
     for (int slot = 0; slot < fixture::fileSize(base) / 728; ++slot) {
-        const contacts::TZapis zapis = fixture::slotRecord(base, slot);
-        if (zapis.Deleted == 0) {
-            names << QString::fromStdU16String(contacts::fromCp1251(zapis.FIO));
+        const contacts::ContactRecord storedRecord = fixture::slotRecord(base, slot);
+        if (storedRecord.Deleted == 0) {
+            names << QString::fromStdU16String(contacts::fromCp1251(storedRecord.FIO));
         }
     }
     names.sort();

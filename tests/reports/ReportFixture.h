@@ -2,11 +2,11 @@
 
 #include "FakeClock.h"
 #include "FakeMessageService.h"
+#include <ContactRecord.h>
 #include <Cp1251.h>
 #include <DateNumber.h>
 #include <FakeMessageService.h>
 #include <ProgramFolder.h>
-#include <TZapis.h>
 
 #include <QDir>
 #include <QFile>
@@ -48,22 +48,22 @@ inline Person deletedPerson(QString fio, std::uint8_t flag = 1) {
     return person;
 }
 
-inline contacts::TZapis recordOf(const Person& person, std::int32_t nomer = 0) {
-    contacts::TZapis zapis;
-    zapis.FIO = bytes(person.fio);
-    zapis.DataRojd = contacts::dateNumberFromCivil(person.born);
-    zapis.Adr = bytes(person.adr);
-    std::string* mails[] = {&zapis.Mail1, &zapis.Mail2, &zapis.Mail3};
-    std::string* tels[] = {&zapis.Tel1, &zapis.Tel2, &zapis.Tel3};
+inline contacts::ContactRecord recordOf(const Person& person, std::int32_t nomer = 0) {
+    contacts::ContactRecord storedRecord;
+    storedRecord.FIO = bytes(person.fio);
+    storedRecord.DataRojd = contacts::dateNumberFromCivil(person.born);
+    storedRecord.Adr = bytes(person.adr);
+    std::string* mails[] = {&storedRecord.Mail1, &storedRecord.Mail2, &storedRecord.Mail3};
+    std::string* tels[] = {&storedRecord.Tel1, &storedRecord.Tel2, &storedRecord.Tel3};
     for (qsizetype i = 0; i < person.mails.size() && i < 3; ++i) {
         *mails[i] = bytes(person.mails[i]);
     }
     for (qsizetype i = 0; i < person.tels.size() && i < 3; ++i) {
         *tels[i] = bytes(person.tels[i]);
     }
-    zapis.Deleted = person.deleted;
-    zapis.Nomer = person.deleted == 1 ? 0 : nomer;
-    return zapis;
+    storedRecord.Deleted = person.deleted;
+    storedRecord.Nomer = person.deleted == 1 ? 0 : nomer;
+    return storedRecord;
 }
 
 // "Base.dat" in `folder` holding the people slot by slot, then `tail` (bytes that make no whole slot).
@@ -73,7 +73,7 @@ inline bool writeBase(const QString& folder, const std::vector<Person>& people, 
         return false;
     }
     for (std::size_t slot = 0; slot < people.size(); ++slot) {
-        const auto bytes = contacts::encodeZapis(recordOf(people[slot], static_cast<std::int32_t>(slot)));
+        const auto bytes = contacts::encodeRecord(recordOf(people[slot], static_cast<std::int32_t>(slot)));
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     }
     file.write(tail);

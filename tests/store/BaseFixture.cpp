@@ -8,25 +8,25 @@
 
 namespace fixture {
 
-contacts::TZapis live(const QString& fio, std::int32_t nomer) {
-    contacts::TZapis zapis;
-    zapis.FIO = cp1251(fio);
-    zapis.Nomer = nomer;
-    zapis.DataRojd = 31213.0;
-    return zapis;
+contacts::ContactRecord live(const QString& fio, std::int32_t nomer) {
+    contacts::ContactRecord record;
+    record.FIO = cp1251(fio);
+    record.Nomer = nomer;
+    record.DataRojd = 31213.0;
+    return record;
 }
 
 std::string cp1251(const QString& text) {
     return contacts::toCp1251(text.toStdU16String());
 }
 
-void writeBase(const QString& path, const std::vector<contacts::TZapis>& records, int tail) {
+void writeBase(const QString& path, const std::vector<contacts::ContactRecord>& records, int tail) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qFatal("cannot write the fixture %s", qPrintable(path));
     }
-    for (const contacts::TZapis& zapis : records) {
-        const contacts::ZapisBytes bytes = contacts::encodeZapis(zapis);
+    for (const contacts::ContactRecord& record : records) {
+        const contacts::RecordImage bytes = contacts::encodeRecord(record);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     }
     file.write(QByteArray(tail, '\x7f'));
@@ -34,19 +34,19 @@ void writeBase(const QString& path, const std::vector<contacts::TZapis>& records
 
 QByteArray SlotBytes(const QString& path, int slot) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(slot) * qint64(contacts::kZapisSize))) {
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(slot) * qint64(contacts::kRecordSize))) {
         return {};
     }
-    return file.read(contacts::kZapisSize);
+    return file.read(contacts::kRecordSize);
 }
 
-contacts::TZapis slotRecord(const QString& path, int slot) {
+contacts::ContactRecord slotRecord(const QString& path, int slot) {
     const QByteArray bytes = SlotBytes(path, slot);
-    if (bytes.size() != static_cast<qsizetype>(contacts::kZapisSize)) {
+    if (bytes.size() != static_cast<qsizetype>(contacts::kRecordSize)) {
         qFatal("slot %d is missing in %s", slot, qPrintable(path));
     }
-    return contacts::decodeZapis(std::span<const std::uint8_t, contacts::kZapisSize>(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), contacts::kZapisSize));
+    return contacts::decodeRecord(std::span<const std::uint8_t, contacts::kRecordSize>(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()), contacts::kRecordSize));
 }
 
 qint64 fileSize(const QString& path) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,18 +12,18 @@
 namespace fixture {
 
 // A live record as the program writes it; the name is stored in 1251.
-contacts::TZapis live(const QString& fio, std::int32_t nomer);
+contacts::ContactRecord live(const QString& fio, std::int32_t nomer);
 
 std::string cp1251(const QString& text);
 
 // Base.dat made of these records, followed by `tail` bytes of a partial slot.
-void writeBase(const QString& path, const std::vector<contacts::TZapis>& records, int tail = 0);
+void writeBase(const QString& path, const std::vector<contacts::ContactRecord>& records, int tail = 0);
 
 // The 728 bytes of one slot as they stand in the file now.
 QByteArray SlotBytes(const QString& path, int slot);
 
 // The record in one slot as it stands in the file now.
-contacts::TZapis slotRecord(const QString& path, int slot);
+contacts::ContactRecord slotRecord(const QString& path, int slot);
 
 qint64 fileSize(const QString& path);
 

@@ -8,17 +8,17 @@
 #include <QTest>
 
 using contacts::ContactFile;
-using contacts::TZapis;
+using contacts::ContactRecord;
 
 namespace {
 
-TZapis freeRecordValue() {
-    return contacts::freeZapis();
+ContactRecord freeRecordValue() {
+    return contacts::freeSlotRecord();
 }
 
-TZapis withDeleted(TZapis zapis, std::uint8_t deleted) {
-    zapis.Deleted = deleted;
-    return zapis;
+ContactRecord withDeleted(ContactRecord storedRecord, std::uint8_t deleted) {
+    storedRecord.Deleted = deleted;
+    return storedRecord;
 }
 
 struct Loaded {
@@ -74,7 +74,7 @@ private slots:
     }
 
     void readsBeyondOneChunk() {
-        std::vector<TZapis> records;
+        std::vector<ContactRecord> records;
         for (int i = 0; i < 2500; ++i) {
             records.push_back(i % 2 == 0 ? fixture::live(QString::number(i), i) : freeRecordValue());
         }
@@ -99,15 +99,15 @@ private slots:
         fixture::writeBase(base_, {fixture::live("А", 0), freeRecordValue(), fixture::live("В", 2), freeRecordValue(),
                                    fixture::live("Д", 4)});
         ContactFile file(base_.toStdString());
-        TZapis zapis = fixture::live("Новый", 99);
-        zapis.Deleted = 1;
-        QCOMPARE(store::writeNewRecord(file, zapis), 1);
+        ContactRecord storedRecord = fixture::live("Новый", 99);
+        storedRecord.Deleted = 1;
+        QCOMPARE(store::writeNewRecord(file, storedRecord), 1);
         QCOMPARE(fixture::fileSize(base_), 5 * 728);
-        QCOMPARE(store::writeNewRecord(file, zapis), 3);
-        QCOMPARE(store::writeNewRecord(file, zapis), 5);
+        QCOMPARE(store::writeNewRecord(file, storedRecord), 3);
+        QCOMPARE(store::writeNewRecord(file, storedRecord), 5);
         QCOMPARE(fixture::fileSize(base_), 6 * 728);
         for (int slot : {1, 3, 5}) {
-            const TZapis stored = fixture::slotRecord(base_, slot);
+            const ContactRecord stored = fixture::slotRecord(base_, slot);
             QCOMPARE(stored.Nomer, slot);
             QCOMPARE(stored.Deleted, std::uint8_t{0});
             QCOMPARE(stored.FIO, fixture::cp1251("Новый"));
@@ -130,7 +130,7 @@ private slots:
         QFETCH(int, tail);
         QFETCH(int, slot);
         QFETCH(qint64, sizeAfter);
-        std::vector<TZapis> records;
+        std::vector<ContactRecord> records;
         for (int deleted : deletedBytes) {
             records.push_back(withDeleted(fixture::live("Имя", static_cast<int>(records.size())),
                                           static_cast<std::uint8_t>(deleted)));
@@ -145,7 +145,7 @@ private slots:
     // The search for a free slot reads the file in pieces: a slot in a later piece keeps its own number,
     // and a later free slot never wins over an earlier one.
     void freeSlotFarIntoTheFile() {
-        std::vector<TZapis> records;
+        std::vector<ContactRecord> records;
         for (int slot = 0; slot < 2600; ++slot) {
             const bool free = slot == 2049 || slot == 2500;
             records.push_back(free ? freeRecordValue() : fixture::live("Имя", slot));
@@ -163,10 +163,10 @@ private slots:
     void rewriteKeepsTheSlot() {
         fixture::writeBase(base_, {fixture::live("А", 0), fixture::live("Б", 0), fixture::live("В", 2)});
         ContactFile file(base_.toStdString());
-        TZapis zapis = store::readRecord(file, 1);
-        QCOMPARE(zapis.FIO, fixture::cp1251("Б"));
-        zapis.FIO = fixture::cp1251("Борисов");
-        store::rewriteRecord(file, 1, zapis);
+        ContactRecord storedRecord = store::readRecord(file, 1);
+        QCOMPARE(storedRecord.FIO, fixture::cp1251("Б"));
+        storedRecord.FIO = fixture::cp1251("Борисов");
+        store::rewriteRecord(file, 1, storedRecord);
         QCOMPARE(fixture::slotRecord(base_, 0).FIO, fixture::cp1251("А"));
         QCOMPARE(fixture::slotRecord(base_, 1).FIO, fixture::cp1251("Борисов"));
         QCOMPARE(fixture::slotRecord(base_, 1).Nomer, 1);
@@ -238,7 +238,7 @@ private slots:
         if (!done) {
             QCOMPARE(fixture::SlotBytes(base_, 1), left);
         } else if (deleting) {
-            QCOMPARE(fixture::slotRecord(base_, 1), contacts::freeZapis());
+            QCOMPARE(fixture::slotRecord(base_, 1), contacts::freeSlotRecord());
         } else {
             QCOMPARE(fixture::slotRecord(base_, 1).FIO, fixture::cp1251("Новое имя"));
             QCOMPARE(fixture::slotRecord(base_, 1).Nomer, 1);

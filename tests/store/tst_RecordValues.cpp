@@ -36,17 +36,17 @@ private slots:
         values.mail2 = "c@d.ru";
         values.mail3 = "e@f.ru";
         values.dataRojd = QDate(1985, 6, 15);
-        const contacts::TZapis zapis = store::recordFromValues(values);
-        QCOMPARE(zapis.FIO, fixture::cp1251("  Иванов Иван "));
-        QCOMPARE(zapis.Tel1, std::string("111"));
-        QCOMPARE(zapis.Tel2, std::string("222"));
-        QCOMPARE(zapis.Tel3, std::string("333"));
-        QCOMPARE(zapis.Mail1, std::string("a@b.ru"));
-        QCOMPARE(zapis.Mail2, std::string("c@d.ru"));
-        QCOMPARE(zapis.Mail3, std::string("e@f.ru"));
-        QCOMPARE(zapis.DataRojd, 31213.0);
+        const contacts::ContactRecord record = store::recordFromValues(values);
+        QCOMPARE(record.FIO, fixture::cp1251("  Иванов Иван "));
+        QCOMPARE(record.Tel1, std::string("111"));
+        QCOMPARE(record.Tel2, std::string("222"));
+        QCOMPARE(record.Tel3, std::string("333"));
+        QCOMPARE(record.Mail1, std::string("a@b.ru"));
+        QCOMPARE(record.Mail2, std::string("c@d.ru"));
+        QCOMPARE(record.Mail3, std::string("e@f.ru"));
+        QCOMPARE(record.DataRojd, 31213.0);
 
-        const store::ContactValues back = store::valuesFromRecord(zapis);
+        const store::ContactValues back = store::valuesFromRecord(record);
         QCOMPARE(back.fio, values.fio);
         QCOMPARE((QStringList{back.tel1, back.tel2, back.tel3}), (QStringList{"111", "222", "333"}));
         QCOMPARE((QStringList{back.mail1, back.mail2, back.mail3}), (QStringList{"a@b.ru", "c@d.ru", "e@f.ru"}));
@@ -71,9 +71,9 @@ private slots:
         QFETCH(QStringList, readBack);
         store::ContactValues values;
         values.adrLines = lines;
-        const contacts::TZapis zapis = store::recordFromValues(values);
-        QCOMPARE(zapis.Adr, fixture::cp1251(stored));
-        QCOMPARE(store::valuesFromRecord(zapis).adrLines, readBack);
+        const contacts::ContactRecord record = store::recordFromValues(values);
+        QCOMPARE(record.Adr, fixture::cp1251(stored));
+        QCOMPARE(store::valuesFromRecord(record).adrLines, readBack);
     }
 
     void characterOutsideTheCodePageIsRefused() {
@@ -145,9 +145,9 @@ private slots:
         QFETCH(QDate, date);
         QFETCH(bool, kept);
         QFETCH(QDate, keptCalendarDate);
-        contacts::TZapis zapis;
-        zapis.DataRojd = stored;
-        const store::ContactValues values = store::valuesFromRecord(zapis);
+        contacts::ContactRecord record;
+        record.DataRojd = stored;
+        const store::ContactValues values = store::valuesFromRecord(record);
         QCOMPARE(values.dataRojd, date);
         QCOMPARE(values.keptDataRojd.has_value(), kept);
         if (kept) {
@@ -169,20 +169,20 @@ private slots:
         store::ContactValues none;
         const double stored = store::recordFromValues(none).DataRojd;
         QCOMPARE(bits(stored), bits(store::noDateNumber()));
-        contacts::TZapis zapis;
-        zapis.DataRojd = stored;
-        const store::ContactValues back = store::valuesFromRecord(zapis);
+        contacts::ContactRecord record;
+        record.DataRojd = stored;
+        const store::ContactValues back = store::valuesFromRecord(record);
         QVERIFY(back.dataRojd.isNull());
         QVERIFY(back.keptDataRojd.has_value());
         QVERIFY(back.keptDataRojd->calendarDate.isNull());
     }
 
     void dateNumberThatIsNoDateGivesNullDate() {
-        contacts::TZapis zapis;
-        zapis.DataRojd = std::nan("");
-        QVERIFY(store::valuesFromRecord(zapis).dataRojd.isNull());
-        zapis.DataRojd = 36526.75;
-        QCOMPARE(store::valuesFromRecord(zapis).dataRojd, QDate(2000, 1, 1));
+        contacts::ContactRecord record;
+        record.DataRojd = std::nan("");
+        QVERIFY(store::valuesFromRecord(record).dataRojd.isNull());
+        record.DataRojd = 36526.75;
+        QCOMPARE(store::valuesFromRecord(record).dataRojd, QDate(2000, 1, 1));
     }
 };
 

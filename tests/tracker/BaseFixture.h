@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ContactRecord.h"
 #include "Cp1251.h"
 #include "DateNumber.h"
-#include "TZapis.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -18,22 +18,22 @@ inline double born(int year, int month, int day) {
     return contacts::dateNumberFromCivil({year, month, day});
 }
 
-inline contacts::TZapis contact(const QString& fio, double dataRojd, std::uint8_t deleted = 0) {
-    contacts::TZapis zapis;
-    zapis.FIO = contacts::toCp1251(fio.toStdU16String());
-    zapis.DataRojd = dataRojd;
-    zapis.Tel1 = "+7 495 000-00-00";
-    zapis.Deleted = deleted;
-    return zapis;
+inline contacts::ContactRecord contact(const QString& fio, double dataRojd, std::uint8_t deleted = 0) {
+    contacts::ContactRecord record;
+    record.FIO = contacts::toCp1251(fio.toStdU16String());
+    record.DataRojd = dataRojd;
+    record.Tel1 = "+7 495 000-00-00";
+    record.Deleted = deleted;
+    return record;
 }
 
-inline QByteArray encodedSlot(const contacts::TZapis& zapis) {
-    const auto bytes = contacts::encodeZapis(zapis);
+inline QByteArray encodedSlot(const contacts::ContactRecord& record) {
+    const auto bytes = contacts::encodeRecord(record);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 // Writes the records one per slot, numbered by slot, followed by `tail` (a partial slot, stray bytes).
-inline bool writeBase(const QString& path, std::vector<contacts::TZapis> records, const QByteArray& tail = {}) {
+inline bool writeBase(const QString& path, std::vector<contacts::ContactRecord> records, const QByteArray& tail = {}) {
     QByteArray bytes;
     for (std::size_t slot = 0; slot < records.size(); ++slot) {
         records[slot].Nomer = static_cast<std::int32_t>(slot);

@@ -57,8 +57,8 @@ QStringList shownLines(const QTextEdit& area) {
     return lines;
 }
 
-std::vector<contacts::TZapis> recordsOf(const QList<Rec>& recs) {
-    std::vector<contacts::TZapis> records;
+std::vector<contacts::ContactRecord> recordsOf(const QList<Rec>& recs) {
+    std::vector<contacts::ContactRecord> records;
     for (const Rec& rec : recs) {
         records.push_back(contact(rec.fio, rec.dataRojd, rec.deleted));
     }

@@ -4,11 +4,11 @@
 #include "BirthdayReminder.h"
 #include "BirthdayScan.h"
 #include "Clock.h"
+#include "ContactRecord.h"
 #include "FakeClock.h"
 #include "FakeLauncher.h"
 #include "FakeMessageService.h"
 #include "Launcher.h"
-#include "TZapis.h"
 #include "Watchdog.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -47,7 +47,7 @@ private slots:
         const std::int64_t slotCount = slotsToWrite();
         QTemporaryDir dir;
         QFile base(dir.filePath("Base.dat"));
-        QVERIFY(base.open(QIODevice::WriteOnly) && base.resize(slotCount * contacts::kZapisSize)); // holes only
+        QVERIFY(base.open(QIODevice::WriteOnly) && base.resize(slotCount * contacts::kRecordSize)); // holes only
         base.close();
         platform::FakeClock clock(QDateTime(QDate(2026, 12, 30), QTime(9, 0)));
         platform::FakeLauncher launcher;

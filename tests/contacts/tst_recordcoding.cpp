@@ -1,44 +1,44 @@
-#include "TZapis.h"
+#include "ContactRecord.h"
 
 #include <QtTest>
 
 #include <cstring>
 
-using contacts::TZapis;
+using contacts::ContactRecord;
 
 namespace {
 
-QByteArray bytesOf(const contacts::ZapisBytes& bytes) {
+QByteArray bytesOf(const contacts::RecordImage& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-TZapis fullRecord() {
-    TZapis zapis;
-    zapis.FIO = std::string(150, 'F');
-    zapis.DataRojd = 31213.0;
-    zapis.Adr = std::string(255, 'A');
-    zapis.Mail1 = std::string(50, '1');
-    zapis.Mail2 = "m2";
-    zapis.Mail3 = "m3";
-    zapis.Tel1 = "t1";
-    zapis.Tel2 = "t2";
-    zapis.Tel3 = std::string(50, '3');
-    zapis.Deleted = 0;
-    zapis.Nomer = 0x01020304;
-    return zapis;
+ContactRecord fullRecord() {
+    ContactRecord record;
+    record.FIO = std::string(150, 'F');
+    record.DataRojd = 31213.0;
+    record.Adr = std::string(255, 'A');
+    record.Mail1 = std::string(50, '1');
+    record.Mail2 = "m2";
+    record.Mail3 = "m3";
+    record.Tel1 = "t1";
+    record.Tel2 = "t2";
+    record.Tel3 = std::string(50, '3');
+    record.Deleted = 0;
+    record.Nomer = 0x01020304;
+    return record;
 }
 
 } // namespace
 
-class TestZapisCoding : public QObject {
+class TestRecordCoding : public QObject {
     Q_OBJECT
 private slots:
     void surnameAndDateAsStored() {
-        TZapis zapis;
-        zapis.FIO = "\xC8\xE2\xE0\xED\xEE\xE2"; // Иванов
-        zapis.DataRojd = 31213.0;               // 15 June 1985
-        zapis.Nomer = 17;
-        const QByteArray bytes = bytesOf(contacts::encodeZapis(zapis));
+        ContactRecord record;
+        record.FIO = "\xC8\xE2\xE0\xED\xEE\xE2"; // Иванов
+        record.DataRojd = 31213.0;               // 15 June 1985
+        record.Nomer = 17;
+        const QByteArray bytes = bytesOf(contacts::encodeRecord(record));
         QCOMPARE(bytes.size(), 728);
         QCOMPARE(bytes.mid(0, 7), QByteArray::fromHex("06C8E2E0EDEEE2"));
         QCOMPARE(bytes.mid(152, 8), QByteArray::fromHex("00000000407BDE40"));
@@ -46,7 +46,7 @@ private slots:
     }
 
     void fieldOffsets() {
-        const QByteArray bytes = bytesOf(contacts::encodeZapis(fullRecord()));
+        const QByteArray bytes = bytesOf(contacts::encodeRecord(fullRecord()));
         QCOMPARE(static_cast<quint8>(bytes[0]), quint8(150));
         QCOMPARE(static_cast<quint8>(bytes[160]), quint8(255));
         QCOMPARE(static_cast<quint8>(bytes[416]), quint8(50));
@@ -62,9 +62,9 @@ private slots:
     }
 
     void roundTrip() {
-        const TZapis zapis = fullRecord();
-        const auto bytes = contacts::encodeZapis(zapis);
-        QVERIFY(contacts::decodeZapis(bytes) == zapis);
+        const ContactRecord record = fullRecord();
+        const auto bytes = contacts::encodeRecord(record);
+        QVERIFY(contacts::decodeRecord(bytes) == record);
     }
 
     void textsLongerThanTheirFieldAreCut_data() {
@@ -77,44 +77,44 @@ private slots:
     void textsLongerThanTheirFieldAreCut() {
         QFETCH(int, fioLength);
         QFETCH(int, storedLength);
-        TZapis zapis;
-        zapis.FIO = std::string(static_cast<std::size_t>(fioLength), 'x');
-        zapis.Mail1 = std::string(60, 'm');
-        const auto bytes = contacts::encodeZapis(zapis);
+        ContactRecord record;
+        record.FIO = std::string(static_cast<std::size_t>(fioLength), 'x');
+        record.Mail1 = std::string(60, 'm');
+        const auto bytes = contacts::encodeRecord(record);
         QCOMPARE(int(bytes[0]), storedLength);
         QCOMPARE(int(bytes[416]), 50);
         QCOMPARE(bytes[151], std::uint8_t(0)); // the 151st character never reaches the file
-        QCOMPARE(contacts::decodeZapis(bytes).FIO.size(), std::size_t(storedLength));
+        QCOMPARE(contacts::decodeRecord(bytes).FIO.size(), std::size_t(storedLength));
     }
 
     void lengthByteAboveCapacityTakesTheCapacity() {
-        contacts::ZapisBytes bytes{};
+        contacts::RecordImage bytes{};
         std::memset(bytes.data(), 'z', bytes.size());
         bytes[0] = 255;   // FIO capacity 150
         bytes[416] = 255; // Mail1 capacity 50
         bytes[160] = 255; // Adr capacity 255: exact
-        const TZapis zapis = contacts::decodeZapis(bytes);
-        QCOMPARE(zapis.FIO.size(), std::size_t(150));
-        QCOMPARE(zapis.Mail1.size(), std::size_t(50));
-        QCOMPARE(zapis.Adr.size(), std::size_t(255));
+        const ContactRecord record = contacts::decodeRecord(bytes);
+        QCOMPARE(record.FIO.size(), std::size_t(150));
+        QCOMPARE(record.Mail1.size(), std::size_t(50));
+        QCOMPARE(record.Adr.size(), std::size_t(255));
     }
 
     void freeRecordIsZeroButDeleted() {
-        const auto bytes = contacts::encodeZapis(contacts::freeZapis());
+        const auto bytes = contacts::encodeRecord(contacts::freeSlotRecord());
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             QCOMPARE(int(bytes[i]), i == contacts::kDeletedOffset ? 1 : 0);
         }
     }
 
     void bytesAfterTheLengthAreIgnored() {
-        contacts::ZapisBytes bytes{};
+        contacts::RecordImage bytes{};
         bytes[0] = 2;
         bytes[1] = 'A';
         bytes[2] = 'B';
         bytes[3] = 'C'; // left over from a longer name
-        QCOMPARE(contacts::decodeZapis(bytes).FIO, std::string("AB"));
+        QCOMPARE(contacts::decodeRecord(bytes).FIO, std::string("AB"));
     }
 };
 
-QTEST_APPLESS_MAIN(TestZapisCoding)
-#include "tst_zapiscoding.moc"
+QTEST_APPLESS_MAIN(TestRecordCoding)
+#include "tst_recordcoding.moc"

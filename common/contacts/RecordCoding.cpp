@@ -1,0 +1,90 @@
+#include "ContactRecord.h"
+
+#include <bit>
+#include <cstring>
+
+namespace contacts {
+namespace {
+
+constexpr std::size_t kFioOffset = 0;
+constexpr std::size_t kDataRojdOffset = 152;
+constexpr std::size_t kAdrOffset = 160;
+constexpr std::size_t kMail1Offset = 416;
+constexpr std::size_t kMail2Offset = 467;
+constexpr std::size_t kMail3Offset = 518;
+constexpr std::size_t kTel1Offset = 569;
+constexpr std::size_t kTel2Offset = 620;
+constexpr std::size_t kTel3Offset = 671;
+constexpr std::size_t kNomerOffset = 724;
+
+static_assert(std::endian::native == std::endian::little, "the record coding assumes a little-endian machine");
+
+void putShortString(RecordImage& out, std::size_t offset, std::size_t capacity, const std::string& text) {
+    const std::size_t length = text.size() < capacity ? text.size() : capacity;
+    out[offset] = static_cast<std::uint8_t>(length);
+    std::memcpy(out.data() + offset + 1, text.data(), length);
+}
+
+std::string getShortString(std::span<const std::uint8_t, kRecordSize> in, std::size_t offset, std::size_t capacity) {
+    std::size_t length = in[offset];
+    if (length > capacity) {
+        length = capacity;
+    }
+    return std::string(reinterpret_cast<const char*>(in.data() + offset + 1), length);
+}
+
+} // namespace
+
+RecordImage encodeRecord(const ContactRecord& storedRecord) {
+    RecordImage out{};
+    putShortString(out, kFioOffset, kFioCapacity, storedRecord.FIO);
+    std::memcpy(out.data() + kDataRojdOffset, &storedRecord.DataRojd, sizeof(double));
+    putShortString(out, kAdrOffset, kAdrCapacity, storedRecord.Adr);
+    putShortString(out, kMail1Offset, kShortCapacity, storedRecord.Mail1);
+    putShortString(out, kMail2Offset, kShortCapacity, storedRecord.Mail2);
+    putShortString(out, kMail3Offset, kShortCapacity, storedRecord.Mail3);
+    putShortString(out, kTel1Offset, kShortCapacity, storedRecord.Tel1);
+    putShortString(out, kTel2Offset, kShortCapacity, storedRecord.Tel2);
+    putShortString(out, kTel3Offset, kShortCapacity, storedRecord.Tel3);
+    out[kDeletedOffset] = storedRecord.Deleted;
+    std::memcpy(out.data() + kNomerOffset, &storedRecord.Nomer, sizeof(std::int32_t));
+    return out;
+}
+
+std::string decodeRecordFIO(std::span<const std::uint8_t, kRecordSize> in) {
+    return getShortString(in, kFioOffset, kFioCapacity);
+}
+
+double decodeRecordDataRojd(std::span<const std::uint8_t, kRecordSize> in) {
+    double dataRojd = 0.0;
+    std::memcpy(&dataRojd, in.data() + kDataRojdOffset, sizeof(double));
+    return dataRojd;
+}
+
+std::uint8_t decodeRecordDeleted(std::span<const std::uint8_t, kRecordSize> in) {
+    return in[kDeletedOffset];
+}
+
+ContactRecord decodeRecord(std::span<const std::uint8_t, kRecordSize> in) {
+    ContactRecord storedRecord;
+    storedRecord.FIO = getShortString(in, kFioOffset, kFioCapacity);
+    storedRecord.DataRojd = decodeRecordDataRojd(in);
+    storedRecord.Adr = getShortString(in, kAdrOffset, kAdrCapacity);
+    storedRecord.Mail1 = getShortString(in, kMail1Offset, kShortCapacity);
+    storedRecord.Mail2 = getShortString(in, kMail2Offset, kShortCapacity);
+    storedRecord.Mail3 = getShortString(in, kMail3Offset, kShortCapacity);
+    storedRecord.Tel1 = getShortString(in, kTel1Offset, kShortCapacity);
+    storedRecord.Tel2 = getShortString(in, kTel2Offset, kShortCapacity);
+    storedRecord.Tel3 = getShortString(in, kTel3Offset, kShortCapacity);
+    storedRecord.Deleted = decodeRecordDeleted(in);
+    std::memcpy(&storedRecord.Nomer, in.data() + kNomerOffset, sizeof(std::int32_t));
+    return storedRecord;
+}
+
+ContactRecord freeSlotRecord() {
+    ContactRecord storedRecord;
+    storedRecord.Deleted = 1;
+    return storedRecord;
+}
+
+} // namespace contacts
