@@ -8,10 +8,10 @@
 #include "BirthdayScan.h"
 #include "Clock.h"
 #include "ContactFile.h"
-#include "EditorRecord.h"
 #include "FakeMessageService.h"
 #include "ProgramFolder.h"
 #include "RecordStore.h"
+#include "RecordValues.h"
 #include "RecordingReportWriter.h"
 #include "Reports.h"
 
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& folder = fuzzing::workFolder();
     fuzzing::writeFile(contacts::basePath(folder), data, size);
     static QTextEdit area;
-    tracker::ScanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
+    tracker::scanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
     writeReports(folder, selected);
     loadAndAdd(folder);
     return 0;

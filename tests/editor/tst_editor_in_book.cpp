@@ -2,7 +2,7 @@
 // record and to the photo file.
 #include "EditorFixture.h"
 
-#include <BaseFixture.h>
+#include <BookFixture.h>
 #include <DateNumber.h>
 #include <PhotoFile.h>
 #include <WindowFixture.h>

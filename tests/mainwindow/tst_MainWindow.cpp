@@ -1,4 +1,4 @@
-#include "BaseFixture.h"
+#include "BookFixture.h"
 #include "ContactListView.h"
 #include "FakeMessageService.h"
 #include "WindowFixture.h"

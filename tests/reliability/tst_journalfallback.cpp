@@ -1,6 +1,6 @@
 #include "SyscallFaults.h"
 
-#include "BaseFixture.h"
+#include "BookFixture.h"
 
 #include "ContactFile.h"
 #include "Cp1251.h"

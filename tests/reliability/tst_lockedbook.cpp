@@ -1,4 +1,4 @@
-#include "BaseFixture.h"
+#include "BookFixture.h"
 #include "FakeClock.h"
 #include "FakeMessageService.h"
 #include "OtherProgramsLock.h"

@@ -2,7 +2,7 @@
 #include "FolderSnapshot.h"
 #include "SyscallFaults.h"
 
-#include "BaseFixture.h"
+#include "BookFixture.h"
 #include "WindowFixture.h"
 
 #include "Cp1251.h"

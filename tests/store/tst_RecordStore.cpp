@@ -1,4 +1,4 @@
-#include "BaseFixture.h"
+#include "BookFixture.h"
 #include "ContactFile.h"
 #include "Cp1251.h"
 #include "IoError.h"

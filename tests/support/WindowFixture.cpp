@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 #include "FakeMessageService.h"
 
-#include "BaseFixture.h"
+#include "BookFixture.h"
 #include "ProgramFolder.h"
 
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "BaseFixture.h"
+#include "BookFixture.h"
 
 #include "Cp1251.h"
 
