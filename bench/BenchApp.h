@@ -34,7 +34,7 @@ namespace bench {
 // Every figure is wall-clock time in microseconds: several rows wait on the disk or on a child process,
 // whose time the benchmark's own CPU clock would not see.
 template <typename... Args> benchmark::internal::Benchmark* measure(const char* name, Args&&... args) {
-    return benchmark::registerBenchmark(name, std::forward<Args>(args)...)
+    return benchmark::RegisterBenchmark(name, std::forward<Args>(args)...)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
 }

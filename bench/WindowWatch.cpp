@@ -49,7 +49,7 @@ bool hasTitle(Display* display, Window window, const std::string& title) {
            property(display, window, XA_WM_NAME, XA_STRING) == title;
 }
 
-pid_t start(char** argv) {
+pid_t startProgram(char** argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
     const Clock::time_point start = Clock::now();
-    const pid_t child = start(argv + 3);
+    const pid_t child = startProgram(argv + 3);
     if (child < 0) {
         return 2;
     }

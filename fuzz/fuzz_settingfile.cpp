@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read.has_value() != (size >= 2)) {
         std::abort();
     }
-    const settings::TSetting written{size > 0 && (data[0] & 1) != 0, size > 0 && (data[0] & 2) != 0};
+    const settings::SettingRecord written{size > 0 && (data[0] & 1) != 0, size > 0 && (data[0] & 2) != 0};
     if (!settings::writeSettingFile(path, written)) {
         std::abort();
     }

@@ -88,7 +88,7 @@ void writeRecord(int fd, const unsigned char (&record)[kRecordBytes]) {
 
 } // namespace
 
-std::optional<TSetting> readSettingFile(const std::string& path) {
+std::optional<SettingRecord> readSettingFile(const std::string& path) {
     OpenSetting file(path);
     if (!file.exists() || recordCount(file.fd()) == 0) {
         return std::nullopt;
@@ -96,10 +96,10 @@ std::optional<TSetting> readSettingFile(const std::string& path) {
     unsigned char record[kRecordBytes];
     readRecord(file.fd(), record);
     file.close();
-    return TSetting{record[0] != 0, record[1] != 0};
+    return SettingRecord{record[0] != 0, record[1] != 0};
 }
 
-bool writeSettingFile(const std::string& path, const TSetting& setting) {
+bool writeSettingFile(const std::string& path, const SettingRecord& setting) {
     OpenSetting file(path);
     if (!file.exists()) {
         return false;

@@ -93,7 +93,7 @@ bool SettingsDialog::readSetting() {
 
 void SettingsDialog::writeSetting() {
     writeSettingFile(contacts::settingPath(programFolder_),
-                     TSetting{trackButton_->isChecked(), dontTrackButton_->isChecked()});
+                     SettingRecord{trackButton_->isChecked(), dontTrackButton_->isChecked()});
 }
 
 void SettingsDialog::setAutoRun(const std::string& valueName, bool remove) {

@@ -89,7 +89,7 @@ private slots:
 private:
     void open(const QString& caption);
     void keepGreenPhotoAndImport(const QString& path);
-    void clickAddFoto();
+    void clickAddPhoto();
     QString photoPath() const { return folder_->filePath(QStringLiteral("Photos/1.jpg")); }
 
     std::unique_ptr<QTemporaryDir> folder_;
@@ -132,7 +132,7 @@ void TestPhotoImportInEditor::open(const QString& caption) {
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
 
-void TestPhotoImportInEditor::clickAddFoto() {
+void TestPhotoImportInEditor::clickAddPhoto() {
     auto* button = form_->findChild<QToolButton*>(QStringLiteral("RzToolButtonAddFoto"));
     QVERIFY(button != nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -141,7 +141,7 @@ void TestPhotoImportInEditor::clickAddFoto() {
 void TestPhotoImportInEditor::storesNewImportsAsBitmapAndReimportsAsJpeg() {
     open(editor::addCaption());
     importer_.chosen = {dataFile(QStringLiteral("quad.png"))};
-    clickAddFoto();
+    clickAddPhoto();
     QTest::mouseClick(form_->findChild<QWidget*>(QStringLiteral("RzBitBtnSave")), Qt::LeftButton);
     QCOMPARE(firstBytes(photoPath(), 2), QByteArray("BM"));
     QCOMPARE(picture::readPhotoFile(photoPath().toStdString()).image.size(), QSize(120, 90));
@@ -149,7 +149,7 @@ void TestPhotoImportInEditor::storesNewImportsAsBitmapAndReimportsAsJpeg() {
     open(editor::editCaption());
     form_->setPhoto(picture::readPhotoFile(photoPath().toStdString()));
     importer_.chosen = {dataFile(QStringLiteral("animated.gif"))};
-    clickAddFoto();
+    clickAddPhoto();
     QTest::mouseClick(form_->findChild<QWidget*>(QStringLiteral("RzBitBtnSave")), Qt::LeftButton);
     QCOMPARE(firstBytes(photoPath(), 3), QByteArray("\xFF\xD8\xFF"));
     QCOMPARE(picture::readPhotoFile(photoPath().toStdString()).image.size(), QSize(120, 80));
@@ -159,7 +159,7 @@ void TestPhotoImportInEditor::storesNewImportsAsBitmapAndReimportsAsJpeg() {
 void TestPhotoImportInEditor::importsTheFirstChosenFile() {
     open(editor::addCaption());
     importer_.chosen = {dataFile(QStringLiteral("animated.gif")), dataFile(QStringLiteral("quad.png"))};
-    clickAddFoto();
+    clickAddPhoto();
     QVERIFY(form_->photo().has_value());
     QCOMPARE(form_->photo()->image.size(), QSize(120, 80));
 }
@@ -246,7 +246,7 @@ void TestPhotoImportInEditor::keepGreenPhotoAndImport(const QString& path) {
     open(editor::editCaption());
     form_->setPhoto(picture::Picture{picture::PictureKind::Jpeg, greenPhoto()});
     importer_.chosen = {path};
-    clickAddFoto();
+    clickAddPhoto();
 }
 
 QTEST_MAIN(TestPhotoImportInEditor)

@@ -67,7 +67,7 @@ QString makeBook(const std::string& folder, bool withFreeSlot) {
     file.write(contact(u"Сидоров", 3, QDate(2001, 7, 30)));
     file.close();
     store::storePhoto(folder, 0, photo(qRgb(200, 30, 30)));
-    settings::writeSettingFile(contacts::settingPath(folder), settings::TSetting{true, false});
+    settings::writeSettingFile(contacts::settingPath(folder), settings::SettingRecord{true, false});
     return {};
 }
 
@@ -144,7 +144,7 @@ QString readSetting(const std::string& folder) {
 }
 
 QString writeSetting(const std::string& folder) {
-    return settings::writeSettingFile(contacts::settingPath(folder), settings::TSetting{false, true})
+    return settings::writeSettingFile(contacts::settingPath(folder), settings::SettingRecord{false, true})
                ? QStringLiteral("written")
                : QStringLiteral("missing");
 }

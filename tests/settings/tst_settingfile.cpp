@@ -63,7 +63,7 @@ private slots:
         const QString path = dir.filePath("Setting.dat");
         QVERIFY(writeBytes(path, before));
 
-        QVERIFY(settings::writeSettingFile(path.toStdString(), settings::TSetting{vkl, !vkl}));
+        QVERIFY(settings::writeSettingFile(path.toStdString(), settings::SettingRecord{vkl, !vkl}));
 
         QCOMPARE(readBytes(path), after);
     }
@@ -73,7 +73,7 @@ private slots:
         QTemporaryDir dir;
         const std::string path = dir.filePath("Setting.dat").toStdString();
         QVERIFY(!settings::readSettingFile(path).has_value());
-        QVERIFY(!settings::writeSettingFile(path, settings::TSetting{true, false}));
+        QVERIFY(!settings::writeSettingFile(path, settings::SettingRecord{true, false}));
         QVERIFY(!QFileInfo::exists(dir.filePath("Setting.dat")));
     }
 
@@ -105,7 +105,7 @@ private slots:
         } else {
             QVERIFY(!settings::readSettingFile(file).has_value());
         }
-        QVERIFY_THROWS_EXCEPTION(contacts::IoError, settings::writeSettingFile(file, settings::TSetting{true, false}));
+        QVERIFY_THROWS_EXCEPTION(contacts::IoError, settings::writeSettingFile(file, settings::SettingRecord{true, false}));
     }
 };
 
