@@ -17,7 +17,7 @@ BenchApp::~BenchApp() {
     benchmark::Shutdown();
 }
 
-int BenchApp::Run() {
+int BenchApp::run() {
     if (status_ == 0) {
         benchmark::RunSpecifiedBenchmarks();
     }

@@ -8,7 +8,7 @@ namespace bench {
 
 // A Qt application without a display around Google Benchmark: the measured code runs as in the
 // programs, but nothing is painted, so the figures are those of the work itself. Create it first,
-// then the fixtures, register the benchmarks and Run(); fixtures end before the application does.
+// then the fixtures, register the benchmarks and run(); fixtures end before the application does.
 class BenchApp {
 public:
     BenchApp(int& argc, char** argv);
@@ -16,7 +16,7 @@ public:
     BenchApp(const BenchApp&) = delete;
     BenchApp& operator=(const BenchApp&) = delete;
 
-    int Run();
+    int run();
 
 private:
     std::unique_ptr<QApplication> application_;

@@ -62,5 +62,5 @@ int main(int argc, char** argv) {
     PhotoFixture fixture;
     bench::measure("LoadFoto/ours", loadPhoto, std::ref(fixture));
     bench::measure("LoadFoto/convert", convertResize, std::ref(fixture));
-    return app.Run();
+    return app.run();
 }

@@ -77,5 +77,5 @@ int main(int argc, char** argv) {
     ReportFixture fixture;
     bench::measure("ReportAll/ours", allContactsReport, std::ref(fixture));
     bench::measure("ReportAll/plain_xlsxwriter", plainXlsx, std::ref(fixture));
-    return app.Run();
+    return app.run();
 }

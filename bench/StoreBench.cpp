@@ -177,5 +177,5 @@ int main(int argc, char** argv) {
     ListFixture list;
     FullBookFixture full;
     registerName(list, full);
-    return app.Run();
+    return app.run();
 }

@@ -74,5 +74,5 @@ int main(int argc, char** argv) {
     bench::measure("ScanBirthdays/ours", scanBirthdays, std::ref(fixture));
     bench::measure("ScanBirthdays/collect_only", collectBirthdays, std::ref(fixture));
     bench::measure("ScanBirthdays/floor", readBaseOnce, std::ref(fixture));
-    return app.Run();
+    return app.run();
 }

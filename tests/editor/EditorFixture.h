@@ -90,15 +90,15 @@ inline QImage filledImage(int width, int height, QColor colour) {
 // A program folder with "Base.dat" and "Photos", the editor on it and the fakes around it.
 struct EditorFixture {
     EditorFixture() {
-        QFile base(QString::fromStdString(contacts::basePath(Folder())));
+        QFile base(QString::fromStdString(contacts::basePath(folderPath())));
         base.open(QIODevice::WriteOnly);
         QDir(dir.path()).mkdir(QStringLiteral("Photos"));
-        form = std::make_unique<editor::ContactEditor>(Folder(), messages, launcher, &importer);
+        form = std::make_unique<editor::ContactEditor>(folderPath(), messages, launcher, &importer);
         host = std::make_unique<FakeHost>(*form);
         form->setHost(host.get());
     }
 
-    std::string Folder() const { return dir.path().toStdString() + "/"; }
+    std::string folderPath() const { return dir.path().toStdString() + "/"; }
 
     void open(const QString& caption) {
         form->setWindowTitle(caption);
@@ -116,7 +116,7 @@ struct EditorFixture {
 
     void click(const char* name) { QTest::mouseClick(find(name), Qt::LeftButton); }
 
-    QStringList Shown() const {
+    QStringList shownTexts() const {
         QStringList texts;
         for (const auto& box : messages.shown) {
             texts.append(box.text);

@@ -51,7 +51,7 @@ QByteArray fileBytes(const QString& path) {
 struct Book {
     explicit Book(const std::vector<contacts::ContactRecord>& records) {
         window.create(records);
-        window.editor = std::make_unique<editor::ContactEditor>(window.Folder().toStdString(), window.messages,
+        window.editor = std::make_unique<editor::ContactEditor>(window.folderPath().toStdString(), window.messages,
                                                                 window.launcher, &importer, window.window.get());
         window.editor->setHost(window.window.get());
         window.window->setEditor(window.editor.get());
@@ -65,7 +65,7 @@ struct Book {
         QTest::mouseClick(window.buttonNamed(button), Qt::LeftButton);
     }
 
-    QDateEdit* DateField() const {
+    QDateEdit* dateField() const {
         return window.editor->findChild<QDateEdit*>(QStringLiteral("RzDateTimeEditDataRojd"));
     }
 
@@ -104,12 +104,12 @@ private slots:
         const QByteArray before = dateBytes(book.window.basePath(), 1);
 
         QString dateOfFirst;
-        book.open("Аверин", "RzBitBtnView", [&](editor::ContactEditor&) { dateOfFirst = book.DateField()->text(); });
+        book.open("Аверин", "RzBitBtnView", [&](editor::ContactEditor&) { dateOfFirst = book.dateField()->text(); });
         QCOMPARE(dateOfFirst, QStringLiteral("21.07.1990"));
 
         QString dateShown;
         book.open("Борисов", "RzBitBtnChange", [&](editor::ContactEditor&) {
-            dateShown = book.DateField()->text();
+            dateShown = book.dateField()->text();
             typeText(book.window.editorField("RzEditTel2"), "555");
             book.clickSave();
         });
@@ -121,7 +121,7 @@ private slots:
 
         // Viewing it again shows the same, not the date of the contact viewed in between.
         book.open("Аверин", "RzBitBtnView", [](editor::ContactEditor&) {});
-        book.open("Борисов", "RzBitBtnView", [&](editor::ContactEditor&) { dateShown = book.DateField()->text(); });
+        book.open("Борисов", "RzBitBtnView", [&](editor::ContactEditor&) { dateShown = book.dateField()->text(); });
         QCOMPARE(dateShown, shown);
     }
 
@@ -135,8 +135,8 @@ private slots:
         QFETCH(double, stored);
         Book book({contact("Борисов", 0, stored)});
         book.open("Борисов", "RzBitBtnChange", [&](editor::ContactEditor&) {
-            book.DateField()->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(book.DateField(), "03.02.1985");
+            book.dateField()->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(book.dateField(), "03.02.1985");
             book.clickSave();
         });
         QVERIFY(!book.window.editorLeftOpen);

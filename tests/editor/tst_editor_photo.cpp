@@ -112,7 +112,7 @@ private slots:
     }
 
     void withoutAnImporterTheButtonDoesNothing() {
-        editor::ContactEditor form(f->Folder(), f->messages, f->launcher, nullptr);
+        editor::ContactEditor form(f->folderPath(), f->messages, f->launcher, nullptr);
         form.setWindowTitle(addCaption());
         form.show();
         QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("RzToolButtonAddFoto")), Qt::LeftButton);

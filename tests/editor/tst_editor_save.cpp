@@ -44,7 +44,7 @@ private slots:
         QFETCH(bool, hasPhotos);
         QFETCH(QString, message);
         if (!hasBase) {
-            QVERIFY(QFile::remove(QString::fromStdString(contacts::basePath(f->Folder()))));
+            QVERIFY(QFile::remove(QString::fromStdString(contacts::basePath(f->folderPath()))));
         }
         if (!hasPhotos) {
             QVERIFY(QDir(f->dir.path()).rmdir(QStringLiteral("Photos")));
@@ -54,7 +54,7 @@ private slots:
         f->form->setPhoto(jpegPicture());
         f->click("RzBitBtnSave");
 
-        QCOMPARE(f->Shown(), QStringList{message});
+        QCOMPARE(f->shownTexts(), QStringList{message});
         QCOMPARE(f->messages.shown.front().kind, Kind::Information);
         QVERIFY(f->host->calls.isEmpty());
         QVERIFY(f->form->isVisible());
@@ -68,7 +68,7 @@ private slots:
         f->click("RzBitBtnSave");
         QCOMPARE(f->host->calls, (QStringList{QStringLiteral("isDuplicateName:   "), QStringLiteral("addContact")}));
         QCOMPARE(f->host->storedValues.fio, QStringLiteral("   "));
-        QVERIFY(f->Shown().isEmpty());
+        QVERIFY(f->shownTexts().isEmpty());
     }
 
     void addStoresThenClosesAndClears() {

@@ -72,7 +72,7 @@ private slots:
         QWidget mainWindow;
         mainWindow.setGeometry(100, 80, 700, 500);
         mainWindow.show();
-        editor::ContactEditor form(f->Folder(), f->messages, f->launcher, nullptr, &mainWindow);
+        editor::ContactEditor form(f->folderPath(), f->messages, f->launcher, nullptr, &mainWindow);
         form.setWindowTitle(addCaption());
         form.show();
         QCOMPARE(form.geometry().center(), mainWindow.geometry().center());

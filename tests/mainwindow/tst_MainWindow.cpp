@@ -44,8 +44,8 @@ private slots:
         f.start({}, false);
         QCOMPARE(f.window->windowTitle(), QString("Vellumar v4.0"));
         QCOMPARE(QFileInfo(f.basePath()).size(), 0);
-        QCOMPARE(QFileInfo(f.Folder() + "/Setting.dat").size(), 0);
-        QVERIFY(QFileInfo(f.Folder() + "/Photos").isDir());
+        QCOMPARE(QFileInfo(f.folderPath() + "/Setting.dat").size(), 0);
+        QVERIFY(QFileInfo(f.folderPath() + "/Photos").isDir());
         QVERIFY(f.captions().isEmpty());
         QCOMPARE(f.recordButtonsEnabled(), (QList<bool>{false, false, false, false}));
         for (const char* name : {"RzBitBtnAdd", "RzBitBtnSet", "RzBitBtnAbaut"}) {
@@ -78,12 +78,12 @@ private slots:
     // A failed first-start creation is reported, ends the creation there, and the window still comes up.
     void firstStartFailureIsReportedAndTheStartGoesOn() {
         WindowFixture f;
-        QVERIFY(QDir(f.Folder()).mkdir("Base.dat"));
+        QVERIFY(QDir(f.folderPath()).mkdir("Base.dat"));
         f.start({}, false);
         QCOMPARE(f.messages.shown.size(), 1);
         QCOMPARE(f.messages.shown.first().kind, platform::FakeMessageService::Kind::Error);
         QVERIFY(!f.messages.shown.first().text.isEmpty());
-        QVERIFY(!QFileInfo::exists(f.Folder() + "/Setting.dat"));
+        QVERIFY(!QFileInfo::exists(f.folderPath() + "/Setting.dat"));
         QVERIFY(f.window->isVisible());
         QVERIFY(f.captions().isEmpty());
     }
@@ -357,7 +357,7 @@ private slots:
         WindowFixture f;
         f.start(Records({"Иванов"}));
         QVERIFY(f.window->isDuplicateName("иванов"));
-        f.messages.QueueAnswer(platform::Answer::Yes);
+        f.messages.queueAnswer(platform::Answer::Yes);
         QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         QVERIFY(f.captions().isEmpty());
         QVERIFY(!f.window->isDuplicateName("иванов"));

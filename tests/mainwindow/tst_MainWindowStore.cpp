@@ -176,7 +176,7 @@ private slots:
         f.window->findByPrefix("яков");
         QCOMPARE(f.selectedCaption(), QString("Яковлев"));
 
-        f.messages.QueueAnswer(platform::Answer::Yes);
+        f.messages.queueAnswer(platform::Answer::Yes);
         QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         QVERIFY(!f.window->isDuplicateName("яковлев"));
         f.window->findByPrefix("бор");
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(fixture::slotRecord(f.basePath(), 1).FIO, fixture::cp1251("Борисов Борис"));
         QCOMPARE(fixture::slotRecord(f.basePath(), 1).Nomer, 1);
 
-        f.messages.QueueAnswer(platform::Answer::Yes);
+        f.messages.queueAnswer(platform::Answer::Yes);
         QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         QCOMPARE(fixture::slotRecord(f.basePath(), 0).Deleted, std::uint8_t{0});
         QCOMPARE(fixture::slotRecord(f.basePath(), 1).Deleted, std::uint8_t{1});
@@ -225,7 +225,7 @@ private slots:
         f.start(Records(names));
         f.selectCaption(deleted);
         const int slot = f.window->selectedSlot();
-        f.messages.QueueAnswer(platform::Answer::Yes);
+        f.messages.queueAnswer(platform::Answer::Yes);
         QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         const platform::FakeMessageService::Shown question = f.messages.shown.value(0);
         QCOMPARE(question.kind, platform::FakeMessageService::Kind::Question);
@@ -244,7 +244,7 @@ private slots:
         WindowFixture f;
         f.start(Records({"А", "Б"}));
         const QByteArray before = fixture::SlotBytes(f.basePath(), 0);
-        f.messages.QueueAnswer(platform::Answer::No);
+        f.messages.queueAnswer(platform::Answer::No);
         QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         QCOMPARE(f.captions(), (QStringList{"А", "Б"}));
         QCOMPARE(fixture::SlotBytes(f.basePath(), 0), before);
@@ -316,7 +316,7 @@ private slots:
         WindowFixture f;
         f.start(Records({"Иванов И.И."}));
         const QByteArray before = fixture::SlotBytes(f.basePath(), 0);
-        QDir folder(f.Folder());
+        QDir folder(f.folderPath());
         if (removed == "Base.dat") {
             QVERIFY(folder.remove(removed));
         } else if (!removed.isEmpty()) {
@@ -393,7 +393,7 @@ private slots:
         } else {
             f.addThroughEditor("Второй с фото", photo(picture::PictureKind::Jpeg));
             f.selectCaption("Второй");
-            f.messages.QueueAnswer(platform::Answer::Yes);
+            f.messages.queueAnswer(platform::Answer::Yes);
             QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         }
         f.addThroughEditor("Новый");
@@ -431,7 +431,7 @@ private slots:
         f.start(Records({"А", "Б"}));
         QVERIFY(QFile::remove(f.basePath()));
         QVERIFY(QFile::link("/dev/full", f.basePath()));
-        f.messages.QueueAnswer(platform::Answer::Yes);
+        f.messages.queueAnswer(platform::Answer::Yes);
         QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         QCOMPARE(f.messages.shown.size(), 2);
         QCOMPARE(f.messages.shown.at(1).kind, platform::FakeMessageService::Kind::Error);
@@ -444,7 +444,7 @@ private slots:
     void failedPhotoWriteLeavesTheContactWithoutPhoto() {
         WindowFixture f;
         f.start(Records({"Первый"}));
-        QVERIFY(QDir(f.Folder()).mkpath("Photos/1.jpg/blocked"));
+        QVERIFY(QDir(f.folderPath()).mkpath("Photos/1.jpg/blocked"));
         QStringList afterFirstSave;
         f.whenEditorShown([&](editor::ContactEditor& form) {
             typeText(f.editorField("RzEditFIO"), "Второй");

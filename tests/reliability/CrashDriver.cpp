@@ -49,7 +49,7 @@ public:
     OpsDriver(std::string folder, unsigned seed, std::uint32_t firstNumber, std::int32_t slotLimit)
         : folder_(std::move(folder)), random_(seed), next_(firstNumber), slotLimit_(slotLimit) {}
 
-    void Run() {
+    void run() {
         loadLiveSlots();
         say("R");
         for (;;) {
@@ -98,7 +98,7 @@ private:
     }
 
     // The contact in `slot` as the main window lists it: its name as stored.
-    store::ListedRecord Shown(std::int32_t slot) {
+    store::ListedRecord shownAs(std::int32_t slot) {
         return store::ListedRecord{reliability::taggedRecord(live_[slot], slot).FIO, slot};
     }
 
@@ -122,8 +122,8 @@ private:
         const ContactTag tag{live_[slot].contact, next_++};
         const bool photo = chance(60);
         say(begin("upd", slot, tag, photo));
-        if (!store::updateContact(folder_, Shown(slot), reliability::taggedRecord(tag, slot), photoOf(tag, photo), true,
-                                  [] {})) {
+        if (!store::updateContact(folder_, shownAs(slot), reliability::taggedRecord(tag, slot), photoOf(tag, photo),
+                                  true, [] {})) {
             std::_Exit(4);
         }
         live_[slot] = tag;
@@ -132,7 +132,7 @@ private:
 
     void deleteSlot(std::int32_t slot) {
         say(begin("del", slot, ContactTag{}, false));
-        if (!store::deleteContact(folder_, Shown(slot), [] {})) {
+        if (!store::deleteContact(folder_, shownAs(slot), [] {})) {
             std::_Exit(4);
         }
         live_.erase(slot);
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "ops" && argc == 6) {
         const auto seed = static_cast<unsigned>(std::stoul(argv[3]));
-        OpsDriver(argv[2], seed, static_cast<std::uint32_t>(std::stoul(argv[4])), std::stoi(argv[5])).Run();
+        OpsDriver(argv[2], seed, static_cast<std::uint32_t>(std::stoul(argv[4])), std::stoi(argv[5])).run();
     }
     if (mode == "rewrite" && argc == 5) {
         rewrite(argv[2], std::stoi(argv[3]), static_cast<unsigned>(std::stoul(argv[4])));

@@ -68,16 +68,16 @@ constexpr std::size_t kCut = 364;
 class SlowWriter {
 public:
     explicit SlowWriter(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)), thread_([this] { Run(); }) {}
+        : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)), thread_([this] { run(); }) {}
     ~SlowWriter() {
         stop_ = true;
         thread_.join();
         ::close(fd_);
     }
-    long long Writes() const { return writes_; }
+    long long writes() const { return writes_; }
 
 private:
-    void Run() {
+    void run() {
         for (std::uint32_t version = 2; !stop_; ++version) {
             for (std::int32_t slot = 0; slot < kSlots && !stop_; ++slot) {
                 write(slot, contacts::encodeRecord(taggedRecord({static_cast<std::uint32_t>(slot), version}, slot)));
@@ -175,12 +175,17 @@ void TestConcurrentScan::scanWaitsForAWriteInProgress() {
     SlowWriter writer(contacts::basePath(folder.path));
     long long read = 0;
     long long torn = 0;
-    for (int pass = 0; pass < passes; ++pass) {
+    // The scan goes on until the writer, too, has had its share of the machine: on a loaded machine the
+    // given passes can end before the writer ran much.
+    const long long wantedWrites = passes / 10;
+    const long long mostPasses = 100LL * passes;
+    long long done = 0;
+    for (; done < passes || (writer.writes() <= wantedWrites && done < mostPasses); ++done) {
         readPass(folder.path, read, torn);
     }
-    qInfo("records read: %lld, torn: %lld, while %lld records were written", read, torn, writer.Writes());
-    QVERIFY(writer.Writes() > passes / 10);
-    QCOMPARE(read, static_cast<long long>(passes) * kSlots);
+    qInfo("records read: %lld, torn: %lld, while %lld records were written", read, torn, writer.writes());
+    QVERIFY(writer.writes() > wantedWrites);
+    QCOMPARE(read, done * kSlots);
     QCOMPARE(torn, 0LL);
 }
 

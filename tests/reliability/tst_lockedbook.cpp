@@ -64,7 +64,7 @@ void act(WindowFixture& f, Action action, bool readable) {
         break;
     case Action::Delete:
         f.selectCaption(QStringLiteral("Петров Пётр"));
-        f.messages.QueueAnswer(platform::Answer::Yes);
+        f.messages.queueAnswer(platform::Answer::Yes);
         QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         break;
     }
@@ -153,7 +153,7 @@ private slots:
         QTextEdit area;
         int errorNumber = 0;
         try {
-            tracker::scanBirthdays(area, f.Folder().toStdString(),
+            tracker::scanBirthdays(area, f.folderPath().toStdString(),
                                    platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0, 5))));
         } catch (const contacts::IoError& error) {
             errorNumber = error.errorNumber();

@@ -60,7 +60,7 @@ private slots:
             auto copy = std::make_unique<QProcess>();
             copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             copy->start(QStringLiteral(CRASH_DRIVER),
-                        {QStringLiteral("add"), f.Folder(), QString::number(kEach), QString::fromLatin1(prefix)});
+                        {QStringLiteral("add"), f.folderPath(), QString::number(kEach), QString::fromLatin1(prefix)});
             QVERIFY(copy->waitForStarted());
             QVERIFY(copy->waitForReadyRead(10'000));
             QCOMPARE(copy->readLine().trimmed(), QByteArray("R"));
@@ -117,7 +117,7 @@ private slots:
         const QByteArray left = fixture::SlotBytes(f.basePath(), 1);
         f.selectCaption(QStringLiteral("Петров Пётр"));
         if (deleting) {
-            f.messages.QueueAnswer(platform::Answer::Yes);
+            f.messages.queueAnswer(platform::Answer::Yes);
             QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
         } else {
             f.whenEditorShown([&f](editor::ContactEditor&) {

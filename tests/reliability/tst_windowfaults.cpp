@@ -73,7 +73,7 @@ Outcome runCase(const Case& c, const faults::Plan& plan, const Outcome* clean = 
     c.prepare(f);
     const QStringList listBefore = f.captions();
     const int descriptors = faults::openDescriptorCount();
-    faults::arm(plan, f.Folder().toStdString());
+    faults::arm(plan, f.folderPath().toStdString());
     c.act(f);
     Outcome outcome;
     outcome.calls = faults::disarm();
@@ -88,7 +88,7 @@ Outcome runCase(const Case& c, const faults::Plan& plan, const Outcome* clean = 
     const bool onJournal =
         fired && clean != nullptr && faults::onJournal(clean->files, static_cast<std::size_t>(plan.failAt));
     const int openBefore = faults::openDescriptorCount();
-    reliability::openAsTheNextProgramWould(f.Folder().toStdString());
+    reliability::openAsTheNextProgramWould(f.folderPath().toStdString());
     QStringList wrong;
     if (fired && !silent && !onJournal && !errorShown(f)) {
         wrong << QStringLiteral("no error box");
@@ -136,7 +136,7 @@ void TestWindowFaults::listAndFileAgree_data() {
         nothing, [](WindowFixture& f) { f.addThroughEditor(QStringLiteral("Новиков"), photo()); }};
     QTest::newRow("delete") << Case{[](WindowFixture& f) { f.selectCaption(QStringLiteral("Петров Пётр")); },
                                     [](WindowFixture& f) {
-                                        f.messages.QueueAnswer(platform::Answer::Yes);
+                                        f.messages.queueAnswer(platform::Answer::Yes);
                                         QTest::mouseClick(f.buttonNamed("RzBitBtnDel"), Qt::LeftButton);
                                     }};
     // The list shows the new name before the record is written: a failed write leaves them apart

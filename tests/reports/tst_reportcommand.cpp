@@ -56,7 +56,7 @@ private slots:
         QFETCH(QString, secondLine);
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {fixture::Person("А"), fixture::Person("Б")}));
-        window.messages.QueueAnswer(answer);
+        window.messages.queueAnswer(answer);
         reports::RecordingReportWriter writer;
         platform::FakeSpreadsheetAppCheck appCheck(spreadsheetApp);
 
@@ -86,7 +86,7 @@ private slots:
     void wholeBookCoversEveryContactNotOnlyTheSelectedOne() {
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {fixture::Person("А"), fixture::Person("Б")}));
-        window.messages.QueueAnswer(Answer::Yes);
+        window.messages.queueAnswer(Answer::Yes);
         reports::RecordingReportWriter writer;
         platform::FakeSpreadsheetAppCheck appCheck(true);
         reports::runReportCommand(window.context(true, 1), writer, appCheck);
@@ -104,7 +104,7 @@ private slots:
         QFETCH(Answer, answer);
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {fixture::Person("А")}));
-        window.messages.QueueAnswer(answer);
+        window.messages.queueAnswer(answer);
         reports::RecordingReportWriter writer;
         writer.failWhen = [](const QString& line) { return line.startsWith(QStringLiteral("startWorkbook")); };
         platform::FakeSpreadsheetAppCheck appCheck(true);

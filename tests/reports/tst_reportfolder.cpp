@@ -156,7 +156,7 @@ private slots:
         platform::FakeLauncher opener;
         reports::XlsxReportWriter writer(opener);
         platform::FakeSpreadsheetAppCheck appCheck(true);
-        window.messages.QueueAnswer(whole ? platform::Answer::Yes : platform::Answer::No);
+        window.messages.queueAnswer(whole ? platform::Answer::Yes : platform::Answer::No);
         {
             std::optional<AsOrdinaryUser> user;
             if (place == "read-only") {

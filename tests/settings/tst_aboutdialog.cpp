@@ -20,7 +20,7 @@ struct Fixture {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
     }
-    QLabel* Label(const char* name) { return form.findChild<QLabel*>(name); }
+    QLabel* labelNamed(const char* name) { return form.findChild<QLabel*>(name); }
 };
 
 } // namespace
@@ -32,7 +32,7 @@ private slots:
     void linksAreUnderlined() {
         Fixture fixture;
         for (const char* name : {"RzLabel5", "RzLabel6"}) {
-            QLabel* link = fixture.Label(name);
+            QLabel* link = fixture.labelNamed(name);
             const QImage shot = link->grab().toImage();
             const QColor ink = link->palette().color(QPalette::WindowText);
             const int textWidth = link->fontMetrics().horizontalAdvance(link->text());
@@ -61,20 +61,20 @@ private slots:
         QVERIFY(panel);
         QCOMPARE(panel->geometry(), QRect(0, 0, 238, 241));
 
-        QCOMPARE(fixture.Label("RzLabel3")->text(), QString("Сайт программы:"));
-        QCOMPARE(fixture.Label("RzLabel3")->pos(), QPoint(16, 24));
+        QCOMPARE(fixture.labelNamed("RzLabel3")->text(), QString("Сайт программы:"));
+        QCOMPARE(fixture.labelNamed("RzLabel3")->pos(), QPoint(16, 24));
         for (const char* name : {"RzLabel3", "RzLabel4"}) {
-            QVERIFY(fixture.Label(name)->sizeHint().width() <= fixture.Label(name)->width());
+            QVERIFY(fixture.labelNamed(name)->sizeHint().width() <= fixture.labelNamed(name)->width());
         }
-        QCOMPARE(fixture.Label("RzLabel4")->text(), QString("E-Mail:"));
-        QCOMPARE(fixture.Label("RzLabel4")->pos(), QPoint(16, 40));
-        QCOMPARE(fixture.Label("RzLabel5")->pos(), QPoint(112, 24));
-        QCOMPARE(fixture.Label("RzLabel6")->pos(), QPoint(56, 40));
-        QCOMPARE(fixture.Label("RzLabel2")->geometry(), QRect(8, 72, 221, 117));
+        QCOMPARE(fixture.labelNamed("RzLabel4")->text(), QString("E-Mail:"));
+        QCOMPARE(fixture.labelNamed("RzLabel4")->pos(), QPoint(16, 40));
+        QCOMPARE(fixture.labelNamed("RzLabel5")->pos(), QPoint(112, 24));
+        QCOMPARE(fixture.labelNamed("RzLabel6")->pos(), QPoint(56, 40));
+        QCOMPARE(fixture.labelNamed("RzLabel2")->geometry(), QRect(8, 72, 221, 117));
         // Laid out as the label lays it out: nine non-empty lines that fit its box.
         QTextDocument notice;
-        notice.setDefaultFont(fixture.Label("RzLabel2")->font());
-        notice.setHtml(fixture.Label("RzLabel2")->text());
+        notice.setDefaultFont(fixture.labelNamed("RzLabel2")->font());
+        notice.setHtml(fixture.labelNamed("RzLabel2")->text());
         notice.setDocumentMargin(0);
         const QStringList lines = notice.toRawText().split(QChar::LineSeparator);
         QCOMPARE(lines.size(), 9);
@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         Fixture fixture;
-        QLabel* link = fixture.Label(name.toLatin1().constData());
+        QLabel* link = fixture.labelNamed(name.toLatin1().constData());
         QCOMPARE(link->text(), text);
         QVERIFY(link->font().bold());
         QVERIFY(link->font().underline());
@@ -131,7 +131,7 @@ private slots:
         Fixture fixture;
         fixture.launcher.succeed = taken;
 
-        QTest::mouseClick(fixture.Label(name.toLatin1().constData()), Qt::LeftButton);
+        QTest::mouseClick(fixture.labelNamed(name.toLatin1().constData()), Qt::LeftButton);
 
         QCOMPARE(fixture.launcher.openedUrls.size(), 1);
         const QUrl url = fixture.launcher.openedUrls[0];
@@ -144,7 +144,7 @@ private slots:
     // The space of the subject reaches the mail program as a space, not as a literal "%20".
     void mailSubjectDecodesToTheTitle() {
         Fixture fixture;
-        QTest::mouseClick(fixture.Label("RzLabel6"), Qt::LeftButton);
+        QTest::mouseClick(fixture.labelNamed("RzLabel6"), Qt::LeftButton);
         QCOMPARE(fixture.launcher.openedUrls.size(), 1);
         const QUrl url = fixture.launcher.openedUrls[0];
         QCOMPARE(url.scheme(), QString("mailto"));
@@ -156,7 +156,7 @@ private slots:
     void labelsAreNotLinks() {
         Fixture fixture;
         for (const char* name : {"RzLabel2", "RzLabel3", "RzLabel4"}) {
-            QTest::mouseClick(fixture.Label(name), Qt::LeftButton);
+            QTest::mouseClick(fixture.labelNamed(name), Qt::LeftButton);
         }
         QVERIFY(fixture.launcher.openedUrls.isEmpty());
     }

@@ -21,7 +21,7 @@ public:
         Answer defaultButton = Answer::Ok;
     };
 
-    void QueueAnswer(Answer answer) { answers_.push_back(answer); }
+    void queueAnswer(Answer answer) { answers_.push_back(answer); }
 
     void information(const QString& text) override { shown.append({Kind::Information, text, {}}); }
     Answer question(const QString& text, const QString& title, QuestionButtons buttons, Answer defaultButton) override {

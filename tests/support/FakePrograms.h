@@ -14,7 +14,7 @@ public:
     FakePrograms& operator=(const FakePrograms&) = delete;
 
     bool anyStarted() const;
-    QString Folder() const { return dir_.path(); }
+    QString folderPath() const { return dir_.path(); }
 
 private:
     QTemporaryDir dir_;

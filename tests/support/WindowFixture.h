@@ -36,7 +36,7 @@ public:
     void create(const std::vector<contacts::ContactRecord>& records, bool withBase = true);
     void show();
 
-    QString Folder() const { return dir_.path(); }
+    QString folderPath() const { return dir_.path(); }
     QString basePath() const;
     QString photoPath(int slot) const;
 

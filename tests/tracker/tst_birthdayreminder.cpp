@@ -222,7 +222,7 @@ private slots:
         QVERIFY(midnightTimer()->isEnabled());
         QVERIFY(!reminder_->isVisible());
 
-        messages_->QueueAnswer(platform::Answer::No);
+        messages_->queueAnswer(platform::Answer::No);
         child<QAction>("N2")->trigger();
         QCOMPARE(messages_->shown.size(), 2);
         QCOMPARE(messages_->shown[1].text, QString("Прекратить наблюдение?"));
@@ -352,7 +352,7 @@ private slots:
         reminder_->startWatching();
         reminder_->setVisible(visibleBefore);
         QSignalSpy stop(reminder_.get(), &BirthdayReminder::stopRequested);
-        messages_->QueueAnswer(answer);
+        messages_->queueAnswer(answer);
 
         child<QAction>("N2")->trigger();
 
