@@ -65,6 +65,8 @@ QString decodedFileName(const std::string& path) {
 
 } // namespace
 
+// Every widget keeps the object name it had in the first version of the program: the tests and
+// assistive technology find the widgets by those names, so they stay while the members are named by role.
 BirthdayReminder::BirthdayReminder(TrackerServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       services_(std::move(services)) {

@@ -78,6 +78,8 @@ QToolButton* addToolButton(QWidget* parent, const char* name, const QString& tip
 
 } // namespace
 
+// Every widget keeps the object name it had in the first version of the program: the tests and
+// assistive technology find the widgets by those names, so they stay while the members are named by role.
 void ContactEditor::buildControls() {
     contentPanel_ = new QFrame(this);
     contentPanel_->setObjectName(QStringLiteral("RzPanel1"));

@@ -82,10 +82,6 @@ std::int32_t MainWindow::selectedSlot() const {
     return row >= 0 ? listModel_->at(row).slot : -1;
 }
 
-std::string MainWindow::programFolder() const {
-    return programFolder_;
-}
-
 // ---- window events
 
 void MainWindow::createBookFiles() {

@@ -48,7 +48,6 @@ public:
     bool hasSelection() const;
     // The selected item's hidden sub-item, its slot in "Base.dat"; -1 without a selection.
     std::int32_t selectedSlot() const;
-    std::string programFolder() const;
     bool duplicateName() const { return duplicateName_; }
     // True from showing until loadBook has run, which waits for the window's first paint.
     bool loadPending() const { return loadPending_; }

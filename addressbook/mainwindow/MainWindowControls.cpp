@@ -51,6 +51,8 @@ QGroupBox* makeFrame(QWidget* parent, const QString& caption, QRect geometry) {
 
 } // namespace
 
+// Every widget keeps the object name it had in the first version of the program: the tests and
+// assistive technology find the widgets by those names, so they stay while the members are named by role.
 void MainWindow::buildControls() {
     setObjectName("TFormGl");
     setWindowTitle(QStringLiteral("Vellumar v4.0"));

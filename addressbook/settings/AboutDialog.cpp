@@ -53,6 +53,8 @@ void fitText(QLabel& label, int right) {
 
 } // namespace
 
+// Every widget keeps the object name it had in the first version of the program: the tests and
+// assistive technology find the widgets by those names, so they stay while the members are named by role.
 AboutDialog::AboutDialog(platform::Launcher& launcher, QWidget* parent) : QDialog(parent), launcher_(launcher) {
     setObjectName(QStringLiteral("TFormAbaut"));
     setWindowTitle(QStringLiteral("О программе"));

@@ -56,6 +56,8 @@ std::string trackerPath(const std::string& folder) {
 
 } // namespace
 
+// Every widget keeps the object name it had in the first version of the program: the tests and
+// assistive technology find the widgets by those names, so they stay while the members are named by role.
 SettingsDialog::SettingsDialog(std::string programFolder, platform::MessageService& messages,
                                platform::Autostart& autostart, QWidget* parent)
     : QDialog(parent), programFolder_(std::move(programFolder)), messages_(messages), autostart_(autostart) {
