@@ -51,7 +51,8 @@ seconds_since_start() { awk -v a="$(date +%s.%N)" -v b="$STARTED" 'BEGIN { print
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
 # -displayfd lets the server pick a free display itself: no race with other X servers started at once.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+# -noreset: the checks end every client at times (the tray host, the tracker); a server that resets then refuses the next start.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
 PIDS+=("$!")
 wait_for 20 test -s "$WORK/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$WORK/display")"
