@@ -1,0 +1,277 @@
+#include "CardContact.h"
+
+#include "ContactRecord.h"
+#include "Cp1251.h"
+#include "DateCoding.h"
+#include "VCardValues.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace interchange {
+namespace {
+
+const QString kNameField = QStringLiteral("ФИО");
+const QString kPhoneField = QStringLiteral("Телефон");
+const QString kMailField = QStringLiteral("Адрес электронной почты");
+const QString kAddressField = QStringLiteral("Почтовый адрес");
+const QString kBirthdayField = QStringLiteral("Дата рождения");
+const QString kPhotoField = QStringLiteral("Фотография");
+constexpr int kPlacesPerKind = 3;
+
+// Why a text cannot be stored as it is, or nothing when it can.
+std::optional<QString> whyNotStorable(const QString& text, std::size_t capacity) {
+    if (const auto position = contacts::firstNonCp1251(text.toStdU16String())) {
+        const auto at = static_cast<qsizetype>(*position);
+        const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size();
+        return QStringLiteral("знак «%1» нельзя сохранить").arg(text.mid(at, pair ? 2 : 1));
+    }
+    if (static_cast<std::size_t>(text.size()) > capacity) {
+        return QStringLiteral("длиннее %1 знаков").arg(capacity);
+    }
+    return std::nullopt;
+}
+
+QString cleaned(const QString& text) {
+    return text.trimmed();
+}
+
+// The text of a property, or a note on why it could not be read.
+std::optional<QString> readText(const VCardProperty& property, const QString& field, QList<FieldNote>& notes) {
+    std::optional<QString> text = valueText(property);
+    if (!text) {
+        const QStringList charset = property.parameter(QStringLiteral("CHARSET"));
+        notes.append({field, charset.isEmpty() ? QStringLiteral("текст не читается")
+                                               : QStringLiteral("текст не в кодировке %1").arg(charset.first())});
+    }
+    return text;
+}
+
+QString nameFromParts(const QStringList& parts) {
+    QStringList words;
+    for (int i = 0; i < std::min<qsizetype>(3, parts.size()); ++i) {
+        const QString word = cleaned(QString(parts[i]).replace(QLatin1Char(','), QLatin1Char(' ')));
+        if (!word.isEmpty()) {
+            words.append(word);
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// Family, given and additional names in the book's order; the formatted name when N says nothing.
+QString cardName(const VCard& card, QList<FieldNote>& notes) {
+    if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
+        if (const auto text = readText(*n, kNameField, notes)) {
+            const QString name = nameFromParts(valueParts(*text));
+            if (!name.isEmpty()) {
+                return name;
+            }
+        }
+    }
+    if (const VCardProperty* fn = card.first(QStringLiteral("FN"))) {
+        if (const auto text = readText(*fn, kNameField, notes)) {
+            return cleaned(unescapeText(*text));
+        }
+    }
+    return {};
+}
+
+// Lower comes first: PREF=1 of version 4.0, then TYPE=PREF of the earlier ones, then the rest.
+int preference(const VCardProperty& property) {
+    const QStringList pref = property.parameter(QStringLiteral("PREF"));
+    bool number = false;
+    const int rank = pref.isEmpty() ? 0 : pref.first().toInt(&number);
+    if (number) {
+        return std::clamp(rank, 1, 100);
+    }
+    return property.hasType(QStringLiteral("PREF")) ? 1 : 101;
+}
+
+QList<const VCardProperty*> byPreference(QList<const VCardProperty*> properties) {
+    std::stable_sort(properties.begin(), properties.end(),
+                     [](const VCardProperty* a, const VCardProperty* b) { return preference(*a) < preference(*b); });
+    return properties;
+}
+
+QString withoutScheme(QString text, const QString& scheme) {
+    if (text.startsWith(scheme, Qt::CaseInsensitive)) {
+        text.remove(0, scheme.size());
+    }
+    return text;
+}
+
+// The first three values that can be stored, preferred ones first; the others are named.
+QStringList firstThree(const VCard& card, const QString& propertyName, const QString& field, const QString& scheme,
+                       QList<FieldNote>& notes) {
+    QStringList values;
+    for (const VCardProperty* property : byPreference(card.all(propertyName))) {
+        const auto text = readText(*property, field, notes);
+        if (!text) {
+            continue;
+        }
+        const QString value = cleaned(withoutScheme(unescapeText(*text), scheme));
+        if (value.isEmpty()) {
+            continue;
+        }
+        if (const auto why = whyNotStorable(value, contacts::kShortCapacity)) {
+            notes.append({field, QStringLiteral("%1: %2").arg(value.left(60), *why)});
+            continue;
+        }
+        if (values.size() < kPlacesPerKind) {
+            values.append(value);
+        }
+    }
+    return values;
+}
+
+QStringList addressLines(const QStringList& parts) {
+    QStringList lines;
+    for (const QString& part : parts) {
+        for (const QString& line : QString(part)
+                                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                       .split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+            if (!cleaned(line).isEmpty()) {
+                lines.append(cleaned(line));
+            }
+        }
+    }
+    return lines;
+}
+
+// The stored address is its lines each ended by CR LF, the whole trimmed.
+qsizetype storedAddressLength(const QStringList& lines) {
+    return std::max<qsizetype>(0, lines.join(QStringLiteral("\r\n")).trimmed().size());
+}
+
+QStringList cardAddress(const VCard& card, QList<FieldNote>& notes) {
+    const QList<const VCardProperty*> addresses = byPreference(card.all(QStringLiteral("ADR")));
+    if (addresses.isEmpty()) {
+        return {};
+    }
+    const auto text = readText(*addresses.first(), kAddressField, notes);
+    if (!text) {
+        return {};
+    }
+    const QStringList lines = addressLines(valueParts(*text));
+    if (const auto why = whyNotStorable(lines.join(QString()), SIZE_MAX)) {
+        notes.append({kAddressField, *why});
+        return {};
+    }
+    if (storedAddressLength(lines) > static_cast<qsizetype>(contacts::kAdrCapacity)) {
+        notes.append({kAddressField, QStringLiteral("длиннее %1 знаков").arg(contacts::kAdrCapacity)});
+        return {};
+    }
+    return lines;
+}
+
+void setBirthday(const VCard& card, CardContact& contact) {
+    const VCardProperty* bday = card.first(QStringLiteral("BDAY"));
+    if (!bday) {
+        return;
+    }
+    const auto text = readText(*bday, kBirthdayField, contact.notes);
+    if (!text) {
+        return;
+    }
+    const bool yearOmitted = !bday->parameter(QStringLiteral("X-APPLE-OMIT-YEAR")).isEmpty();
+    const std::optional<Birthday> birthday = parseBirthday(*text, yearOmitted);
+    if (!birthday) {
+        contact.notes.append({kBirthdayField, QStringLiteral("«%1» не дата").arg(text->trimmed().left(40))});
+    } else if (birthday->withoutYear) {
+        contact.notes.append({kBirthdayField, QStringLiteral("без года: контакт сохранён без даты")});
+    } else if (birthday->date < store::firstShownDate()) {
+        contact.notes.append({kBirthdayField, QStringLiteral("«%1» раньше 100 года").arg(text->trimmed())});
+    } else {
+        contact.values.dataRojd = birthday->date;
+    }
+}
+
+bool isWebAddress(const QByteArray& value) {
+    const QByteArray lower = value.trimmed().toLower();
+    return lower.startsWith("http:") || lower.startsWith("https:") || lower.startsWith("ftp:") ||
+           lower.startsWith("file:") || lower.startsWith("cid:");
+}
+
+void setPhoto(const VCard& card, CardContact& contact) {
+    const VCardProperty* photo = card.first(QStringLiteral("PHOTO"));
+    if (!photo || photo->rawValue.trimmed().isEmpty()) {
+        return;
+    }
+    if (isWebAddress(photo->rawValue)) {
+        contact.notes.append({kPhotoField, QStringLiteral("дана только адресом в сети и не загружается")});
+        return;
+    }
+    std::optional<QByteArray> bytes = valueBytes(*photo);
+    if (!bytes || bytes->isEmpty()) {
+        contact.notes.append({kPhotoField, QStringLiteral("повреждена: не раскодировать")});
+        return;
+    }
+    contact.photo = std::move(*bytes);
+}
+
+// A month and day without a year; 2000 is a leap year, so 29 February is one of them.
+std::optional<Birthday> dayOfYear(int month, int day) {
+    if (!QDate(2000, month, day).isValid()) {
+        return std::nullopt;
+    }
+    return Birthday{{}, true};
+}
+
+} // namespace
+
+std::optional<Birthday> parseBirthday(const QString& value, bool yearOmittedMarker) {
+    const QString text = value.trimmed().section(QLatin1Char('T'), 0, 0);
+    static const QRegularExpression full(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})$"));
+    static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
+    if (const auto match = full.match(text); match.hasMatch()) {
+        const int year = match.captured(1).toInt();
+        const int month = match.captured(2).toInt();
+        const int day = match.captured(3).toInt();
+        if (year == 0 || (yearOmittedMarker && year == 1604)) {
+            return dayOfYear(month, day);
+        }
+        const QDate date(year, month, day);
+        if (!date.isValid()) {
+            return std::nullopt;
+        }
+        return Birthday{date, false};
+    }
+    if (const auto match = noYear.match(text); match.hasMatch()) {
+        return dayOfYear(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    return std::nullopt;
+}
+
+CardContact contactFromCard(const VCard& card) {
+    CardContact contact;
+    contact.name = cardName(card, contact.notes);
+    if (contact.name.isEmpty()) {
+        contact.skipped = true;
+        contact.notes.append({kNameField, QStringLiteral("в карточке нет имени")});
+        return contact;
+    }
+    if (const auto why = whyNotStorable(contact.name, contacts::kFioCapacity)) {
+        contact.skipped = true;
+        contact.notes.append({kNameField, *why});
+        return contact;
+    }
+    contact.values.fio = contact.name;
+    const QStringList mails =
+        firstThree(card, QStringLiteral("EMAIL"), kMailField, QStringLiteral("mailto:"), contact.notes);
+    const QStringList phones =
+        firstThree(card, QStringLiteral("TEL"), kPhoneField, QStringLiteral("tel:"), contact.notes);
+    contact.values.mail1 = mails.value(0);
+    contact.values.mail2 = mails.value(1);
+    contact.values.mail3 = mails.value(2);
+    contact.values.tel1 = phones.value(0);
+    contact.values.tel2 = phones.value(1);
+    contact.values.tel3 = phones.value(2);
+    contact.values.adrLines = cardAddress(card, contact.notes);
+    setBirthday(card, contact);
+    setPhoto(card, contact);
+    return contact;
+}
+
+} // namespace interchange

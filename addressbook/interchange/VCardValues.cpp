@@ -1,0 +1,225 @@
+#include "VCardValues.h"
+
+#include "Cp1251.h"
+
+#include <QStringDecoder>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+#include <memory>
+
+namespace interchange {
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// A "=" that starts no hex pair stays as it is: some writers leave one unencoded.
+QByteArray decodeQuotedPrintable(const QByteArray& text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '=' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
+            bytes += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
+}
+
+std::optional<QByteArray> decodeBase64(const QByteArray& text) {
+    QByteArray compact;
+    compact.reserve(text.size());
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            compact += c;
+        }
+    }
+    auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return *decoded;
+}
+
+// "data:image/jpeg;base64,/9j/..." or a percent-encoded body.
+std::optional<QByteArray> decodeDataUrl(const QByteArray& text) {
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0) {
+        return std::nullopt;
+    }
+    const QByteArray header = text.first(comma).toLower();
+    const QByteArray body = text.sliced(comma + 1);
+    if (header.endsWith(";base64")) {
+        return decodeBase64(body);
+    }
+    return QByteArray::fromPercentEncoding(body);
+}
+
+bool isBase64(const VCardProperty& property) {
+    for (const QString& encoding : property.parameter(QStringLiteral("ENCODING"))) {
+        if (encoding.compare(QLatin1String("B"), Qt::CaseInsensitive) == 0 ||
+            encoding.compare(QLatin1String("BASE64"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isQuotedPrintable(const VCardProperty& property) {
+    for (const QString& encoding : property.parameter(QStringLiteral("ENCODING"))) {
+        if (encoding.compare(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QString> decodeUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+std::optional<QString> decodeWithIcu(const QByteArray& bytes, const QString& charset) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(charset.toLatin1().constData(), &status));
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    QString text(bytes.size() * 2 + 16, Qt::Uninitialized);
+    const int32_t length =
+        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                      bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    text.truncate(length);
+    return text;
+}
+
+} // namespace
+
+std::optional<QByteArray> valueBytes(const VCardProperty& property) {
+    const QByteArray value = property.rawValue;
+    if (isQuotedPrintable(property)) {
+        return decodeQuotedPrintable(value);
+    }
+    if (isBase64(property)) {
+        return decodeBase64(value);
+    }
+    if (value.trimmed().toLower().startsWith("data:")) {
+        return decodeDataUrl(value.trimmed());
+    }
+    return value;
+}
+
+std::optional<QString> decodeCharset(const QByteArray& bytes, const QString& charset) {
+    const QString name = charset.toLower().remove(QLatin1Char('-')).remove(QLatin1Char('_'));
+    if (name == QLatin1String("utf8")) {
+        return decodeUtf8(bytes);
+    }
+    if (name == QLatin1String("windows1251") || name == QLatin1String("cp1251")) {
+        return QString::fromStdU16String(contacts::fromCp1251(std::string_view(bytes.constData(), bytes.size())));
+    }
+    if (bytes.size() > (1 << 28)) {
+        return std::nullopt;
+    }
+    return decodeWithIcu(bytes, charset);
+}
+
+std::optional<QString> valueText(const VCardProperty& property) {
+    const std::optional<QByteArray> bytes = valueBytes(property);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const QStringList charset = property.parameter(QStringLiteral("CHARSET"));
+    if (!charset.isEmpty()) {
+        return decodeCharset(*bytes, charset.first());
+    }
+    if (std::optional<QString> text = decodeUtf8(*bytes)) {
+        return text;
+    }
+    return decodeCharset(*bytes, QStringLiteral("windows-1251"));
+}
+
+QString unescapeText(QStringView text) {
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
+            result += text[i];
+            continue;
+        }
+        const QChar next = text[++i];
+        if (next == QLatin1Char('n') || next == QLatin1Char('N')) {
+            result += QLatin1Char('\n');
+        } else if (next == QLatin1Char(',') || next == QLatin1Char(';') || next == QLatin1Char('\\')) {
+            result += next;
+        } else {
+            result += QLatin1Char('\\');
+            result += next;
+        }
+    }
+    return result;
+}
+
+QStringList valueParts(const QString& text) {
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\')) {
+            ++i; // an escaped character never splits
+        } else if (text[i] == QLatin1Char(';')) {
+            parts.append(unescapeText(QStringView(text).sliced(start, i - start)));
+            start = i + 1;
+        }
+    }
+    parts.append(unescapeText(QStringView(text).sliced(std::min(start, text.size()))));
+    return parts;
+}
+
+QString escapeText(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';')) {
+            escaped += QLatin1Char('\\');
+            escaped += c;
+        } else if (c == QLatin1Char('\r')) {
+            escaped += QStringLiteral("\\n");
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+                ++i;
+            }
+        } else if (c == QLatin1Char('\n')) {
+            escaped += QStringLiteral("\\n");
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace interchange

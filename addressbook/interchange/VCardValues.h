@@ -1,0 +1,35 @@
+#pragma once
+
+#include "VCardParser.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace interchange {
+
+// A property's value undone of its transfer encoding: quoted-printable, base64 ("ENCODING=b" or
+// "BASE64"), or a "data:" address with its media type and base64 body. Nothing when the encoding is
+// broken (a base64 body that does not decode).
+std::optional<QByteArray> valueBytes(const VCardProperty& property);
+
+// The value as text: its CHARSET parameter's character set, else UTF-8 when the bytes are UTF-8, else
+// windows-1251 (a version 2.1 file of a Russian desktop that names no character set). Nothing when the
+// bytes are not text of that character set or the character set is unknown.
+std::optional<QString> valueText(const VCardProperty& property);
+
+// A structured value ("N", "ADR") split at its unescaped ";" with every part unescaped.
+QStringList valueParts(const QString& text);
+
+// "\n" and "\N" to a line break, "\," "\;" "\\" to the character; any other backslash stays.
+QString unescapeText(QStringView text);
+
+// The escaped form a vCard of version 3.0 or 4.0 writes: "\\", "\,", "\;" and line breaks as "\n".
+QString escapeText(const QString& text);
+
+// Text in a named character set; nothing for an unknown set or bytes that are not text in it.
+std::optional<QString> decodeCharset(const QByteArray& bytes, const QString& charset);
+
+} // namespace interchange

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ContactValues.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace interchange {
+
+enum class VCardVersion { V3, V4 };
+
+// One contact of the book as an exported card.
+struct ExportedContact {
+    std::int32_t slot = 0;
+    store::ContactValues values;
+    std::optional<QByteArray> jpeg; // the stored photo file's bytes
+};
+
+// The card in UTF-8 with CR LF line ends, folded at 75 octets (never inside a character): N from the
+// name's words (family, given, the rest as additional), FN, BDAY, ADR with the address lines as its
+// street, EMAIL, TEL, PHOTO in base64, UID and REV (`revised`, written in UTC).
+QByteArray writeVCard(const ExportedContact& contact, VCardVersion version, const QDateTime& revised);
+
+// The same contact always gets the same UID: it is made from the slot and the name, so a contact keeps
+// it from export to export and another contact later in the same slot gets another one.
+QString contactUid(std::int32_t slot, const QString& fio);
+
+// A content line cut into lines of at most 75 octets, each continuation starting with a space.
+QByteArray foldLine(const QByteArray& line);
+
+} // namespace interchange

@@ -1,0 +1,307 @@
+#include "CardContact.h"
+#include "VCardParser.h"
+#include "VCardValues.h"
+
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+using namespace interchange;
+
+namespace {
+
+QByteArray sample(const QString& name) {
+    QFile file(QStringLiteral(VELLUMAR_TEST_DATA "/vcard/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("missing sample %s", qPrintable(name));
+    }
+    return file.readAll();
+}
+
+QList<CardContact> contactsOf(const QByteArray& bytes) {
+    QList<CardContact> contacts;
+    for (const VCard& card : parseVCards(bytes).cards) {
+        contacts.append(contactFromCard(card));
+    }
+    return contacts;
+}
+
+QStringList noteFields(const CardContact& contact) {
+    QStringList fields;
+    for (const FieldNote& note : contact.notes) {
+        fields.append(note.field);
+    }
+    return fields;
+}
+
+} // namespace
+
+class VCardImportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void foldingAndLineEnds_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("fn");
+        QTest::newRow("CR LF") << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна\r\nEND:VCARD\r\n") << "Анна";
+        QTest::newRow("LF") << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:Анна\nEND:VCARD\n") << "Анна";
+        QTest::newRow("CR") << QByteArray("BEGIN:VCARD\rVERSION:3.0\rFN:Анна\rEND:VCARD") << "Анна";
+        QTest::newRow("folded with a space") << QByteArray("BEGIN:VCARD\r\nFN:Ан\r\n на\r\nEND:VCARD\r\n") << "Анна";
+        QTest::newRow("folded with a tab inside a character")
+            << QByteArray("BEGIN:VCARD\r\nFN:\xD0\r\n\t\x90нна\r\nEND:VCARD\r\n") << "Анна";
+        QTest::newRow("byte order mark, lower-case markers") << QByteArray("\xEF\xBB\xBF"
+                                                                           "begin:vcard\r\nfn:Анна\r\nend:vcard\r\n")
+                                                             << "Анна";
+        QTest::newRow("soft break inside a UTF-8 sequence")
+            << QByteArray("BEGIN:VCARD\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=D0=90=D0=BD=D0=\r\n=BD=D0=B0\r\n"
+                          "END:VCARD\r\n")
+            << "Анна";
+        QTest::newRow("bare 2.1 encoding parameter")
+            << QByteArray("BEGIN:VCARD\r\nFN;QUOTED-PRINTABLE:=D0=90=D0=BD=D0=BD=D0=B0\r\nEND:VCARD\r\n") << "Анна";
+        QTest::newRow("quoted parameter holding a colon")
+            << QByteArray("BEGIN:VCARD\r\nFN;X-LABEL=\"a:b\":Анна\r\nEND:VCARD\r\n") << "Анна";
+    }
+
+    void foldingAndLineEnds() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, fn);
+        const ParsedFile parsed = parseVCards(file);
+        QCOMPARE(parsed.cards.size(), 1);
+        QVERIFY(parsed.problems.isEmpty());
+        const VCardProperty* name = parsed.cards.first().first(QStringLiteral("FN"));
+        QVERIFY(name);
+        QCOMPARE(valueText(*name).value_or(QStringLiteral("?")), fn);
+    }
+
+    void parametersInAllSpellings() {
+        const ParsedFile parsed = parseVCards("BEGIN:VCARD\r\nitem1.TEL;CELL;type=pref;TYPE=\"voice\",home:1\r\n"
+                                              "EMAIL;PREF=1:a@b\r\nEND:VCARD\r\n");
+        const VCard& card = parsed.cards.first();
+        const VCardProperty* tel = card.first(QStringLiteral("TEL"));
+        QCOMPARE(tel->group, QStringLiteral("item1"));
+        for (const char* type : {"cell", "PREF", "voice", "Home"}) {
+            QVERIFY2(tel->hasType(QString::fromLatin1(type)), type);
+        }
+        QVERIFY(!tel->hasType(QStringLiteral("work")));
+        QVERIFY(card.first(QStringLiteral("EMAIL"))->hasType(QStringLiteral("pref")));
+    }
+
+    void escapesAndStructuredValues_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("escaped separators") << "a\\;b;c\\,d;e\\nf;g\\\\" << QStringList{"a;b", "c,d", "e\nf", "g\\"};
+        QTest::newRow("capital N, unknown escape kept") << "x\\Ny;\\q" << QStringList{"x\ny", "\\q"};
+        QTest::newRow("empty parts") << ";;street;;" << QStringList{"", "", "street", "", ""};
+        QTest::newRow("trailing backslash") << "a;b\\" << QStringList{"a", "b\\"};
+    }
+
+    void escapesAndStructuredValues() {
+        QFETCH(QString, value);
+        QFETCH(QStringList, parts);
+        QCOMPARE(valueParts(value), parts);
+    }
+
+    void escapeRoundTrip() {
+        const QString text = QStringLiteral("a,b;c\\d\ne\r\nf");
+        QCOMPARE(unescapeText(escapeText(text)), QStringLiteral("a,b;c\\d\ne\nf"));
+    }
+
+    void birthdays_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("appleOmitYear");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("withoutYear");
+        QTest::newRow("3.0 extended") << "1985-06-15" << false << true << QDate(1985, 6, 15) << false;
+        QTest::newRow("basic") << "19850615" << false << true << QDate(1985, 6, 15) << false;
+        QTest::newRow("with time") << "1985-06-15T00:00:00Z" << false << true << QDate(1985, 6, 15) << false;
+        QTest::newRow("4.0 basic with time") << "19850615T123000+0300" << false << true << QDate(1985, 6, 15) << false;
+        QTest::newRow("4.0 no year") << "--0615" << false << true << QDate() << true;
+        QTest::newRow("no year, extended") << "--06-15" << false << true << QDate() << true;
+        QTest::newRow("29 February without a year") << "--0229" << false << true << QDate() << true;
+        QTest::newRow("Apple's omitted year") << "1604-03-08" << true << true << QDate() << true;
+        QTest::newRow("1604 without the marker") << "1604-03-08" << false << true << QDate(1604, 3, 8) << false;
+        QTest::newRow("year 0") << "0000-03-08" << false << true << QDate() << true;
+        QTest::newRow("no such day") << "1985-02-30" << false << false << QDate() << false;
+        QTest::newRow("month only") << "1985-06" << false << false << QDate() << false;
+        QTest::newRow("text") << "circa 1800" << false << false << QDate() << false;
+        QTest::newRow("no month 13") << "--1301" << false << false << QDate() << false;
+    }
+
+    void birthdays() {
+        QFETCH(QString, value);
+        QFETCH(bool, appleOmitYear);
+        QFETCH(bool, parsed);
+        QFETCH(QDate, date);
+        QFETCH(bool, withoutYear);
+        const std::optional<Birthday> birthday = parseBirthday(value, appleOmitYear);
+        QCOMPARE(birthday.has_value(), parsed);
+        if (birthday) {
+            QCOMPARE(birthday->date, date);
+            QCOMPARE(birthday->withoutYear, withoutYear);
+        }
+    }
+
+    void androidQuotedPrintableWithPhoto() {
+        const QList<CardContact> contacts = contactsOf(sample(QStringLiteral("android-2.1.vcf")));
+        QCOMPARE(contacts.size(), 2);
+        const CardContact& first = contacts.first();
+        QVERIFY(!first.skipped);
+        QCOMPARE(first.values.fio, QStringLiteral("Константинопольский Владимир Александрович"));
+        QCOMPARE(first.values.dataRojd, QDate(1985, 6, 15));
+        // The preferred phone first, then the file's order; the fourth has no place and is not a fault.
+        QCOMPARE(first.values.tel1, QStringLiteral("+7 916 765-43-21"));
+        QCOMPARE(first.values.tel2, QStringLiteral("+7 495 123-45-67"));
+        QCOMPARE(first.values.tel3, QStringLiteral("+7 495 000-00-01"));
+        QCOMPARE(first.values.mail1, QStringLiteral("vladimir@example.ru"));
+        QCOMPARE(first.values.adrLines, (QStringList{"ул. Ленина, д. 5, кв. 12", "Москва", "123456", "Россия"}));
+        QVERIFY(first.photo);
+        QImage photo;
+        QVERIFY(photo.loadFromData(*first.photo, "JPEG"));
+        QCOMPARE(photo.size(), QSize(24, 32));
+        QVERIFY(first.notes.isEmpty());
+        QCOMPARE(contacts[1].values.fio, QStringLiteral("Smith John"));
+        QVERIFY(!contacts[1].values.dataRojd.isValid());
+    }
+
+    void iphoneGroupsAndOmittedYear() {
+        const QList<CardContact> contacts = contactsOf(sample(QStringLiteral("iphone-3.0.vcf")));
+        QCOMPARE(contacts.size(), 2);
+        const CardContact& anna = contacts.first();
+        QCOMPARE(anna.values.fio, QStringLiteral("Петрова Анна Сергеевна"));
+        QCOMPARE(anna.values.mail1, QStringLiteral("anna@example.com"));
+        QCOMPARE(anna.values.mail2, QStringLiteral("petrova@work.example"));
+        QCOMPARE(anna.values.tel1, QStringLiteral("+7 (903) 111-22-33"));
+        QCOMPARE(anna.values.tel2, QStringLiteral("+7 (812) 444-55-66"));
+        QCOMPARE(anna.values.adrLines,
+                 (QStringList{"Невский пр., 28", "кв. 7", "Санкт-Петербург", "191186", "Россия"}));
+        // No year: stored without a date and named in the summary.
+        QVERIFY(!anna.values.dataRojd.isValid());
+        QCOMPARE(noteFields(anna), QStringList{"Дата рождения"});
+        QVERIFY(anna.photo);
+        QVERIFY(QImage::fromData(*anna.photo).size() == QSize(24, 32));
+        QCOMPARE(contacts[1].values.fio, QStringLiteral("Иванов Пётр"));
+        QCOMPARE(contacts[1].values.dataRojd, QDate(1990, 1, 31));
+    }
+
+    void outlookWindows1251() {
+        const QList<CardContact> contacts = contactsOf(sample(QStringLiteral("outlook-2.1-cp1251.vcf")));
+        QCOMPARE(contacts.size(), 2);
+        QCOMPARE(contacts[0].values.fio, QStringLiteral("Сидоров Николай Ильич"));
+        QCOMPARE(contacts[0].values.adrLines, (QStringList{"пр. Мира, 10", "офис 3", "Москва", "129090", "Россия"}));
+        QCOMPARE(contacts[0].values.dataRojd, QDate(1970, 2, 28));
+        QCOMPARE(contacts[0].values.mail1, QStringLiteral("sidorov@example.ru"));
+        QCOMPARE(contacts[0].values.tel1, QStringLiteral("(495) 777-88-99"));
+        // No CHARSET and not UTF-8: read as windows-1251.
+        QCOMPARE(contacts[1].values.fio, QStringLiteral("Кузнецова Ольга"));
+    }
+
+    void version4DataPhotosAndPreference() {
+        const QList<CardContact> contacts = contactsOf(sample(QStringLiteral("rfc6350-4.0.vcf")));
+        QCOMPARE(contacts.size(), 2);
+        const CardContact& maria = contacts.first();
+        QCOMPARE(maria.values.fio, QStringLiteral("Смирнова Мария"));
+        QCOMPARE(maria.values.tel1, QStringLiteral("+7-916-555-01-02"));
+        QCOMPARE(maria.values.tel2, QStringLiteral("+7-495-555-01-01"));
+        QVERIFY(!maria.values.dataRojd.isValid());
+        QCOMPARE(noteFields(maria), QStringList{"Дата рождения"});
+        QVERIFY(maria.photo);
+        QCOMPARE(QImage::fromData(*maria.photo, "PNG").size(), QSize(24, 32));
+        // A photo given only by its web address is not fetched, and said so.
+        const CardContact& web = contacts[1];
+        QCOMPARE(web.values.dataRojd, QDate(2001, 7, 4));
+        QVERIFY(!web.photo);
+        QCOMPARE(noteFields(web), QStringList{"Фотография"});
+    }
+
+    void fieldsThatDoNotFitAreLeftOutAndNamed_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("skipped");
+        QTest::addColumn<QStringList>("fields");
+        const QByteArray longName = "N:" + QByteArray(151, 'a') + ";;;;\r\n";
+        QTest::newRow("name too long") << longName << true << QStringList{"ФИО"};
+        QTest::newRow("name outside 1251") << QByteArray("FN:Zoë 李\r\n") << true << QStringList{"ФИО"};
+        QTest::newRow("no name at all") << QByteArray("TEL:1\r\n") << true << QStringList{"ФИО"};
+        QTest::newRow("mail too long") << "FN:A\r\nEMAIL:" + QByteArray(51, 'm') + "\r\nEMAIL:b@c\r\n"
+                                       << false << QStringList{"Адрес электронной почты"};
+        QTest::newRow("phone outside 1251") << QByteArray("FN:A\r\nTEL:☎ 1\r\n") << false << QStringList{"Телефон"};
+        QTest::newRow("address too long") << "FN:A\r\nADR:;;" + QByteArray(250, 's') + ";city;;;\r\n"
+                                          << false << QStringList{"Почтовый адрес"};
+        QTest::newRow("broken base64 photo")
+            << QByteArray("FN:A\r\nPHOTO;ENCODING=b:@@@!!\r\n") << false << QStringList{"Фотография"};
+        QTest::newRow("unknown charset") << QByteArray("FN:A\r\nTEL;CHARSET=x-nonsense:1\r\n") << false
+                                         << QStringList{"Телефон"};
+        QTest::newRow("not a date") << QByteArray("FN:A\r\nBDAY:soon\r\n") << false << QStringList{"Дата рождения"};
+    }
+
+    void fieldsThatDoNotFitAreLeftOutAndNamed() {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, skipped);
+        QFETCH(QStringList, fields);
+        const QList<CardContact> contacts = contactsOf("BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n");
+        QCOMPARE(contacts.size(), 1);
+        QCOMPARE(contacts.first().skipped, skipped);
+        QCOMPARE(noteFields(contacts.first()), fields);
+        for (const FieldNote& note : contacts.first().notes) {
+            QVERIFY(!note.reason.isEmpty());
+        }
+        if (!skipped) {
+            // The rest of the card is kept; nothing was cut to fit.
+            QCOMPARE(contacts.first().values.fio, QStringLiteral("A"));
+            QVERIFY(contacts.first().values.mail1.size() <= 50);
+            QVERIFY(contacts.first().values.adrLines.isEmpty() ||
+                    contacts.first().values.adrLines.join(QString()).size() < 255);
+        }
+    }
+
+    void brokenFiles_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("problems");
+        QTest::newRow("empty") << QByteArray() << 0 << 0;
+        QTest::newRow("truncated card") << QByteArray("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\nTE")
+                                        << 1 << 2;
+        QTest::newRow("binary garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) << 0 << 1;
+        QTest::newRow("end without begin") << QByteArray("END:VCARD\r\nBEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n") << 1 << 1;
+        QTest::newRow("line without a colon")
+            << QByteArray("BEGIN:VCARD\r\nFN:A\r\nnonsense\r\nEND:VCARD\r\n") << 1 << 1;
+        QTest::newRow("nested agent card skipped")
+            << QByteArray("BEGIN:VCARD\r\nFN:A\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\nEND:VCARD\r\n") << 1
+            << 0;
+    }
+
+    void brokenFiles() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, cards);
+        QFETCH(int, problems);
+        const ParsedFile parsed = parseVCards(file);
+        QCOMPARE(parsed.cards.size(), cards);
+        QCOMPARE(parsed.problems.size(), problems);
+        for (const VCard& card : parsed.cards) {
+            QCOMPARE(valueText(*card.first(QStringLiteral("FN"))).value_or(QString()), QStringLiteral("A"));
+        }
+    }
+
+    void longLinesStayLinear() {
+        // A photo line of 10 MB, folded as phones fold it, and a quoted-printable value of a megabyte of
+        // soft breaks: both must be read whole, in one pass.
+        QByteArray photo = QByteArray(10 * 1024 * 1024, 'A');
+        QByteArray folded;
+        for (qsizetype i = 0; i < photo.size(); i += 74) {
+            folded += (i == 0 ? "" : "\r\n ") + photo.mid(i, 74);
+        }
+        QByteArray softBreaks;
+        for (int i = 0; i < 20000; ++i) {
+            softBreaks += "=41=42=43=44=45=46=47=48=49=4A=4B=4C=4D=4E=4F=50=51=52=53=54=55=56=57=58=59=\r\n";
+        }
+        const ParsedFile parsed =
+            parseVCards("BEGIN:VCARD\r\nFN:A\r\nPHOTO;ENCODING=b:" + folded +
+                        "\r\nNOTE;ENCODING=QUOTED-PRINTABLE:" + softBreaks + "=5A\r\nEND:VCARD\r\n");
+        QCOMPARE(parsed.cards.size(), 1);
+        QCOMPARE(valueBytes(*parsed.cards.first().first(QStringLiteral("PHOTO")))->size(), photo.size() / 4 * 3);
+        QCOMPARE(valueBytes(*parsed.cards.first().first(QStringLiteral("NOTE")))->size(), 20000 * 25 + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(VCardImportTest)
+#include "tst_vcardimport.moc"
