@@ -17,10 +17,11 @@ BUILD=(
 )
 # fonts-urw-base35: Nimbus Sans, a face many desktops have beside ours, so the tests see that ours is chosen.
 # The desktop checks: Desktop Entry and metainfo validators, the package tools, a private session bus with
-# a tray host of the tests' own, and a headless Wayland compositor read through the accessibility bus.
+# a tray host of the tests' own, a headless Wayland compositor read through the accessibility bus, and an
+# independent vCard parser that reads our exports.
 TEST=(xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.0-bin xdg-utils fonts-urw-base35
   desktop-file-utils appstream dpkg-dev fakeroot file
-  dbus python3-dbus python3-gi weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
+  dbus python3-dbus python3-gi weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-vobject)
 # abook's conversion is the peer of loading the contact list; the X11 headers serve the program that
 # times a window's appearance.
 BENCH=(libbenchmark-dev abook libx11-dev)

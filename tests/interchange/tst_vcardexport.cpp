@@ -1,0 +1,225 @@
+#include "CardContact.h"
+#include "CsvWriter.h"
+#include "VCardParser.h"
+#include "VCardWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace interchange;
+
+namespace {
+
+const QDateTime kRevised(QDate(2026, 12, 16), QTime(15, 4, 5), Qt::UTC);
+
+QByteArray smallJpeg() {
+    QImage image(24, 32, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+ExportedContact fullContact() {
+    ExportedContact contact;
+    contact.slot = 17;
+    contact.values.fio = QStringLiteral("Щёкина-Оболенская Алёна Юрьевна");
+    contact.values.dataRojd = QDate(1979, 2, 28);
+    contact.values.adrLines = {QStringLiteral("ул. Мира, д. 3; корп. 2"), QStringLiteral("Москва \\ Россия")};
+    contact.values.mail1 = QStringLiteral("alena@example.ru");
+    contact.values.mail2 = QStringLiteral("a.o@example.com");
+    contact.values.mail3 = QStringLiteral("third@example.org");
+    contact.values.tel1 = QStringLiteral("+7 (916) 123-45-67");
+    contact.values.tel2 = QStringLiteral("8 800 000-00-00");
+    contact.values.tel3 = QStringLiteral("112");
+    contact.jpeg = smallJpeg();
+    return contact;
+}
+
+QString runPython(const QString& script, const QStringList& arguments) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        return QStringLiteral("python failed: ") + QString::fromUtf8(python.readAllStandardError());
+    }
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+} // namespace
+
+class VCardExportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void folding_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("short") << QByteArray("FN:Anna");
+        QTest::newRow("exactly 75") << QByteArray(75, 'x');
+        QTest::newRow("76") << QByteArray(76, 'x');
+        QTest::newRow("ASCII 1000") << QByteArray(1000, 'y');
+        QTest::newRow("Cyrillic") << QStringLiteral("FN:%1").arg(QString(200, QChar(0x0416))).toUtf8();
+        QTest::newRow("odd offset Cyrillic") << QStringLiteral("N:a%1").arg(QString(120, QChar(0x0451))).toUtf8();
+        QTest::newRow("four-byte characters")
+            << QStringLiteral("NOTE:%1").arg(QString::fromUcs4(U"😀").repeated(40)).toUtf8();
+    }
+
+    void folding() {
+        QFETCH(QByteArray, line);
+        const QByteArray folded = foldLine(line);
+        QByteArray unfolded;
+        const QList<QByteArray> physical = folded.split('\n');
+        for (qsizetype i = 0; i < physical.size(); ++i) {
+            QByteArray part = physical[i];
+            if (i + 1 < physical.size()) {
+                QVERIFY(part.endsWith('\r'));
+                part.chop(1);
+            }
+            QVERIFY2(part.size() <= 75, part.constData());
+            if (i > 0) {
+                QVERIFY(part.startsWith(' '));
+                part.remove(0, 1);
+            }
+            // Every line is whole UTF-8 by itself: no character is cut.
+            QVERIFY(QString::fromUtf8(part).toUtf8() == part);
+            unfolded += part;
+        }
+        QCOMPARE(unfolded, line);
+    }
+
+    void roundTripKeepsEveryField_data() {
+        QTest::addColumn<int>("version");
+        QTest::newRow("3.0") << int(VCardVersion::V3);
+        QTest::newRow("4.0") << int(VCardVersion::V4);
+    }
+
+    void roundTripKeepsEveryField() {
+        QFETCH(int, version);
+        const ExportedContact original = fullContact();
+        const QByteArray card = writeVCard(original, VCardVersion(version), kRevised);
+        const ParsedFile parsed = parseVCards(card);
+        QCOMPARE(parsed.cards.size(), 1);
+        QVERIFY(parsed.problems.isEmpty());
+        const CardContact imported = contactFromCard(parsed.cards.first());
+        QVERIFY(imported.notes.isEmpty());
+        QCOMPARE(imported.values.fio, original.values.fio);
+        QCOMPARE(imported.values.dataRojd, original.values.dataRojd);
+        QCOMPARE(imported.values.adrLines, original.values.adrLines);
+        QCOMPARE(imported.values.mail1, original.values.mail1);
+        QCOMPARE(imported.values.mail2, original.values.mail2);
+        QCOMPARE(imported.values.mail3, original.values.mail3);
+        QCOMPARE(imported.values.tel1, original.values.tel1);
+        QCOMPARE(imported.values.tel2, original.values.tel2);
+        QCOMPARE(imported.values.tel3, original.values.tel3);
+        QCOMPARE(imported.photo.value_or(QByteArray()), *original.jpeg);
+        QVERIFY(card.contains(version == int(VCardVersion::V4) ? "REV:20261216T150405Z" : "REV:2026-12-16T15:04:05Z"));
+    }
+
+    void emptyFieldsAreNotWritten() {
+        ExportedContact contact;
+        contact.values.fio = QStringLiteral("Одно Имя");
+        const QByteArray card = writeVCard(contact, VCardVersion::V3, kRevised);
+        for (const char* property : {"BDAY", "ADR", "EMAIL", "TEL", "PHOTO"}) {
+            QVERIFY2(!card.contains(QByteArray("\r\n") + property), property);
+        }
+        QVERIFY(card.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\n"));
+        QVERIFY(card.endsWith("END:VCARD\r\n"));
+    }
+
+    void uidIsStablePerContact() {
+        QCOMPARE(contactUid(3, QStringLiteral("Иванов")), contactUid(3, QStringLiteral("Иванов")));
+        QVERIFY(contactUid(3, QStringLiteral("Иванов")) != contactUid(4, QStringLiteral("Иванов")));
+        QVERIFY(contactUid(3, QStringLiteral("Иванов")) != contactUid(3, QStringLiteral("Петров")));
+    }
+
+    void anIndependentParserReadsOurCards() {
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("book.vcf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        ExportedContact second;
+        second.slot = 2;
+        second.values.fio = QStringLiteral("Ли");
+        file.write(writeVCard(fullContact(), VCardVersion::V3, kRevised));
+        file.write(writeVCard(second, VCardVersion::V3, kRevised));
+        file.close();
+        const QString script =
+            QStringLiteral("import sys, vobject\n"
+                           "cards = list(vobject.readComponents(open(sys.argv[1], encoding='utf-8').read()))\n"
+                           "c = cards[0]\n"
+                           "print(len(cards))\n"
+                           "print(c.fn.value)\n"
+                           "print(c.n.value.family, '|', c.n.value.given, '|', c.n.value.additional)\n"
+                           "print(c.bday.value)\n"
+                           "print(c.adr.value.street)\n"
+                           "print(','.join(e.value for e in c.email_list))\n"
+                           "print(','.join(t.value for t in c.tel_list))\n"
+                           "print(len(c.photo.value))\n"
+                           "print(cards[1].fn.value)\n");
+        const QStringList lines = runPython(script, {file.fileName()}).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("2"));
+        QCOMPARE(lines.value(1), QStringLiteral("Щёкина-Оболенская Алёна Юрьевна"));
+        QCOMPARE(lines.value(2), QStringLiteral("Щёкина-Оболенская | Алёна | Юрьевна"));
+        QCOMPARE(lines.value(3), QStringLiteral("1979-02-28"));
+        QCOMPARE(lines.value(4), QStringLiteral("ул. Мира, д. 3; корп. 2"));
+        QCOMPARE(lines.value(5), QStringLiteral("Москва \\ Россия"));
+        QCOMPARE(lines.value(6), QStringLiteral("alena@example.ru,a.o@example.com,third@example.org"));
+        QCOMPARE(lines.value(7), QStringLiteral("+7 (916) 123-45-67,8 800 000-00-00,112"));
+        QCOMPARE(lines.value(8), QString::number(smallJpeg().size()));
+        QCOMPARE(lines.value(9), QStringLiteral("Ли"));
+    }
+
+    void csvRows_data() {
+        QTest::addColumn<QString>("fio");
+        QTest::addColumn<QStringList>("address");
+        QTest::addColumn<QByteArray>("row");
+        QTest::newRow("plain") << "Иванов" << QStringList{} << QByteArray("Иванов,01.02.1990,,,,,,,\r\n");
+        QTest::newRow("comma quoted") << "Иванов, Пётр" << QStringList{}
+                                      << QByteArray("\"Иванов, Пётр\",01.02.1990,,,,,,,\r\n");
+        QTest::newRow("quotes doubled") << "ООО \"Ромашка\"" << QStringList{}
+                                        << QByteArray("\"ООО \"\"Ромашка\"\"\",01.02.1990,,,,,,,\r\n");
+        QTest::newRow("address lines") << "А" << QStringList{"ул. 1", "Москва"}
+                                       << QByteArray("А,01.02.1990,,,,,,,\"ул. 1\nМосква\"\r\n");
+    }
+
+    void csvRows() {
+        QFETCH(QString, fio);
+        QFETCH(QStringList, address);
+        QFETCH(QByteArray, row);
+        store::ContactValues values;
+        values.fio = fio;
+        values.dataRojd = QDate(1990, 2, 1);
+        values.adrLines = address;
+        QCOMPARE(csvRow(values), row);
+    }
+
+    void csvIsReadBackBySpreadsheetTools() {
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("book.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(csvHeader());
+        file.write(csvRow(fullContact().values));
+        store::ContactValues noDate;
+        noDate.fio = QStringLiteral("Без даты");
+        file.write(csvRow(noDate));
+        file.close();
+        QVERIFY(csvHeader().startsWith("\xEF\xBB\xBF"));
+        const QString script =
+            QStringLiteral("import sys, csv\n"
+                           "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline='')))\n"
+                           "for r in rows: print('|'.join(x.replace('\\n', '/') for x in r))\n");
+        const QStringList lines = runPython(script, {file.fileName()}).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("ФИО|Дата рож.|Е-Mail 1|Е-Mail 2|Е-Mail 3|Телефон 1|Телефон 2|"
+                                                "Телефон 3|Почтовый адрес"));
+        QCOMPARE(lines.value(1), QStringLiteral("Щёкина-Оболенская Алёна Юрьевна|28.02.1979|alena@example.ru|"
+                                                "a.o@example.com|third@example.org|+7 (916) 123-45-67|"
+                                                "8 800 000-00-00|112|ул. Мира, д. 3; корп. 2/Москва \\ Россия"));
+        QCOMPARE(lines.value(2), QStringLiteral("Без даты||||||||"));
+    }
+};
+
+QTEST_GUILESS_MAIN(VCardExportTest)
+#include "tst_vcardexport.moc"
