@@ -60,6 +60,9 @@ QByteArray readPhotoBytes(const std::string& path) {
 } // namespace
 
 QByteArray encodePhoto(const Picture& picture) {
+    if (!picture.fileBytes.isEmpty()) {
+        return picture.fileBytes;
+    }
     // Qt writes 24 bits per pixel, uncompressed, for any bitmap without a palette.
     return picture.kind == PictureKind::Jpeg ? encode(picture.image, "JPEG", 90) : encode(picture.image, "BMP", -1);
 }

@@ -1,0 +1,198 @@
+#include "ImportRun.h"
+
+#include "CardContact.h"
+#include "CardPhoto.h"
+#include "ContactStore.h"
+#include "ErrorText.h"
+#include "RecordValues.h"
+#include "TextRules.h"
+#include "VCardParser.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+#include <set>
+
+namespace interchange {
+namespace {
+
+// Far more than any phone's export of thousands of contacts with photos; a larger file is no address book.
+constexpr qint64 kMaxFileBytes = 512LL << 20;
+
+struct FileCards {
+    QString name;
+    QList<VCard> cards;
+};
+
+std::optional<QByteArray> readWhole(const QString& path, ImportSummary& summary) {
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        summary.fileProblems.append(QStringLiteral("%1: файл не открывается (%2)").arg(name, file.errorString()));
+        return std::nullopt;
+    }
+    if (file.size() > kMaxFileBytes) {
+        summary.fileProblems.append(QStringLiteral("%1: файл слишком велик для адресной книги").arg(name));
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        summary.fileProblems.append(QStringLiteral("%1: файл не читается (%2)").arg(name, file.errorString()));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QList<FileCards> readFiles(const QStringList& paths, ImportSummary& summary) {
+    QList<FileCards> files;
+    for (const QString& path : paths) {
+        const std::optional<QByteArray> bytes = readWhole(path, summary);
+        if (!bytes) {
+            continue;
+        }
+        ParsedFile parsed = parseVCards(*bytes);
+        const QString name = QFileInfo(path).fileName();
+        for (const ParseProblem& problem : parsed.problems) {
+            summary.fileProblems.append(QStringLiteral("%1: %2").arg(name, problem.text));
+        }
+        files.append({name, std::move(parsed.cards)});
+    }
+    return files;
+}
+
+QString notesText(const QList<FieldNote>& notes) {
+    QStringList parts;
+    for (const FieldNote& note : notes) {
+        parts.append(QStringLiteral("%1 — %2").arg(note.field, note.reason));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+class CardImporter {
+public:
+    CardImporter(const std::string& folder, picture::PhotoImporter* photos, const ImportHooks& hooks,
+                 ImportSummary& summary)
+        : folder_(folder), photos_(photos), hooks_(hooks), summary_(summary) {}
+
+    void import(const VCard& card, const QString& fileName) {
+        ++summary_.cards;
+        CardContact contact = contactFromCard(card);
+        const QString who = contact.name.isEmpty()
+                                ? QStringLiteral("карточка в строке %1 файла %2").arg(card.line).arg(fileName)
+                                : contact.name;
+        if (contact.skipped) {
+            summary_.skipped.append({who, notesText(contact.notes)});
+            return;
+        }
+        const std::string normalized = contacts::normalizeFIO(store::toBytes(contact.values.fio));
+        if (addedNames_.contains(normalized) || (hooks_.alreadyInBook && hooks_.alreadyInBook(normalized))) {
+            summary_.duplicates.append(who);
+            return;
+        }
+        std::optional<picture::Picture> photo;
+        if (contact.photo) {
+            CardPhotoResult result = photoFromCard(*contact.photo, photos_);
+            photo = std::move(result.picture);
+            if (!result.problem.isEmpty()) {
+                contact.notes.append({QStringLiteral("Фотография"), result.problem});
+            }
+        }
+        store(contact, photo);
+        addedNames_.insert(normalized);
+        ++summary_.added;
+        if (!contact.notes.isEmpty()) {
+            summary_.leftOut.append({who, notesText(contact.notes)});
+        }
+    }
+
+private:
+    void store(const CardContact& contact, const std::optional<picture::Picture>& photo) {
+        const contacts::ContactRecord record = store::recordFromValues(contact.values);
+        store::addContact(folder_, record, photo, [&](std::int32_t slot) {
+            if (hooks_.listed) {
+                hooks_.listed(slot, record.FIO);
+            }
+        });
+    }
+
+    const std::string& folder_;
+    picture::PhotoImporter* photos_;
+    const ImportHooks& hooks_;
+    ImportSummary& summary_;
+    std::set<std::string> addedNames_;
+};
+
+void appendSection(QStringList& lines, const QString& heading, const QList<SummaryLine>& entries) {
+    if (entries.isEmpty()) {
+        return;
+    }
+    lines.append(heading.arg(entries.size()));
+    for (const SummaryLine& entry : entries) {
+        lines.append(QStringLiteral("  %1: %2").arg(entry.contact, entry.text));
+    }
+}
+
+} // namespace
+
+bool ImportSummary::everythingDone() const {
+    return !cancelled && failure.isEmpty() && skipped.isEmpty() && leftOut.isEmpty() && fileProblems.isEmpty();
+}
+
+QString ImportSummary::text() const {
+    QStringList lines;
+    lines.append(QStringLiteral("Прочитано карточек: %1. Добавлено контактов: %2.").arg(cards).arg(added));
+    if (!duplicates.isEmpty()) {
+        lines.append(QStringLiteral("Уже есть в книжке, не добавлены (%1):").arg(duplicates.size()));
+        for (const QString& name : duplicates) {
+            lines.append(QStringLiteral("  ") + name);
+        }
+    }
+    appendSection(lines, QStringLiteral("Не добавлены (%1):"), skipped);
+    appendSection(lines, QStringLiteral("Добавлены без части данных (%1):"), leftOut);
+    if (!fileProblems.isEmpty()) {
+        lines.append(QStringLiteral("Не прочитано (%1):").arg(fileProblems.size()));
+        for (const QString& problem : fileProblems) {
+            lines.append(QStringLiteral("  ") + problem);
+        }
+    }
+    if (cancelled) {
+        lines.append(QStringLiteral("Импорт прерван: контакты до этого места добавлены."));
+    }
+    if (!failure.isEmpty()) {
+        lines.append(QStringLiteral("Импорт остановлен: ") + failure);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+ImportSummary importVCardFiles(const std::string& folder, const QStringList& paths, picture::PhotoImporter* photos,
+                               const ImportHooks& hooks) {
+    ImportSummary summary;
+    const QList<FileCards> files = readFiles(paths, summary);
+    int total = 0;
+    for (const FileCards& file : files) {
+        total += static_cast<int>(file.cards.size());
+    }
+    CardImporter importer(folder, photos, hooks, summary);
+    int done = 0;
+    for (const FileCards& file : files) {
+        for (const VCard& card : file.cards) {
+            if (hooks.cancelRequested && hooks.cancelRequested()) {
+                summary.cancelled = true;
+                return summary;
+            }
+            try {
+                importer.import(card, file.name);
+            } catch (const std::exception& error) {
+                summary.failure = platform::errorText(error);
+                return summary;
+            }
+            if (hooks.progress) {
+                hooks.progress(++done, total);
+            }
+        }
+    }
+    return summary;
+}
+
+} // namespace interchange

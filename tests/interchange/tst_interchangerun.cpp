@@ -1,0 +1,312 @@
+#include "BookFixture.h"
+#include "ContactStore.h"
+#include "DecoderSetup.h"
+#include "ExportRun.h"
+#include "FirstStart.h"
+#include "ImportRun.h"
+#include "MagickPhotoImporter.h"
+#include "ProgramFolder.h"
+#include "RecordValues.h"
+#include "TextRules.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <bit>
+#include <cmath>
+#include <zlib.h>
+
+using namespace interchange;
+
+namespace {
+
+const QDateTime kRevised(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC);
+
+// An empty book as the program's first start leaves it.
+std::string freshBook(const QTemporaryDir& folder) {
+    const std::string book = folder.path().toStdString();
+    contacts::createMissingFiles(book);
+    return book;
+}
+
+QString sample(const QString& name) {
+    return QStringLiteral(VELLUMAR_TEST_DATA "/vcard/") + name;
+}
+
+std::vector<contacts::ContactRecord> liveRecords(const std::string& folder) {
+    std::vector<contacts::ContactRecord> records;
+    if (!store::bookExists(folder)) {
+        return records;
+    }
+    store::loadList(
+        folder, [](std::size_t) {}, [](int) {},
+        [&](store::ListedRecord listed) {
+            records.push_back(fixture::slotRecord(QString::fromStdString(contacts::basePath(folder)), listed.slot));
+        });
+    return records;
+}
+
+QStringList names(const std::vector<contacts::ContactRecord>& records) {
+    QStringList list;
+    for (const auto& record : records) {
+        list.append(store::fromBytes(record.FIO));
+    }
+    return list;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    const quint32 length = qToBigEndian(static_cast<quint32>(data.size()));
+    chunk.append(reinterpret_cast<const char*>(&length), 4);
+    const QByteArray body = QByteArray(type) + data;
+    chunk += body;
+    const quint32 crc = qToBigEndian(static_cast<quint32>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
+    chunk.append(reinterpret_cast<const char*>(&crc), 4);
+    return chunk;
+}
+
+// A PNG of 40,000 x 40,000 grey pixels in a few hundred kilobytes: a decompression bomb.
+QByteArray bombPng() {
+    const quint32 side = 40000;
+    QByteArray header;
+    const quint32 width = qToBigEndian(side);
+    header.append(reinterpret_cast<const char*>(&width), 4);
+    header.append(reinterpret_cast<const char*>(&width), 4);
+    header.append("\x08\x00\x00\x00\x00", 5);
+    const QByteArray raw(static_cast<qsizetype>(side + 1) * 64, '\0'); // 64 rows suffice to make it big
+    QByteArray compressed(compressBound(static_cast<uLong>(raw.size())), '\0');
+    uLongf size = static_cast<uLongf>(compressed.size());
+    compress(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
+             static_cast<uLong>(raw.size()));
+    compressed.truncate(static_cast<qsizetype>(size));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed) +
+           pngChunk("IEND", {});
+}
+
+QByteArray cardWithPhoto(const QString& name, const QByteArray& photo) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name.toUtf8() + "\r\nPHOTO;ENCODING=b;TYPE=PNG:" + photo.toBase64() +
+           "\r\nEND:VCARD\r\n";
+}
+
+} // namespace
+
+class InterchangeRunTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<picture::PhotoImporter> photos_;
+
+    ImportSummary import(const std::string& folder, const QStringList& files, ImportHooks hooks = {}) {
+        return importVCardFiles(folder, files, photos_.get(), hooks);
+    }
+
+private slots:
+    void initTestCase() {
+        photoimport::initializePhotoDecoder();
+        photos_ = photoimport::createPhotoImporter();
+    }
+
+    void importFillsFreeSlotsFirstAndListsEachContact() {
+        QTemporaryDir folder;
+        const std::string book = folder.path().toStdString();
+        auto freed = fixture::live(QStringLiteral("Удалённый"), 1);
+        freed.Deleted = 1;
+        fixture::writeBase(QString::fromStdString(contacts::basePath(book)),
+                           {fixture::live(QStringLiteral("Старый"), 0), freed});
+        contacts::createMissingFiles(book);
+        QList<std::int32_t> listed;
+        ImportHooks hooks;
+        hooks.listed = [&](std::int32_t slot, const std::string&) { listed.append(slot); };
+        const ImportSummary summary = import(book, {sample(QStringLiteral("android-2.1.vcf"))}, hooks);
+        QCOMPARE(summary.cards, 2);
+        QCOMPARE(summary.added, 2);
+        QVERIFY2(summary.everythingDone(), qPrintable(summary.text()));
+        QCOMPARE(listed, (QList<std::int32_t>{1, 2}));
+        QCOMPARE(names(liveRecords(book)),
+                 (QStringList{"Старый", "Константинопольский Владимир Александрович", "Smith John"}));
+        // The photo went through the editor's fitting: 24 x 32 becomes 75 x 100.
+        const auto stored = store::readContact(book, 1);
+        QVERIFY(stored && stored->photo);
+        QCOMPARE(stored->photo->image.size(), QSize(75, 100));
+        QCOMPARE(stored->values.dataRojd, QDate(1985, 6, 15));
+        // No birthday at all: the "no date" number.
+        const contacts::ContactRecord smith = fixture::slotRecord(QString::fromStdString(contacts::basePath(book)), 2);
+        QVERIFY(std::isnan(smith.DataRojd));
+    }
+
+    void duplicatesAreSkippedAndListed() {
+        QTemporaryDir folder;
+        const std::string book = folder.path().toStdString();
+        fixture::writeBase(QString::fromStdString(contacts::basePath(book)),
+                           {fixture::live(QStringLiteral("иванов  пётр"), 0)});
+        contacts::createMissingFiles(book);
+        ImportHooks hooks;
+        hooks.alreadyInBook = [](const std::string& normalized) {
+            return normalized == contacts::normalizeFIO(fixture::cp1251(QStringLiteral("иванов  пётр")));
+        };
+        const QString twice = folder.filePath(QStringLiteral("twice.vcf"));
+        writeFile(twice, "BEGIN:VCARD\r\nFN:Новая Анна\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:новая-анна\r\nEND:VCARD\r\n");
+        const ImportSummary summary = import(book, {sample(QStringLiteral("iphone-3.0.vcf")), twice}, hooks);
+        QCOMPARE(summary.added, 2);
+        QCOMPARE(summary.duplicates, (QStringList{"Иванов Пётр", "новая-анна"}));
+        QVERIFY(summary.text().contains(QStringLiteral("Уже есть в книжке, не добавлены (2):")));
+        // A birthday without a year keeps the contact and is named.
+        QCOMPARE(summary.leftOut.size(), 1);
+        QCOMPARE(summary.leftOut.first().contact, QStringLiteral("Петрова Анна Сергеевна"));
+        QVERIFY(!summary.everythingDone());
+    }
+
+    void cancellingKeepsExactlyWhatWasImported() {
+        QTemporaryDir folder;
+        const std::string book = freshBook(folder);
+        QByteArray cards;
+        for (int i = 0; i < 10; ++i) {
+            cards += "BEGIN:VCARD\r\nFN:Контакт " + QByteArray::number(i) + "\r\nEND:VCARD\r\n";
+        }
+        const QString file = folder.filePath(QStringLiteral("ten.vcf"));
+        writeFile(file, cards);
+        int asked = 0;
+        ImportHooks hooks;
+        hooks.cancelRequested = [&] { return ++asked > 4; };
+        const ImportSummary summary = import(book, {file}, hooks);
+        QVERIFY(summary.cancelled);
+        QCOMPARE(summary.added, 4);
+        QCOMPARE(names(liveRecords(book)), (QStringList{"Контакт 0", "Контакт 1", "Контакт 2", "Контакт 3"}));
+        QVERIFY(summary.text().contains(QStringLiteral("Импорт прерван")));
+    }
+
+    void hostileFilesWriteNothingHalf_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<bool>("photoNamed");
+        QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff\xfe garbage\x00\x00", 16) << QStringList{} << false;
+        QTest::newRow("truncated") << QByteArray("BEGIN:VCARD\r\nFN:Целый\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Обрыв")
+                                   << QStringList{"Целый"} << false;
+        QTest::newRow("photo that is no picture")
+            << cardWithPhoto(QStringLiteral("Без фото"), "not a picture at all") << QStringList{"Без фото"} << true;
+        QTest::newRow("decompression bomb")
+            << cardWithPhoto(QStringLiteral("Бомба"), bombPng()) << QStringList{"Бомба"} << true;
+    }
+
+    void hostileFilesWriteNothingHalf() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, stored);
+        QFETCH(bool, photoNamed);
+        QTemporaryDir folder;
+        const std::string book = freshBook(folder);
+        const QString file = folder.filePath(QStringLiteral("in.vcf"));
+        writeFile(file, bytes);
+        const ImportSummary summary = import(book, {file});
+        QCOMPARE(names(liveRecords(book)), stored);
+        QVERIFY(!summary.everythingDone());
+        QVERIFY(!summary.text().isEmpty());
+        QCOMPARE(summary.text().contains(QStringLiteral("Фотография")), photoNamed);
+        if (photoNamed) {
+            QVERIFY(!contacts::fileExists(contacts::photoPath(book, 0)));
+        }
+    }
+
+    void unreadableFileIsNamed() {
+        QTemporaryDir folder;
+        const ImportSummary summary = import(folder.path().toStdString(), {folder.filePath(QStringLiteral("нет.vcf"))});
+        QCOMPARE(summary.fileProblems.size(), 1);
+        QVERIFY(summary.fileProblems.first().startsWith(QStringLiteral("нет.vcf: файл не открывается")));
+    }
+
+    void exportThenImportKeepsEveryFieldAndPhotoBytes_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("stored JPEG") << int(picture::PictureKind::Jpeg);
+        QTest::newRow("stored bitmap") << int(picture::PictureKind::Bitmap);
+    }
+
+    void exportThenImportKeepsEveryFieldAndPhotoBytes() {
+        QFETCH(int, kind);
+        QTemporaryDir first;
+        QTemporaryDir second;
+        const std::string from = freshBook(first);
+        const std::string to = freshBook(second);
+        store::ContactValues values;
+        values.fio = QStringLiteral("Ёлкина Ирина Львовна");
+        values.dataRojd = QDate(1961, 4, 12);
+        values.adrLines = {QStringLiteral("пр. Гагарина, 1; кв. 2"), QStringLiteral("Калуга")};
+        values.mail1 = QStringLiteral("irina@example.ru");
+        values.tel1 = QStringLiteral("+7 4842 00-00-00");
+        values.tel2 = QStringLiteral("03");
+        QImage face(120, 90, QImage::Format_RGB888);
+        face.fill(QColor(30, 140, 200));
+        const picture::Picture photo{picture::PictureKind(kind), face};
+        store::addContact(from, store::recordFromValues(values), photo, [](std::int32_t) {});
+        store::ContactValues bare;
+        bare.fio = QStringLiteral("Без всего");
+        store::addContact(from, store::recordFromValues(bare), std::nullopt, [](std::int32_t) {});
+
+        const QString vcf = first.filePath(QStringLiteral("book.vcf"));
+        const ExportResult exported = exportContacts(from, vcf, ExportFormat::VCard3, {}, kRevised);
+        QCOMPARE(exported.written, 2);
+        QVERIFY(exported.failure.isEmpty());
+        const ImportSummary summary = import(to, {vcf});
+        QVERIFY2(summary.everythingDone(), qPrintable(summary.text()));
+        const QString fromBase = QString::fromStdString(contacts::basePath(from));
+        const QString toBase = QString::fromStdString(contacts::basePath(to));
+        QCOMPARE(fixture::SlotBytes(toBase, 0), fixture::SlotBytes(fromBase, 0));
+        QCOMPARE(fixture::SlotBytes(toBase, 1), fixture::SlotBytes(fromBase, 1));
+        // The photo came back as the JPEG the card carried, and a second export gives the same card.
+        const QString again = second.filePath(QStringLiteral("again.vcf"));
+        QCOMPARE(exportContacts(to, again, ExportFormat::VCard3, {}, kRevised).written, 2);
+        QCOMPARE(fileBytes(again), fileBytes(vcf));
+        if (kind == int(picture::PictureKind::Jpeg)) {
+            QCOMPARE(fileBytes(QString::fromStdString(contacts::photoPath(to, 0))),
+                     fileBytes(QString::fromStdString(contacts::photoPath(from, 0))));
+        }
+    }
+
+    void exportOfChosenContactsAndCsv() {
+        QTemporaryDir folder;
+        const std::string book = folder.path().toStdString();
+        fixture::writeBase(QString::fromStdString(contacts::basePath(book)),
+                           {fixture::live(QStringLiteral("Первый"), 0), fixture::live(QStringLiteral("Второй"), 1),
+                            fixture::live(QStringLiteral("Третий"), 2)});
+        const QString csv = folder.filePath(QStringLiteral("two.csv"));
+        const ExportResult result = exportContacts(book, csv, ExportFormat::Csv, {2, 0}, kRevised);
+        QCOMPARE(result.written, 2);
+        const QList<QByteArray> lines = fileBytes(csv).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[1].startsWith("Третий,15.06.1985,"));
+        QVERIFY(lines[2].startsWith("Первый,"));
+        QCOMPARE(formatForPath(QStringLiteral("a.VCF")), std::optional(ExportFormat::VCard3));
+        QCOMPARE(formatForPath(QStringLiteral("a.csv")), std::optional(ExportFormat::Csv));
+        QVERIFY(!formatForPath(QStringLiteral("a.txt")));
+    }
+
+    void failedExportLeavesNoFileAndKeepsTheOldOne() {
+        QTemporaryDir folder;
+        const std::string book = folder.path().toStdString();
+        const QString target = folder.filePath(QStringLiteral("keep.vcf"));
+        writeFile(target, "old contents");
+        // No book: reading fails after the temporary file was opened.
+        const ExportResult result = exportContacts(book, target, ExportFormat::VCard3, {}, kRevised);
+        QVERIFY(!result.failure.isEmpty());
+        QCOMPARE(fileBytes(target), QByteArray("old contents"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"keep.vcf"});
+        const ExportResult nowhere =
+            exportContacts(book, folder.filePath(QStringLiteral("no/such/x.vcf")), ExportFormat::VCard3, {}, kRevised);
+        QVERIFY(!nowhere.failure.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(InterchangeRunTest)
+#include "tst_interchangerun.moc"
