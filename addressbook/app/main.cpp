@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "Autostart.h"
 #include "Clock.h"
+#include "CommandLine.h"
 #include "ContactEditor.h"
 #include "DecoderSetup.h"
 #include "ErrorText.h"
@@ -60,6 +61,14 @@ Services createServices(const QString& title) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Import, export, help and version run without a window, so scripts can call them with no display.
+    if (app::isCommandLineRun(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Vellumar"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
+        platform::installRussianLocale(application);
+        return app::runCommandLine(QCoreApplication::arguments(), contacts::programFolder());
+    }
     QApplication application(argc, argv);
     // Russian texts of Qt's own buttons and dialogs; without the translations the program still runs.
     platform::installRussianLocale(application);
@@ -84,7 +93,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<settings::AboutDialog> aboutDialog;
     mainWindow.setEditorFactory([&] {
         contactEditor = std::make_unique<editor::ContactEditor>(folder, *services.messages, *services.launcher,
-                                                          services.photoImporter.get(), &mainWindow);
+                                                                services.photoImporter.get(), &mainWindow);
         contactEditor->setHost(&mainWindow);
         return contactEditor.get();
     });
@@ -101,8 +110,8 @@ int main(int argc, char* argv[]) {
     };
     auto showSettings = [&] {
         if (!settingsDialog) {
-            settingsDialog =
-                std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart, &mainWindow);
+            settingsDialog = std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart,
+                                                                        &mainWindow);
         }
         if (settingsDialog->readSetting()) {
             settingsDialog->exec();
