@@ -7,6 +7,7 @@
 #include "ContactEditor.h"
 #include "DecoderSetup.h"
 #include "ErrorText.h"
+#include "FileChooser.h"
 #include "Launcher.h"
 #include "MagickPhotoImporter.h"
 #include "MessageService.h"
@@ -124,6 +125,8 @@ int main(int argc, char* argv[]) {
         aboutDialog->exec();
     };
     mainWindow.setCommandHandlers(print, showSettings, showAbout);
+    const std::unique_ptr<platform::FileChooser> fileChooser = platform::createFileChooser(&mainWindow);
+    mainWindow.setExchange(fileChooser.get(), services.photoImporter.get());
 
     QObject::connect(&runningCopy, &mainwindow::RunningCopy::frontRequested, &mainWindow,
                      [&mainWindow] { mainwindow::bringToFront(mainWindow); });

@@ -5,20 +5,31 @@
 #include <Clock.h>
 #include <MessageService.h>
 
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QFrame;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QMenu;
 
 namespace editor {
 class ContactEditor;
+}
+namespace picture {
+class PhotoImporter;
+}
+namespace platform {
+class FileChooser;
 }
 
 namespace mainwindow {
@@ -43,6 +54,15 @@ public:
     void setEditorFactory(std::function<editor::ContactEditor*()> factory);
     // What "Отчёты", "Настройки" and "О программе" run; an unset handler does nothing.
     void setCommandHandlers(std::function<void()> print, std::function<void()> settings, std::function<void()> about);
+
+    // What the list's menu and dropped files need for import and export; without a chooser the menu's
+    // commands do nothing, without an importer photos of imported cards are left out.
+    void setExchange(platform::FileChooser* fileChooser, picture::PhotoImporter* photoImporter);
+    // Imports the cards of these .vcf files, then shows what was done.
+    void importVCardFiles(const QStringList& paths);
+    // Asks for a file name and writes the whole book (or only the selected contact) there.
+    void exportToVCard(bool selectedOnly);
+    void exportToCsv();
 
     QProgressBar* progressBar();
     bool hasSelection() const;
@@ -80,6 +100,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void runPendingLoad();
@@ -101,11 +123,17 @@ private:
     void openEditorOnSelected(const QString& caption);
     editor::ContactEditor* ensureEditor();
     void showError(const std::exception& error);
+    void buildListMenu();
+    void showListMenu(const QPoint& position);
+    std::vector<std::int32_t> listedSlots() const;
+    void exportTo(const QString& path, int format, std::vector<std::int32_t> contactSlots);
 
     std::string programFolder_;
     platform::MessageService& messages_;
     platform::Clock& clock_;
     editor::ContactEditor* editor_ = nullptr;
+    platform::FileChooser* fileChooser_ = nullptr;
+    picture::PhotoImporter* photoImporter_ = nullptr;
     std::function<editor::ContactEditor*()> editorFactory_;
     std::function<void()> print_;
     std::function<void()> settings_;
@@ -127,6 +155,7 @@ private:
     QPushButton* settingsButton_ = nullptr;
     QPushButton* aboutButton_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    QMenu* listMenu_ = nullptr;
 };
 
 } // namespace mainwindow

@@ -78,6 +78,7 @@ void MainWindow::buildControls() {
     buildRecordButtons();
     buildProgramButtons();
     buildProgressBar();
+    buildListMenu();
     setControlTabOrder();
     searchField_->setFocus();
 }
