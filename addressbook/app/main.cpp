@@ -15,6 +15,7 @@
 #include "RussianLocale.h"
 #include "SettingsDialog.h"
 #include "SpreadsheetApp.h"
+#include "SpreadsheetOpener.h"
 #include "TextRules.h"
 #include "WindowFont.h"
 #include "XlsxReportWriter.h"
@@ -32,6 +33,7 @@ struct Services {
     std::unique_ptr<platform::Launcher> launcher;
     std::unique_ptr<platform::Autostart> autostart;
     std::unique_ptr<platform::SpreadsheetAppCheck> spreadsheetApp;
+    std::unique_ptr<platform::SpreadsheetOpener> spreadsheetOpener;
     std::unique_ptr<picture::PhotoImporter> photoImporter;
 };
 
@@ -53,6 +55,7 @@ Services createServices(const QString& title) {
     services.launcher = platform::createDesktopLauncher();
     services.autostart = platform::createXdgAutostart();
     services.spreadsheetApp = platform::createSpreadsheetAppCheck();
+    services.spreadsheetOpener = platform::createSpreadsheetOpener();
     services.photoImporter = createLockedDownImporter(*services.messages);
     return services;
 }
@@ -84,12 +87,12 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<settings::AboutDialog> aboutDialog;
     mainWindow.setEditorFactory([&] {
         contactEditor = std::make_unique<editor::ContactEditor>(folder, *services.messages, *services.launcher,
-                                                          services.photoImporter.get(), &mainWindow);
+                                                                services.photoImporter.get(), &mainWindow);
         contactEditor->setHost(&mainWindow);
         return contactEditor.get();
     });
 
-    reports::XlsxReportWriter reportWriter(*services.launcher);
+    reports::XlsxReportWriter reportWriter(*services.spreadsheetOpener);
     auto print = [&] {
         const reports::ReportContext context{folder,
                                              services.messages.get(),
@@ -101,8 +104,8 @@ int main(int argc, char* argv[]) {
     };
     auto showSettings = [&] {
         if (!settingsDialog) {
-            settingsDialog =
-                std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart, &mainWindow);
+            settingsDialog = std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart,
+                                                                        &mainWindow);
         }
         if (settingsDialog->readSetting()) {
             settingsDialog->exec();
