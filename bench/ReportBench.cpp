@@ -4,13 +4,12 @@
 #include "BenchApp.h"
 #include "BookFolder.h"
 #include "FakeClock.h"
-#include "FakeLauncher.h"
 #include "FakeMessageService.h"
+#include "FakeSpreadsheetOpener.h"
 #include "XlsxPeer.h"
 
 #include <Clock.h>
 #include <FakeMessageService.h>
-#include <Launcher.h>
 #include <Reports.h>
 #include <XlsxReportWriter.h>
 
@@ -28,7 +27,7 @@ struct ReportFixture {
     QTemporaryDir output;
     platform::FakeMessageService messages;
     platform::FakeClock clock{QDateTime::currentDateTime()};
-    platform::FakeLauncher launcher;
+    platform::FakeSpreadsheetOpener opener;
     QProgressBar progressBar;
     reports::ReportContext context() {
         reports::ReportContext context;
@@ -44,13 +43,13 @@ struct ReportFixture {
 // outside the timing.
 void allContactsReport(benchmark::State& state, ReportFixture& fixture) {
     const reports::ReportContext context = fixture.context();
-    reports::XlsxReportWriter writer(fixture.launcher, fixture.output.path());
+    reports::XlsxReportWriter writer(fixture.opener, fixture.output.path());
     for (auto _ : state) {
-        const qsizetype before = fixture.launcher.openedUrls.size();
+        const qsizetype before = fixture.opener.openedPaths.size();
         reports::writeAllContactsReport(context, writer);
         state.PauseTiming();
-        const bool shown = fixture.launcher.openedUrls.size() == before + 1 &&
-                           QFileInfo(fixture.launcher.openedUrls.back().toLocalFile()).size() > 0;
+        const bool shown =
+            fixture.opener.openedPaths.size() == before + 1 && QFileInfo(fixture.opener.openedPaths.back()).size() > 0;
         for (const QFileInfo& entry : QDir(fixture.output.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QDir(entry.absoluteFilePath()).removeRecursively();
         }

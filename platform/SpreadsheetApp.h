@@ -6,6 +6,9 @@
 
 namespace platform {
 
+// The MIME type of .xlsx workbooks.
+QString spreadsheetMimeType();
+
 // Whether a spreadsheet application is there to show a report, asked before anything is started.
 class SpreadsheetAppCheck {
 public:
@@ -15,8 +18,8 @@ public:
     virtual bool progIDExists(const QString& progId) = 0;
 };
 
-// Asks `xdgMimeProgram` (looked up in PATH unless it is a path) for the default application of the
-// .xlsx MIME type. A missing program, a failure or an empty answer all mean "not registered".
-std::unique_ptr<SpreadsheetAppCheck> createSpreadsheetAppCheck(const QString& xdgMimeProgram = "xdg-mime");
+// Answers from the desktop's own files (findApplication over the XDG folders of the environment at the
+// time of each question), so a machine without a mimeapps.list default or a mimeinfo.cache still counts.
+std::unique_ptr<SpreadsheetAppCheck> createSpreadsheetAppCheck();
 
 } // namespace platform

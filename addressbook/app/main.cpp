@@ -17,6 +17,7 @@
 #include "RussianLocale.h"
 #include "SettingsDialog.h"
 #include "SpreadsheetApp.h"
+#include "SpreadsheetOpener.h"
 #include "TextRules.h"
 #include "WindowFont.h"
 #include "XlsxReportWriter.h"
@@ -34,6 +35,7 @@ struct Services {
     std::unique_ptr<platform::Launcher> launcher;
     std::unique_ptr<platform::Autostart> autostart;
     std::unique_ptr<platform::SpreadsheetAppCheck> spreadsheetApp;
+    std::unique_ptr<platform::SpreadsheetOpener> spreadsheetOpener;
     std::unique_ptr<picture::PhotoImporter> photoImporter;
 };
 
@@ -55,6 +57,7 @@ Services createServices(const QString& title) {
     services.launcher = platform::createDesktopLauncher();
     services.autostart = platform::createXdgAutostart();
     services.spreadsheetApp = platform::createSpreadsheetAppCheck();
+    services.spreadsheetOpener = platform::createSpreadsheetOpener();
     services.photoImporter = createLockedDownImporter(*services.messages);
     return services;
 }
@@ -99,7 +102,7 @@ int main(int argc, char* argv[]) {
         return contactEditor.get();
     });
 
-    reports::XlsxReportWriter reportWriter(*services.launcher);
+    reports::XlsxReportWriter reportWriter(*services.spreadsheetOpener);
     auto print = [&] {
         const reports::ReportContext context{folder,
                                              services.messages.get(),

@@ -4,12 +4,11 @@
 #include "ReportFolder.h"
 #include "XlsxFile.h"
 
-#include <Launcher.h>
+#include <SpreadsheetOpener.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -97,7 +96,7 @@ private:
 
 } // namespace
 
-XlsxReportWriter::XlsxReportWriter(platform::Launcher& opener, QString tempRoot)
+XlsxReportWriter::XlsxReportWriter(platform::SpreadsheetOpener& opener, QString tempRoot)
     : opener_(opener), tempRoot_(std::move(tempRoot)) {}
 
 SheetModel& XlsxReportWriter::sheet() {
@@ -199,10 +198,10 @@ void XlsxReportWriter::writeAndOpen(const SheetModel& sheet) {
     const QString path = folder.path() + QLatin1Char('/') + kReportFileName;
     createPrivateFile(path);
     writeXlsxFile(sheet, path, folder.path());
-    if (!opener_.openUrl(QUrl::fromLocalFile(path))) {
+    if (!opener_.openWorkbook(path)) {
         throw ReportWriterError("no application opened the report");
     }
-    folder.keep(); // the spreadsheet application reads it after we are done
+    folder.keep(); // the spreadsheet application reads it after we are done, however late it starts
 }
 
 } // namespace reports

@@ -8,20 +8,20 @@
 #include <optional>
 
 namespace platform {
-class Launcher;
+class SpreadsheetOpener;
 }
 
 namespace reports {
 
 // The report writer on Linux: builds the workbook in memory and, when the report is shown, writes it
-// as Отчёт.xlsx into a new folder under `tempRoot` that only the user can read, and opens it with the
-// user's default application for .xlsx files through `opener`. An empty `tempRoot` is the system's
-// temporary folder as named at the time of each report. The file is left for that application, and
-// folders earlier reports left are cleared away; nothing is written for a report that quits.
+// as Отчёт.xlsx into a new folder under `tempRoot` that only the user can read, and opens it in the
+// user's spreadsheet application through `opener`, as a workbook not yet saved where the application allows. An empty
+// `tempRoot` is the system's temporary folder as named at the time of each report. The file is left for that
+// application, and folders earlier reports left are cleared away; nothing is written for a report that quits.
 // ReportNotWritten when the file cannot be written.
 class XlsxReportWriter : public ReportWriter {
 public:
-    explicit XlsxReportWriter(platform::Launcher& opener, QString tempRoot = {});
+    explicit XlsxReportWriter(platform::SpreadsheetOpener& opener, QString tempRoot = {});
 
     void startWorkbook(const QString& sheetName) override;
     void setColumnWidth(std::int32_t column, std::int32_t width) override;
@@ -46,7 +46,7 @@ private:
     void styleRange(const CellRect& range, const StyleEdit& edit);
     void writeAndOpen(const SheetModel& sheet);
 
-    platform::Launcher& opener_;
+    platform::SpreadsheetOpener& opener_;
     QString tempRoot_;
     std::optional<SheetModel> sheet_;
 };

@@ -1,11 +1,10 @@
 // Where a shown report is written: the temporary folder the system names, a private folder of its own
 // in it, the error box when it cannot be written there, and no pile of folders from earlier reports.
-#include "FakeLauncher.h"
 #include "FakeMessageService.h"
 #include "FakeSpreadsheetAppCheck.h"
+#include "FakeSpreadsheetOpener.h"
 #include "ReportFixture.h"
 
-#include <Launcher.h>
 #include <Reports.h>
 #include <SpreadsheetApp.h>
 #include <XlsxReportWriter.h>
@@ -153,7 +152,7 @@ private slots:
         QVERIFY(chmod(QFile::encodeName(window.folder.filePath("Base.dat")).constData(), 0666) == 0);
         const QStringList inRootBefore = reportFoldersIn(QStringLiteral("/"));
         const TemporaryRootVariable tmpdir(root);
-        platform::FakeLauncher opener;
+        platform::FakeSpreadsheetOpener opener;
         reports::XlsxReportWriter writer(opener);
         platform::FakeSpreadsheetAppCheck appCheck(true);
         window.messages.queueAnswer(whole ? platform::Answer::Yes : platform::Answer::No);
@@ -176,7 +175,7 @@ private slots:
             }
         }
         QCOMPARE(strayInRoot, inRootBefore);
-        QVERIFY(opener.openedUrls.isEmpty());
+        QVERIFY(opener.openedPaths.isEmpty());
         QCOMPARE(window.messages.shown.size(), 2);
         QCOMPARE(window.messages.shown[1].kind, Kind::Error);
         QCOMPARE(window.messages.shown[1].text, QString::fromLocal8Bit(std::strerror(error)));
@@ -241,15 +240,15 @@ private slots:
         }
         fixture::Window window;
         QVERIFY(fixture::writeBase(window.folder.path(), {Person("Иванов")}));
-        platform::FakeLauncher opener;
+        platform::FakeSpreadsheetOpener opener;
         reports::XlsxReportWriter writer(opener, root.path());
 
         reports::writeAllContactsReport(window.context(), writer);
 
-        QCOMPARE(opener.openedUrls.size(), 1);
-        const QString shown = QFileInfo(opener.openedUrls[0].toLocalFile()).dir().dirName();
+        QCOMPARE(opener.openedPaths.size(), 1);
+        const QString shown = QFileInfo(opener.openedPaths[0]).dir().dirName();
         QVERIFY(shown != name);
-        QVERIFY(QFileInfo::exists(opener.openedUrls[0].toLocalFile()));
+        QVERIFY(QFileInfo::exists(opener.openedPaths[0]));
         QStringList expected{shown};
         if (!removed) {
             expected << name;

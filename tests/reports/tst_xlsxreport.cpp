@@ -1,7 +1,6 @@
-#include "FakeLauncher.h"
+#include "FakeSpreadsheetOpener.h"
 #include "ReportFixture.h"
 
-#include <Launcher.h>
 #include <Reports.h>
 #include <XlsxFile.h>
 #include <XlsxReportWriter.h>
@@ -55,12 +54,10 @@ const QJsonArray kFramed = {"thin", "thin", "thin", "thin"};
 struct Run {
     fixture::Window window;
     QTemporaryDir tempRoot;
-    platform::FakeLauncher opener;
+    platform::FakeSpreadsheetOpener opener;
     reports::XlsxReportWriter writer{opener, tempRoot.path()};
 
-    QString openedPath() const {
-        return opener.openedUrls.size() == 1 ? opener.openedUrls[0].toLocalFile() : QString();
-    }
+    QString openedPath() const { return opener.openedPaths.size() == 1 ? opener.openedPaths[0] : QString(); }
     QStringList leftInTempRoot() const {
         return QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
@@ -214,7 +211,7 @@ private slots:
         QVERIFY(fixture::writeBase(run.window.folder.path(),
                                    hasContacts ? std::vector<Person>{Person("А")} : std::vector<Person>{}));
         reports::writeAllContactsReport(run.window.context(), run.writer);
-        QCOMPARE(run.opener.openedUrls.size(), openerWorks ? 0 : 1);
+        QCOMPARE(run.opener.openedPaths.size(), openerWorks ? 0 : 1);
         QCOMPARE(run.leftInTempRoot(), QStringList());
         QCOMPARE(run.window.messages.shown.size(), hasContacts ? 0 : 1);
     }
@@ -227,10 +224,10 @@ private slots:
         run.writer.setCellText(9, 9, QStringLiteral("left from a report that failed"));
         reports::writeSelectedContactReport(run.window.context(true, 1), run.writer);
         reports::writeSelectedContactReport(run.window.context(true, 0), run.writer);
-        QCOMPARE(run.opener.openedUrls.size(), 2);
-        for (const auto& [url, name] :
-             {std::pair{run.opener.openedUrls[0], "Второй"}, {run.opener.openedUrls[1], "Первый"}}) {
-            const QJsonObject book = readBack(url.toLocalFile());
+        QCOMPARE(run.opener.openedPaths.size(), 2);
+        for (const auto& [path, name] :
+             {std::pair{run.opener.openedPaths[0], "Второй"}, {run.opener.openedPaths[1], "Первый"}}) {
+            const QJsonObject book = readBack(path);
             QVERIFY2(!book.isEmpty(), "openpyxl could not read the report");
             QCOMPARE(stringsOf(book["sheets"]), QStringList{"Отчёт"});
             QCOMPARE(book["cells"].toObject()["A5"].toObject()["value"].toString(), QString::fromUtf8(name));
@@ -248,12 +245,12 @@ private slots:
 
     void callsTheWorkbookCannotTakeAreRefused() {
         QFETCH(int, index);
-        platform::FakeLauncher opener;
+        platform::FakeSpreadsheetOpener opener;
         QTemporaryDir tempRoot;
         reports::XlsxReportWriter writer(opener, tempRoot.path());
         QVERIFY_THROWS_EXCEPTION(reports::ReportWriterError,
                                  refusedCalls()[static_cast<std::size_t>(index)].second(writer));
-        QVERIFY(opener.openedUrls.isEmpty());
+        QVERIFY(opener.openedPaths.isEmpty());
         QCOMPARE(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
