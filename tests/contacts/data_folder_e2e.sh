@@ -56,6 +56,7 @@ lock_name() { # data folder, ending with "/"
 mkdir -p "$SHOTS"
 Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
 PIDS+=("$!")
+disown # its end at the clean-up is no news
 wait_for 20 test -s "$WORK/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$WORK/display")"
 # Started without -auth, the server takes local clients of any user: the programs' user included.
