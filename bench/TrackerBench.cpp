@@ -30,7 +30,7 @@ struct ScanFixture {
     QTextEdit* area = nullptr;
     ScanFixture() {
         tracker::TrackerServices services;
-        services.folder = folder.pathOf();
+        services.folders = {folder.pathOf(), folder.pathOf()};
         services.clock = &clock;
         services.launcher = &launcher;
         services.createMessages = [](QWidget*) { return std::make_unique<platform::FakeMessageService>(); };

@@ -70,8 +70,10 @@ QString decodedFileName(const std::string& path) {
 BirthdayReminder::BirthdayReminder(TrackerServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       services_(std::move(services)) {
-    if (services_.folder.empty() || services_.folder.back() != '/') {
-        services_.folder += '/';
+    for (std::string* folder : {&services_.folders.data, &services_.folders.program}) {
+        if (folder->empty() || folder->back() != '/') {
+            *folder += '/';
+        }
     }
     setObjectName(QStringLiteral("TFormShowImen"));
     setWindowTitle(QStringLiteral("Информация о днях рождения"));
@@ -139,7 +141,7 @@ void BirthdayReminder::startWatching() {
     trayIcon_->show();
     midnightTimer_->setEnabled(true);
     try {
-        scanBirthdays(*reminderText_, services_.folder, *services_.clock);
+        scanBirthdays(*reminderText_, services_.folders.data, *services_.clock);
     } catch (const std::exception& error) {
         messages_->error(platform::errorText(error));
         startDelay_->start();
@@ -159,7 +161,7 @@ void BirthdayReminder::onNewDay() {
 
 bool BirthdayReminder::runScan() {
     try {
-        scanBirthdays(*reminderText_, services_.folder, *services_.clock);
+        scanBirthdays(*reminderText_, services_.folders.data, *services_.clock);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -177,7 +179,7 @@ void BirthdayReminder::closeReminder() {
 
 // Started directly, never through a shell, and only from the tracker's own folder.
 void BirthdayReminder::startAddressBook() {
-    const std::string path = services_.folder + "Vellumar";
+    const std::string path = services_.folders.program + "Vellumar";
     if (!contacts::fileExists(path)) {
         messages_->information(QStringLiteral("Файл программы Vellumar v4.0 не найден!"));
         return;

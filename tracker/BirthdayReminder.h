@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataFolder.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -23,9 +25,9 @@ namespace tracker {
 
 class MidnightTimer;
 
-// What the tracker's window works with; tests hand in fakes and a temporary program folder.
+// What the tracker's window works with; tests hand in fakes and temporary folders.
 struct TrackerServices {
-    std::string folder; // the program folder, where "Base.dat" and "Vellumar" lie
+    contacts::Folders folders; // "Base.dat" in the data folder, "Vellumar" in the program folder
     const platform::Clock* clock = nullptr;
     platform::Launcher* launcher = nullptr;
     // Makes the message service whose boxes belong to the window being built.

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ContactStore.h"
+#include "DataFolder.h"
 #include "DecoderSetup.h"
 #include "ErrorText.h"
 #include "ExportRun.h"
@@ -67,6 +68,7 @@ std::unique_ptr<picture::PhotoImporter> lockedDownImporter() {
 }
 
 int importFiles(const QStringList& files, const std::string& folder) {
+    contacts::createDataFolder(folder);
     contacts::createMissingFiles(folder);
     const std::unordered_set<std::string> names = namesInBook(folder);
     const std::unique_ptr<picture::PhotoImporter> photos = lockedDownImporter();

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CommandLine.h"
 #include "ContactEditor.h"
+#include "DataFolder.h"
 #include "DecoderSetup.h"
 #include "ErrorText.h"
 #include "FileChooser.h"
@@ -62,6 +63,18 @@ Services createServices(const QString& title) {
     return services;
 }
 
+// Without its data folder the window could neither show nor keep a contact: the user is told why, and the
+// program ends instead of opening on a book it cannot make.
+bool dataFolderReady(const std::string& folder, platform::MessageService& messages) {
+    try {
+        contacts::createDataFolder(folder);
+        return true;
+    } catch (const std::exception& error) {
+        messages.error(platform::errorText(error));
+        return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -71,7 +84,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::setApplicationName(QStringLiteral("Vellumar"));
         QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
         platform::installRussianLocale(application);
-        return app::runCommandLine(QCoreApplication::arguments(), contacts::programFolder());
+        return app::runCommandLine(QCoreApplication::arguments(), contacts::findFolders().data);
     }
     QApplication application(argc, argv);
     // Russian texts of Qt's own buttons and dialogs; without the translations the program still runs.
@@ -82,12 +95,16 @@ int main(int argc, char* argv[]) {
     const QString title = QString::fromStdString(contacts::applicationTitle(programFile));
     // Only the name: a display name would be appended to every window caption on X11.
     QApplication::setApplicationName(title);
-    const std::string folder = contacts::programFolder();
+    const contacts::Folders folders = contacts::findFolders();
+    const std::string& folder = folders.data;
     mainwindow::RunningCopy runningCopy(folder);
     if (runningCopy.handOverToRunningCopy()) {
         return 0;
     }
     const Services services = createServices(title);
+    if (!dataFolderReady(folder, *services.messages)) {
+        return 1;
+    }
 
     // The four windows, once each; the main window's creation runs the first-start steps. The other
     // three are made on first use: the main window shows in less than half the time without them.
@@ -114,8 +131,8 @@ int main(int argc, char* argv[]) {
     };
     auto showSettings = [&] {
         if (!settingsDialog) {
-            settingsDialog = std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart,
-                                                                        &mainWindow);
+            settingsDialog = std::make_unique<settings::SettingsDialog>(folders, *services.messages,
+                                                                        *services.autostart, &mainWindow);
         }
         if (settingsDialog->readSetting()) {
             settingsDialog->exec();

@@ -58,9 +58,9 @@ std::string trackerPath(const std::string& folder) {
 
 // Every widget keeps the object name it had in the first version of the program: the tests and
 // assistive technology find the widgets by those names, so they stay while the members are named by role.
-SettingsDialog::SettingsDialog(std::string programFolder, platform::MessageService& messages,
+SettingsDialog::SettingsDialog(contacts::Folders folders, platform::MessageService& messages,
                                platform::Autostart& autostart, QWidget* parent)
-    : QDialog(parent), programFolder_(std::move(programFolder)), messages_(messages), autostart_(autostart) {
+    : QDialog(parent), folders_(std::move(folders)), messages_(messages), autostart_(autostart) {
     setObjectName(QStringLiteral("TFormSetting"));
     setWindowTitle(QStringLiteral("Настройки"));
     platform::makeFixedDialog(*this, 282, 127);
@@ -81,7 +81,7 @@ SettingsDialog::SettingsDialog(std::string programFolder, platform::MessageServi
 
 bool SettingsDialog::readSetting() {
     try {
-        if (const auto setting = readSettingFile(contacts::settingPath(programFolder_))) {
+        if (const auto setting = readSettingFile(contacts::settingPath(folders_.data))) {
             // This order makes 01 01 end with "Не отслеживать", as the group behaviour would.
             setChecked(*trackButton_, setting->Vkl);
             setChecked(*dontTrackButton_, setting->No);
@@ -94,7 +94,7 @@ bool SettingsDialog::readSetting() {
 }
 
 void SettingsDialog::writeSetting() {
-    writeSettingFile(contacts::settingPath(programFolder_),
+    writeSettingFile(contacts::settingPath(folders_.data),
                      SettingRecord{trackButton_->isChecked(), dontTrackButton_->isChecked()});
 }
 
@@ -103,7 +103,7 @@ void SettingsDialog::setAutoRun(const std::string& valueName, bool remove) {
     if (remove) {
         autostart_.remove(valueName);
     } else {
-        autostart_.add(valueName, trackerPath(programFolder_));
+        autostart_.add(valueName, trackerPath(folders_.program));
     }
 }
 

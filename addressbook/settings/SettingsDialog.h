@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataFolder.h"
+
 #include <QDialog>
 
 #include <string>
@@ -21,7 +23,8 @@ namespace settings {
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    SettingsDialog(std::string programFolder, platform::MessageService& messages, platform::Autostart& autostart,
+    // "Setting.dat" is kept in the data folder; the log-on entry starts "Natalog" from the program folder.
+    SettingsDialog(contacts::Folders folders, platform::MessageService& messages, platform::Autostart& autostart,
                    QWidget* parent = nullptr);
 
     // Sets the radio buttons from "Setting.dat"; they keep their state when the file is missing or empty.
@@ -40,7 +43,7 @@ private:
     void saveClicked();
     void closeClicked();
 
-    std::string programFolder_;
+    contacts::Folders folders_;
     platform::MessageService& messages_;
     platform::Autostart& autostart_;
     QGroupBox* choiceBox_;

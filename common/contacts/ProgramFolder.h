@@ -5,13 +5,15 @@
 
 namespace contacts {
 
-// The folder of the running program file, ending with "/". Every data file lives there.
+// The folder of the running program file, ending with "/": where the programs find each other. The data
+// files live in the data folder (DataFolder.h): this same folder for a copy the user can write, a per-user
+// folder for installed programs.
 std::string programFolder();
 
 // The running program file's own path.
 std::string programFilePath();
 
-// The paths below take the program folder (with or without its trailing "/").
+// The paths below take the data folder (with or without its trailing "/").
 std::string basePath(const std::string& folder);
 std::string settingPath(const std::string& folder);
 std::string photosPath(const std::string& folder);

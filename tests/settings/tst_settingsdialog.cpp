@@ -22,7 +22,8 @@ namespace {
 const QString kOn = QStringLiteral("Постоянно (требуется перезагрузка)");
 const QString kOff = QStringLiteral("Не отслеживать");
 
-// The program folder of one test, with its "Setting.dat", and the dialog over it.
+// The data and program folder of one test (one folder, as in a copy of the user's own), with its
+// "Setting.dat", and the dialog over it.
 struct Fixture {
     QTemporaryDir dir;
     platform::FakeMessageService messages;
@@ -31,7 +32,8 @@ struct Fixture {
 
     explicit Fixture(const QByteArray& setting = QByteArray()) {
         writeBytes(settingPath(), setting);
-        form = std::make_unique<settings::SettingsDialog>(dir.path().toStdString(), messages, autostart);
+        form = std::make_unique<settings::SettingsDialog>(
+            contacts::Folders{dir.path().toStdString(), dir.path().toStdString()}, messages, autostart);
     }
     QString settingPath() const { return dir.filePath("Setting.dat"); }
     QRadioButton* radio(const char* name) const { return form->findChild<QRadioButton*>(name); }
@@ -115,7 +117,8 @@ private slots:
         platform::FakeMessageService messages;
         platform::FakeAutostart autostart;
         QTemporaryDir dir;
-        settings::SettingsDialog form(dir.path().toStdString(), messages, autostart, &mainWindow);
+        settings::SettingsDialog form(contacts::Folders{dir.path().toStdString(), dir.path().toStdString()}, messages,
+                                      autostart, &mainWindow);
         QVERIFY(form.readSetting());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -209,7 +212,9 @@ private slots:
         QTemporaryDir dir;
         platform::FakeMessageService messages;
         platform::FakeAutostart autostart;
-        settings::SettingsDialog form((dir.path() + suffix).toStdString(), messages, autostart);
+        QTemporaryDir data;
+        settings::SettingsDialog form(contacts::Folders{data.path().toStdString(), (dir.path() + suffix).toStdString()},
+                                      messages, autostart);
         form.setAutoRun("Natalog.exe", false);
         QCOMPARE(autostart.entries["Natalog.exe"], dir.filePath("Natalog").toStdString());
     }
@@ -313,20 +318,31 @@ private slots:
         QCOMPARE(readBytes(fixture.settingPath()), QByteArray::fromHex("0100"));
     }
 
-    // Saving "on" and logging on again starts the tracker from the address book's folder; saving "off"
-    // takes the entry away again.
+    void savedChoiceStartsTheTrackerAtLogOn_data() {
+        QTest::addColumn<QString>("dataFolder"); // below the test's root; empty: the program folder
+        QTest::newRow("data beside the programs") << "";
+        QTest::newRow("installed, data in the user's folder") << "данные/Vellumar";
+    }
+
+    // Saving "on" and logging on again starts the tracker from the address book's own folder, wherever the
+    // data lives; saving "off" takes the entry away again.
     void savedChoiceStartsTheTrackerAtLogOn() {
+        QFETCH(QString, dataFolder);
         QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         QTemporaryDir root;
         const QString folder = root.filePath("Мои программы/Vellumar $1");
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(writeBytes(folder + "/Setting.dat", {}));
-        QVERIFY(writeBytes(folder + "/Natalog", "#!/bin/sh\necho \"$0\" > \"$NATALOG_MARKER\"\n"));
-        QVERIFY(QFile::setPermissions(folder + "/Natalog", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString data = dataFolder.isEmpty() ? folder : root.filePath(dataFolder);
+        for (const QString& made : {folder, data}) {
+            QVERIFY(QDir().mkpath(made));
+            QVERIFY(writeBytes(made + "/Natalog", "#!/bin/sh\necho \"$0\" > \"$NATALOG_MARKER\"\n"));
+            QVERIFY(QFile::setPermissions(made + "/Natalog", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QVERIFY(writeBytes(data + "/Setting.dat", {}));
         platform::FakeMessageService messages;
         const auto autostart = platform::createXdgAutostart();
-        settings::SettingsDialog form(folder.toStdString(), messages, *autostart);
+        settings::SettingsDialog form(contacts::Folders{data.toStdString(), folder.toStdString()}, messages,
+                                      *autostart);
         const QString entry = config.filePath("autostart/Natalog.desktop");
 
         QVERIFY(form.readSetting());
@@ -349,7 +365,8 @@ private slots:
         QTest::mouseClick(form.findChild<QRadioButton*>("RzRadioButtonNo"), Qt::LeftButton, {}, QPoint(6, 7));
         QTest::mouseClick(form.findChild<QPushButton*>("RzBitBtnZapSave"), Qt::LeftButton);
         QVERIFY(!QFileInfo::exists(entry));
-        QCOMPARE(readBytes(folder + "/Setting.dat"), QByteArray::fromHex("0001"));
+        QCOMPARE(readBytes(data + "/Setting.dat"), QByteArray::fromHex("0001"));
+        QCOMPARE(QFileInfo::exists(folder + "/Setting.dat"), data == folder);
     }
 
 private:

@@ -85,7 +85,7 @@ private slots:
         clock_ = std::make_unique<platform::FakeClock>(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
         launcher_ = platform::FakeLauncher();
         tracker::TrackerServices services;
-        services.folder = dir_->path().toStdString();
+        services.folders = {dir_->path().toStdString(), dir_->path().toStdString()};
         services.clock = clock_.get();
         services.launcher = &launcher_;
         services.createMessages = [this](QWidget* owner) {
@@ -332,6 +332,32 @@ private slots:
             QCOMPARE(messages_->shown[0].kind, Kind::Information);
             QCOMPARE(messages_->shown[0].text, QString("Файл программы Vellumar v4.0 не найден!"));
         }
+    }
+
+    // Installed, the book lives in the per-user data folder and the address book beside the tracker: each is
+    // looked for in its own folder, and the same names in the other folder are never taken.
+    void dataAndProgramFoldersApart() {
+        QTemporaryDir programs;
+        QVERIFY(fixture::writeBase(path("Base.dat"), {contact("Книга пользователя", born(1980, 6, 15))}));
+        QVERIFY(fixture::writeBase(programs.filePath("Base.dat"), {contact("Чужая книга", born(1980, 6, 15))}));
+        for (const QString& program : {programs.filePath("Vellumar"), path("Vellumar")}) {
+            QFile file(program);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        reminder_.reset();
+        tracker::TrackerServices services;
+        services.folders = {dir_->path().toStdString(), programs.path().toStdString()};
+        services.clock = clock_.get();
+        services.launcher = &launcher_;
+        services.createMessages = [](QWidget*) { return std::make_unique<platform::FakeMessageService>(); };
+        reminder_ = std::make_unique<BirthdayReminder>(std::move(services));
+
+        reminder_->startWatching();
+        QVERIFY(reminder_->isVisible());
+        QVERIFY(reminderText()->toPlainText().contains("Книга пользователя"));
+        QVERIFY(!reminderText()->toPlainText().contains("Чужая книга"));
+        child<QAction>("Vellumar1")->trigger();
+        QCOMPARE(launcher_.startedPrograms, QStringList{programs.filePath("Vellumar")});
     }
 
     void stopQuestion_data() {

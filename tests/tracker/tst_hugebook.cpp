@@ -53,7 +53,7 @@ private slots:
         platform::FakeLauncher launcher;
         platform::FakeMessageService* messages = nullptr;
         tracker::TrackerServices services;
-        services.folder = dir.path().toStdString();
+        services.folders = {dir.path().toStdString(), dir.path().toStdString()};
         services.clock = &clock;
         services.launcher = &launcher;
         services.createMessages = [&messages](QWidget*) {

@@ -1,5 +1,6 @@
 #include "BirthdayReminder.h"
 #include "Clock.h"
+#include "DataFolder.h"
 #include "Launcher.h"
 #include "MessageService.h"
 #include "ProgramFolder.h"
@@ -30,7 +31,8 @@ int main(int argc, char* argv[]) {
     const auto clock = platform::createSystemClock();
     const auto launcher = platform::createDesktopLauncher();
     tracker::TrackerServices services;
-    services.folder = contacts::programFolder();
+    // The tracker only reads the book: a data folder Vellumar has not made yet simply holds no birthdays.
+    services.folders = contacts::findFolders();
     services.clock = clock.get();
     services.launcher = launcher.get();
     services.createMessages = [&title](QWidget* owner) { return platform::createMessageService(title, owner); };
