@@ -10,6 +10,7 @@
 #include "MagickPhotoImporter.h"
 #include "MessageService.h"
 #include "ProgramFolder.h"
+#include "ProgramIdentity.h"
 #include "Reports.h"
 #include "RunningCopy.h"
 #include "RussianLocale.h"
@@ -69,6 +70,9 @@ int main(int argc, char* argv[]) {
     const QString title = QString::fromStdString(contacts::applicationTitle(programFile));
     // Only the name: a display name would be appended to every window caption on X11.
     QApplication::setApplicationName(title);
+    QApplication::setApplicationVersion(QStringLiteral(VELLUMAR_VERSION));
+    // Wayland and X11 shells match the window to the installed Desktop Entry, its name and icon, by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMAR_DESKTOP_ID));
     const std::string folder = contacts::programFolder();
     mainwindow::RunningCopy runningCopy(folder);
     if (runningCopy.handOverToRunningCopy()) {
@@ -84,7 +88,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<settings::AboutDialog> aboutDialog;
     mainWindow.setEditorFactory([&] {
         contactEditor = std::make_unique<editor::ContactEditor>(folder, *services.messages, *services.launcher,
-                                                          services.photoImporter.get(), &mainWindow);
+                                                                services.photoImporter.get(), &mainWindow);
         contactEditor->setHost(&mainWindow);
         return contactEditor.get();
     });
@@ -101,8 +105,8 @@ int main(int argc, char* argv[]) {
     };
     auto showSettings = [&] {
         if (!settingsDialog) {
-            settingsDialog =
-                std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart, &mainWindow);
+            settingsDialog = std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart,
+                                                                        &mainWindow);
         }
         if (settingsDialog->readSetting()) {
             settingsDialog->exec();
