@@ -210,13 +210,36 @@ def check_deb(build, expect, work):
     check_tree(os.path.join(tree, "usr"), expect, validate=False)
 
 
+class KeptManifest:
+    """Every install writes build/install_manifest.txt, the list an uninstall of the user's own install reads:
+    it is put back as it was."""
+
+    def __init__(self, build):
+        self.path = os.path.join(build, "install_manifest.txt")
+
+    def __enter__(self):
+        self.saved = None
+        if os.path.exists(self.path):
+            with open(self.path, "rb") as manifest:
+                self.saved = manifest.read()
+
+    def __exit__(self, *_):
+        if self.saved is None:
+            if os.path.exists(self.path):
+                os.remove(self.path)
+        else:
+            with open(self.path, "wb") as manifest:
+                manifest.write(self.saved)
+
+
 def main():
     if len(sys.argv) < 3 or sys.argv[1] not in ("install", "deb"):
         raise SystemExit(__doc__)
     expect = dict(argument.split("=", 1) for argument in sys.argv[3:])
     expect["icon_sizes"] = expect["icon_sizes"].split(",")
-    with tempfile.TemporaryDirectory(prefix="vellumar-packaging-") as work:
-        (check_install if sys.argv[1] == "install" else check_deb)(os.path.abspath(sys.argv[2]), expect, work)
+    build = os.path.abspath(sys.argv[2])
+    with tempfile.TemporaryDirectory(prefix="vellumar-packaging-") as work, KeptManifest(build):
+        (check_install if sys.argv[1] == "install" else check_deb)(build, expect, work)
     for failure in failures:
         print("FAIL:", failure)
     if failures:
