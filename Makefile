@@ -3,12 +3,13 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
+PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
 # The folder `make run` installs the two programs into and starts them from. Their data lives beside
 # them, so the book survives `make clean` and every rebuild.
 RUN_DIR ?= $(HOME)/Vellumar
 
-.PHONY: deps configure build programs run test test-asan bench clean fuzz reliability-long
+.PHONY: deps configure build programs run test test-asan package bench clean fuzz reliability-long
 
 deps:
 	@bash scripts/install-deps.sh test
@@ -38,6 +39,14 @@ test-asan: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# A Release build of the two programs and their icons, packed by CPack into
+# $(PACKAGE_DIR)/vellumar_<version>_<arch>.deb.
+package:
+	@bash scripts/install-deps.sh package
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target Vellumar Natalog packaging_icons
+	cd $(PACKAGE_DIR) && cpack -G DEB
+
 # Release build of the benchmark programs and both programs, then one table of every measured action.
 bench:
 	@bash scripts/install-deps.sh bench
@@ -48,7 +57,7 @@ bench:
 # Removes every build folder this Makefile makes, but never a contact book: a folder holding a
 # Base.dat is left for its owner to move away first.
 clean:
-	@bash scripts/clean-builds.sh $(BUILD_DIR) $(ASAN_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	@bash scripts/clean-builds.sh $(BUILD_DIR) $(ASAN_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)
 
 # libFuzzer targets, built with clang in build-fuzz; FUZZ_SECONDS per target (60 by default).
 fuzz:

@@ -2,6 +2,7 @@
 # Installs the Debian 12 (bookworm) packages one make target needs, only those missing.
 #   install-deps.sh run     the build of the two programs (make run, make build)
 #   install-deps.sh test    the same, plus what the tests and the end-to-end checks call (make test)
+#   install-deps.sh package the build, plus the Debian package tools CPack calls (make package)
 #   install-deps.sh bench   the build, plus the benchmark library and the peers the bench measures against
 #   install-deps.sh fuzz    the build, plus the clang compiler and its fuzzing runtime
 # Without root and without sudo it names what is missing and the command to install it, then stops.
@@ -26,14 +27,17 @@ TEST=(xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.
 # times a window's appearance.
 BENCH=(libbenchmark-dev abook libx11-dev)
 FUZZ=(clang-14 libclang-rt-14-dev)
+# dpkg-shlibdeps (dpkg-dev) finds the package's library dependencies; it calls objdump and file.
+PACKAGE=(dpkg-dev file)
 
 packages=("${BUILD[@]}")
 case "${1:-run}" in
   run) ;;
   test) packages+=("${TEST[@]}") ;;
+  package) packages+=("${PACKAGE[@]}") ;;
   bench) packages+=("${BENCH[@]}") ;;
   fuzz) packages+=("${FUZZ[@]}") ;;
-  *) echo "usage: $0 [run|test|bench|fuzz]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|package|bench|fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "MidnightTimer.h"
 #include "ProgramFolder.h"
+#include "ProgramIdentity.h"
 #include "TrayIcon.h"
 #include "WindowFont.h"
 
@@ -122,7 +123,7 @@ void BirthdayReminder::buildTray() {
 
     trayIcon_ = new QSystemTrayIcon(trayIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("RxTrayIcon1"));
-    trayIcon_->setToolTip(QStringLiteral("Vellumar v4.0"));
+    trayIcon_->setToolTip(QStringLiteral("Vellumar v" VELLUMAR_VERSION));
     trayIcon_->setContextMenu(trayMenu_);
 }
 
@@ -181,7 +182,7 @@ void BirthdayReminder::closeReminder() {
 void BirthdayReminder::startAddressBook() {
     const std::string path = services_.folders.program + "Vellumar";
     if (!contacts::fileExists(path)) {
-        messages_->information(QStringLiteral("Файл программы Vellumar v4.0 не найден!"));
+        messages_->information(QStringLiteral("Файл программы Vellumar v" VELLUMAR_VERSION " не найден!"));
         return;
     }
     services_.launcher->startProgram(decodedFileName(path));
@@ -189,7 +190,7 @@ void BirthdayReminder::startAddressBook() {
 
 void BirthdayReminder::askToStop() {
     const platform::Answer answer =
-        messages_->question(QStringLiteral("Прекратить наблюдение?"), QStringLiteral("Natalog v2.0"),
+        messages_->question(QStringLiteral("Прекратить наблюдение?"), QStringLiteral("Natalog v" NATALOG_SHORT_VERSION),
                             platform::QuestionButtons::YesNo, platform::Answer::Yes);
     if (answer == platform::Answer::Yes) {
         emit stopRequested();

@@ -1,5 +1,7 @@
 #include "TrayIcon.h"
 
+#include "ProgramIdentity.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -31,6 +33,7 @@ void drawCandle(QPainter& painter) {
 
 } // namespace
 
+// The installed theme icon matches the menu entry; run from the build folder, the drawn cake stands in.
 QIcon trayIcon() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -38,7 +41,7 @@ QIcon trayIcon() {
     drawCake(painter);
     drawCandle(painter);
     painter.end();
-    return QIcon(pixmap);
+    return QIcon::fromTheme(QStringLiteral(NATALOG_DESKTOP_ID), QIcon(pixmap));
 }
 
 } // namespace tracker

@@ -13,6 +13,7 @@
 #include "MagickPhotoImporter.h"
 #include "MessageService.h"
 #include "ProgramFolder.h"
+#include "ProgramIdentity.h"
 #include "Reports.h"
 #include "RunningCopy.h"
 #include "RussianLocale.h"
@@ -82,7 +83,7 @@ int main(int argc, char* argv[]) {
     if (app::isCommandLineRun(argc, argv)) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Vellumar"));
-        QCoreApplication::setApplicationVersion(QStringLiteral("4.0"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(VELLUMAR_VERSION));
         platform::installRussianLocale(application);
         return app::runCommandLine(QCoreApplication::arguments(), contacts::findFolders().data);
     }
@@ -95,6 +96,9 @@ int main(int argc, char* argv[]) {
     const QString title = QString::fromStdString(contacts::applicationTitle(programFile));
     // Only the name: a display name would be appended to every window caption on X11.
     QApplication::setApplicationName(title);
+    QApplication::setApplicationVersion(QStringLiteral(VELLUMAR_VERSION));
+    // Wayland and X11 shells match the window to the installed Desktop Entry, its name and icon, by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELLUMAR_DESKTOP_ID));
     const contacts::Folders folders = contacts::findFolders();
     const std::string& folder = folders.data;
     mainwindow::RunningCopy runningCopy(folder);

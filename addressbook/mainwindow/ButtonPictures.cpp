@@ -1,5 +1,7 @@
 #include "ButtonPictures.h"
 
+#include "ProgramIdentity.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -144,12 +146,13 @@ QIcon pictureFor(ButtonPicture picture) {
     return icon;
 }
 
+// The installed theme icon matches the menu entry; run from the build folder, the drawn book stands in.
 QIcon windowPicture() {
     QIcon icon;
     for (int size : {16, 32, 48}) {
         icon.addPixmap(draw(size, drawBook));
     }
-    return icon;
+    return QIcon::fromTheme(QStringLiteral(VELLUMAR_DESKTOP_ID), icon);
 }
 
 } // namespace mainwindow

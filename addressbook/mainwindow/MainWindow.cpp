@@ -9,6 +9,7 @@
 #include "ErrorText.h"
 #include "FirstStart.h"
 #include "ProgramFolder.h"
+#include "ProgramIdentity.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -188,7 +189,7 @@ void MainWindow::deleteClicked() {
         return;
     }
     const platform::Answer answer =
-        messages_.question(QStringLiteral("Удалить запись?"), QStringLiteral("Vellumar v4.0"),
+        messages_.question(QStringLiteral("Удалить запись?"), QStringLiteral("Vellumar v" VELLUMAR_VERSION),
                            platform::QuestionButtons::YesNo, platform::Answer::Yes);
     if (answer != platform::Answer::Yes) {
         return;

@@ -2,6 +2,7 @@
 #include "ContactListModel.h"
 #include "ContactListView.h"
 #include "MainWindow.h"
+#include "ProgramIdentity.h"
 
 #include "WindowFont.h"
 
@@ -55,7 +56,7 @@ QGroupBox* makeFrame(QWidget* parent, const QString& caption, QRect geometry) {
 // assistive technology find the widgets by those names, so they stay while the members are named by role.
 void MainWindow::buildControls() {
     setObjectName("TFormGl");
-    setWindowTitle(QStringLiteral("Vellumar v4.0"));
+    setWindowTitle(QStringLiteral("Vellumar v" VELLUMAR_VERSION));
     setWindowIcon(windowPicture());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -1,6 +1,7 @@
 #include "Reports.h"
 
 #include <MessageService.h>
+#include <ProgramIdentity.h>
 #include <SpreadsheetApp.h>
 
 #include <exception>
@@ -31,8 +32,9 @@ void runReportCommand(const ReportContext& context, ReportWriter& writer, platfo
     if (!context.hasSelection) {
         return;
     }
-    const platform::Answer answer = context.messages->question(
-        kQuestion, QStringLiteral("Vellumar v4.0"), platform::QuestionButtons::YesNoCancel, platform::Answer::Yes);
+    const platform::Answer answer =
+        context.messages->question(kQuestion, QStringLiteral("Vellumar v" VELLUMAR_VERSION),
+                                   platform::QuestionButtons::YesNoCancel, platform::Answer::Yes);
     // Errors cannot pass through Qt's event loop, so the application's error box is shown right here.
     try {
         runChosenReport(context, writer, answer);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramIdentity.h"
+
 namespace settings {
 
 // The maker's addresses shown and opened by the About box; kept here and nowhere else.
@@ -8,6 +10,6 @@ inline constexpr char kMakerWebText[] = "vellumar.example.org";
 inline constexpr char kMakerMailAddress[] = "support@vellumar.example.org";
 
 // The subject the mail program puts into a new message to the maker.
-inline constexpr char kMakerMailSubject[] = "Vellumar v4.0";
+inline constexpr char kMakerMailSubject[] = "Vellumar v" VELLUMAR_VERSION;
 
 } // namespace settings

@@ -58,9 +58,10 @@ pass "make clean keeps books"
 
 # The README's table lists exactly what the script installs for each command.
 code_words() { grep -oE '`[^`]+`' <<<"$1" | tr -d '`' | tr ' ' '\n' | grep -v '^$'; }
-for kind in run test bench fuzz; do
+for kind in run test package bench fuzz; do
   script_packages="$(bash -c "source <(sed -n '/^BUILD=(/,/^packages=/p' '$source_dir/scripts/install-deps.sh');
-    case $kind in run) ;; test) packages+=(\"\${TEST[@]}\");; bench) packages+=(\"\${BENCH[@]}\");;
+    case $kind in run) ;; test) packages+=(\"\${TEST[@]}\");;
+    package) packages+=(\"\${PACKAGE[@]}\");; bench) packages+=(\"\${BENCH[@]}\");;
     fuzz) packages+=(\"\${FUZZ[@]}\");; esac; printf '%s\n' \"\${packages[@]}\"" | sort)"
   row="$(grep -E "^\| \`make $kind\` \|" "$source_dir/README.md" || true)"
   readme_packages="$(code_words "$row" | grep -vxE "make|$kind" | sort -u || true)"

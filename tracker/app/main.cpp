@@ -4,6 +4,7 @@
 #include "Launcher.h"
 #include "MessageService.h"
 #include "ProgramFolder.h"
+#include "ProgramIdentity.h"
 #include "RussianLocale.h"
 #include "SingleInstance.h"
 #include "TextRules.h"
@@ -19,7 +20,9 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Natalog"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NATALOG_VERSION));
+    // Wayland and X11 shells match the reminder window to the installed Desktop Entry by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(NATALOG_DESKTOP_ID));
     platform::installRussianLocale(application);
     platform::useWindowFont();
     // The reminder is the only window and is mostly hidden: neither hiding it nor closing a message
