@@ -3,7 +3,10 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +45,28 @@ int openFreshFifo(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+// The running copy may close its end between our open and our write; the SIGPIPE that follows would
+// end this process with a signal instead of quietly. It is blocked for the write and a pending one
+// taken back before the mask is restored.
+bool writeOneByte(int fd) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    const char byte = 1;
+    ssize_t written = -1;
+    do {
+        written = ::write(fd, &byte, 1);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0 && errno == EPIPE && !sigismember(&before, SIGPIPE)) {
+        const timespec now{};
+        sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written == 1;
 }
 
 } // namespace
@@ -87,8 +112,7 @@ bool wakeRunningCopy(const std::string& name, const std::string& folder) {
     if (fd < 0) {
         return false;
     }
-    const char byte = 1;
-    const bool sent = isOwnFifo(fd) && ::write(fd, &byte, 1) == 1;
+    const bool sent = isOwnFifo(fd) && writeOneByte(fd);
     ::close(fd);
     return sent;
 }
