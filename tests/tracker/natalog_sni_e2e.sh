@@ -1,7 +1,8 @@
 #!/bin/bash
 # End-to-end run of Natalog with a StatusNotifierItem tray (KDE Plasma, GNOME's AppIndicator extension):
 # a private session bus, an X server of its own (Xvfb) and the test's own watcher and host (sni_host.py).
-# No XEmbed host runs, so the icon can only be reached through the bus.
+# No XEmbed host runs, so the icon can only be reached through the bus. Then, as on plain GNOME, the same
+# bus without a watcher: no tray at all, and a second start is the way back to the reminder.
 # Usage: natalog_sni_e2e.sh <Natalog program file> <folder for screenshots>
 set -u
 NATALOG_BUILT=$1
@@ -154,4 +155,20 @@ wait "$NATALOG_PID"; RC=$?
 [ $RC -eq 0 ] || fail "tracker ended with $RC"
 wait_for 5 item_gone || fail "item still registered after the end"
 pass "stop question answered Yes: ended with 0, item gone from the watcher"
+
+# --- Plain GNOME: a session bus, but no watcher and no XEmbed tray ---
+kill "$WATCHER"; wait "$WATCHER" 2>/dev/null
+(cd / && exec "$NATALOG") &
+NATALOG_PID=$!; PIDS+=("$NATALOG_PID")
+wait_for 25 reminder_visible || fail "no reminder without any tray"
+WINDOW=$(reminder_visible | head -1)
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+xdotool mousemove $((X + 280 + 48)) $((Y + 226 + 20)) click 1
+wait_for 5 reminder_hidden || fail "Закрыть did not hide the window"
+OUTPUT=$(cd /tmp && timeout 10 "$NATALOG" 2>&1)
+RC=$?
+[ $RC -eq 0 ] && [ -z "$OUTPUT" ] || fail "second copy without a tray: exit code $RC, wrote '$OUTPUT'"
+wait_for 10 reminder_visible || fail "a second start did not bring the reminder back without a tray"
+import -window root "$SHOTS/natalog_sni_no_tray_brought_back.png"
+pass "bus without a watcher: reminder shown, hidden with Закрыть, brought back by a silent second start"
 echo "all checks passed"
