@@ -37,7 +37,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-// Asks the running copy to come forward. Never waits and never reports: false when no copy listens.
+// Asks the running copy to come forward. Never waits and shows nothing: false when no copy listens.
 bool wakeRunningCopy(const std::string& name, const std::string& folder);
 
 } // namespace platform
