@@ -178,6 +178,17 @@ void BirthdayReminder::closeReminder() {
     hide();
 }
 
+// Without a tray the reminder window is all of the tracker the user can reach, so a second start
+// brings it back; with a tray the icon is the way back and the second start has no visible effect.
+// A reminder with nothing to say (no birthdays, or the first scan still to come) stays hidden.
+void BirthdayReminder::bringBack() {
+    const bool trayShown =
+        services_.trayAvailable ? services_.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (!trayShown && lineCount(*reminderText_) > 0) {
+        showReminder();
+    }
+}
+
 // Started directly, never through a shell, and only from the tracker's own folder.
 void BirthdayReminder::startAddressBook() {
     const std::string path = services_.folders.program + "Vellumar";

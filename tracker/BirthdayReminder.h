@@ -32,6 +32,8 @@ struct TrackerServices {
     platform::Launcher* launcher = nullptr;
     // Makes the message service whose boxes belong to the window being built.
     std::function<std::unique_ptr<platform::MessageService>(QWidget* owner)> createMessages;
+    // Whether a tray shows the icon; unset: QSystemTrayIcon::isSystemTrayAvailable().
+    std::function<bool()> trayAvailable;
 };
 
 // The reminder window and the whole of the tracker's background work: the start-up delay, the
@@ -54,6 +56,8 @@ public:
     void startAddressBook();
     // "Прекратить наблюдение..." in the tray menu.
     void askToStop();
+    // The tracker was started again while this copy runs.
+    void bringBack();
 
 signals:
     // The user confirmed "Прекратить наблюдение?": the program is to end.

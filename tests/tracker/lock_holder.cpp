@@ -2,7 +2,10 @@
 //   lock_holder <runtime folder> <name> [spawn]   the single-instance marker; prints "held" or "busy";
 //                                                 with "spawn" it first starts a long-lived child and
 //                                                 prints that child's process id after "held".
+//   lock_holder <runtime folder> <name> wake      knocks on the running copy's wake-up channel from
+//                                                 another process; prints "woke" or "nobody".
 #include "SingleInstance.h"
+#include "WakeUpChannel.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -23,6 +26,10 @@ void waitForInputToClose() {
 int main(int argc, char* argv[]) {
     if (argc < 3) {
         return 2;
+    }
+    if (argc > 3 && std::string(argv[3]) == "wake") {
+        std::cout << (platform::wakeRunningCopy(argv[2], argv[1]) ? "woke" : "nobody") << std::endl;
+        return 0;
     }
     platform::SingleInstance marker(argv[2], argv[1]);
     if (!marker.held()) {

@@ -49,6 +49,19 @@ start_natalog() {
 }
 seconds_since_start() { awk -v a="$(date +%s.%N)" -v b="$STARTED" 'BEGIN { printf "%.1f", a - b }'; }
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+# A second start, as from the menu entry: it ends at once, silently, and leaves one tracker running.
+start_second_copy() {
+    local started output rc took
+    started=$(date +%s.%N)
+    output=$(cd /tmp && timeout 10 "$NATALOG" 2>&1)
+    rc=$?
+    took=$(awk -v a="$(date +%s.%N)" -v b="$started" 'BEGIN { printf "%.2f", a - b }')
+    [ $rc -eq 0 ] || fail "second copy: exit code $rc"
+    [ -z "$output" ] || fail "second copy wrote: $output"
+    ! at_least "$took" 3 || fail "second copy took $took s"
+    [ "$(pgrep -c -f "^$NATALOG\$")" = 1 ] || fail "more than one tracker runs"
+    pass "second copy ended at once ($took s), silently"
+}
 
 # -displayfd lets the server pick a free display itself: no race with other X servers started at once.
 # -noreset: the checks end every client at times (the tray host, the tracker); a server that resets then refuses the next start.
@@ -70,15 +83,7 @@ kill -0 "$NATALOG_PID" || fail "Natalog ended at start"
 icon_docked && fail "tray icon before the start delay"
 pass "nothing shown in the first seconds"
 
-SECOND_START=$(date +%s.%N)
-OUTPUT=$(cd /tmp && timeout 10 "$NATALOG" 2>&1)
-RC=$?
-SECOND_TOOK=$(awk -v a="$(date +%s.%N)" -v b="$SECOND_START" 'BEGIN { printf "%.2f", a - b }')
-[ $RC -eq 0 ] || fail "second copy: exit code $RC"
-[ -z "$OUTPUT" ] || fail "second copy wrote: $OUTPUT"
-! at_least "$SECOND_TOOK" 3 || fail "second copy took $SECOND_TOOK s"
-[ "$(pgrep -c -f "^$NATALOG\$")" = 1 ] || fail "more than one tracker runs"
-pass "second copy ended at once ($SECOND_TOOK s), silently"
+start_second_copy
 
 wait_for 25 reminder_visible || fail "no reminder window"
 SHOWN_AFTER=$(seconds_since_start)
@@ -99,6 +104,10 @@ wait_for 5 bash -c "! xdotool search --onlyvisible --name '^$TITLE\$'" || fail "
 sleep 1
 kill -0 "$NATALOG_PID" || fail "hiding the only window ended the tracker"
 pass "Закрыть hides the window, the tracker keeps running"
+start_second_copy
+sleep 1
+reminder_visible && fail "a second start showed the reminder though the icon is in the tray"
+pass "with the icon in the tray a second start shows nothing"
 
 # Right button on the icon, then a menu entry by key (Down: the first, Up wraps to the last);
 # succeeds when `check` does. A menu slow to open on a loaded machine misses the keys: try again.
@@ -147,6 +156,16 @@ wait_for 5 bash -c "[ -z \"\$(xdotool search --classname '^panel\$')\" ]" || fai
 start_natalog
 wait_for 25 reminder_visible || fail "no reminder without a tray host"
 pass "announcement shown without a tray host"
+# No icon anywhere: the window is the one way back to the tracker, and a second start opens it.
+WINDOW=$(reminder_visible | head -1)
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+xdotool mousemove $((X + 280 + 48)) $((Y + 226 + 20)) click 1
+wait_for 5 bash -c "! xdotool search --onlyvisible --name '^$TITLE\$'" || fail "Закрыть did not hide the window"
+pass "Закрыть hides the window without a tray host"
+start_second_copy
+wait_for 10 reminder_visible || fail "a second start did not bring the reminder back without a tray host"
+import -window root "$SHOTS/natalog_brought_back.png"
+pass "a second start brought the reminder back"
 start_trayer
 wait_for 15 icon_docked || fail "icon did not dock in the late tray host"
 import -window root "$SHOTS/natalog_late_tray.png"

@@ -57,6 +57,7 @@ private:
     platform::FakeLauncher launcher_;
     WatchingMessages* messages_ = nullptr;
     std::unique_ptr<BirthdayReminder> reminder_;
+    bool trayAvailable_ = false;
 
     QString path(const char* name) const { return dir_->filePath(name); }
     template <typename T> T* child(const char* name) const {
@@ -94,6 +95,8 @@ private slots:
             messages_ = messages.get();
             return messages;
         };
+        trayAvailable_ = false;
+        services.trayAvailable = [this] { return trayAvailable_; };
         reminder_ = std::make_unique<BirthdayReminder>(std::move(services));
     }
 
@@ -280,6 +283,40 @@ private slots:
 
         QVERIFY(!reminder_->isVisible());
         QVERIFY(trayIcon()->isVisible());
+    }
+
+    // A second start of the tracker, after the reminder was closed with "Закрыть".
+    void bringBack_data() {
+        QTest::addColumn<bool>("scanned");
+        QTest::addColumn<QDate>("birthday");
+        QTest::addColumn<bool>("trayShown");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no tray: the window is the way back") << true << QDate(1980, 6, 15) << false << true;
+        QTest::newRow("birthday in the next days, no tray") << true << QDate(1980, 6, 17) << false << true;
+        QTest::newRow("the tray shows the icon: no effect") << true << QDate(1980, 6, 15) << true << false;
+        QTest::newRow("nothing to announce") << true << QDate(1980, 1, 2) << false << false;
+        QTest::newRow("before the first scan") << false << QDate(1980, 6, 15) << false << false;
+    }
+
+    void bringBack() {
+        QFETCH(bool, scanned);
+        QFETCH(QDate, birthday);
+        QFETCH(bool, trayShown);
+        QFETCH(bool, shown);
+        QVERIFY(fixture::writeBase(path("Base.dat"),
+                                   {contact("Иванов Иван", born(birthday.year(), birthday.month(), birthday.day()))}));
+        if (scanned) {
+            reminder_->startWatching();
+            QTest::mouseClick(child<QPushButton>("RzBitBtnZapClose"), Qt::LeftButton);
+        }
+        QVERIFY(!reminder_->isVisible());
+        trayAvailable_ = trayShown;
+
+        reminder_->bringBack();
+
+        QCOMPARE(reminder_->isVisible(), shown);
+        QCOMPARE(startDelay()->isActive(), !scanned);
+        QVERIFY(messages_->shown.isEmpty());
     }
 
     void trayIconAndMenu() {
