@@ -16,6 +16,7 @@
 #include "SettingsDialog.h"
 #include "SpreadsheetApp.h"
 #include "TextRules.h"
+#include "WindowAccessibility.h"
 #include "WindowFont.h"
 #include "XlsxReportWriter.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
     // Russian texts of Qt's own buttons and dialogs; without the translations the program still runs.
     platform::installRussianLocale(application);
     platform::useWindowFont();
+    platform::describeWindowsAsFrames();
 
     const std::string programFile = contacts::programFilePath();
     const QString title = QString::fromStdString(contacts::applicationTitle(programFile));
@@ -84,7 +86,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<settings::AboutDialog> aboutDialog;
     mainWindow.setEditorFactory([&] {
         contactEditor = std::make_unique<editor::ContactEditor>(folder, *services.messages, *services.launcher,
-                                                          services.photoImporter.get(), &mainWindow);
+                                                                services.photoImporter.get(), &mainWindow);
         contactEditor->setHost(&mainWindow);
         return contactEditor.get();
     });
@@ -101,8 +103,8 @@ int main(int argc, char* argv[]) {
     };
     auto showSettings = [&] {
         if (!settingsDialog) {
-            settingsDialog =
-                std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart, &mainWindow);
+            settingsDialog = std::make_unique<settings::SettingsDialog>(folder, *services.messages, *services.autostart,
+                                                                        &mainWindow);
         }
         if (settingsDialog->readSetting()) {
             settingsDialog->exec();

@@ -6,6 +6,7 @@
 #include "RussianLocale.h"
 #include "SingleInstance.h"
 #include "TextRules.h"
+#include "WindowAccessibility.h"
 #include "WindowFont.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0.0"));
     platform::installRussianLocale(application);
     platform::useWindowFont();
+    platform::describeWindowsAsFrames();
     // The reminder is the only window and is mostly hidden: neither hiding it nor closing a message
     // box while it is hidden may end the tracker. Only the stop question does.
     QApplication::setQuitOnLastWindowClosed(false);
