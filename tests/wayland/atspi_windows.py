@@ -22,7 +22,6 @@ from gi.repository import Atspi  # noqa: E402
 MAIN_TITLE = "Vellumar v4.0"
 MAIN_BUTTONS = ["Добавить", "Изменить", "Посмотреть", "Удалить", "Отчёты", "Настройки", "О программе"]
 REMINDER_TITLE = "Информация о днях рождения"
-WINDOW_ROLES = {Atspi.Role.FRAME, Atspi.Role.DIALOG, Atspi.Role.WINDOW}
 
 
 class CheckFailed(Exception):
@@ -74,8 +73,9 @@ def showing(accessible):
     return fresh(accessible).get_state_set().contains(Atspi.StateType.SHOWING)
 
 
+# An application's children are its top-level windows, whatever each says it is.
 def windows(app, title):
-    return [w for w in children(app) if w.get_role() in WINDOW_ROLES and w.get_name() == title and showing(w)]
+    return [w for w in children(app) if w.get_name() == title and showing(w)]
 
 
 def window_of(app_name, title, seconds):

@@ -111,7 +111,7 @@ $CHECK close-about || fail "closing О программе"
 kill -0 "$VELLUMAR" 2>/dev/null || fail "Vellumar ended"
 
 # A second start hands over to the open window and ends; still one main window.
-(cd / && exec timeout 10 "$WORK/programs/Vellumar") 2>>"$WORK/vellumar.log"
+(cd / && exec timeout 10 "$WORK/programs/Vellumar") 2>"$WORK/second-start.log"
 RC=$?
 [ $RC -eq 0 ] || fail "a second start ended with $RC"
 kill -0 "$VELLUMAR" 2>/dev/null || fail "the first copy ended when the second started"
