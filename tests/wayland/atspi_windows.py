@@ -6,6 +6,8 @@ their places, so the accessibility tree is how an outside program finds and pres
 Usage: atspi_windows.py main             Vellumar's main window: a frame with its buttons, search field and list
        atspi_windows.py open-about       its "О программе" button opens that dialog
        atspi_windows.py close-about      the dialog's "Закрыть" closes it, the main window stays
+       atspi_windows.py ask-delete       its "Удалить" asks "Удалить запись?" in a message box
+       atspi_windows.py answer-no        its "Нет" closes the box and keeps the contacts
        atspi_windows.py reminder         Natalog's reminder: a frame announcing today's birthday
        atspi_windows.py close-reminder   its "Закрыть" hides it
        atspi_windows.py count APP TITLE  prints how many shown windows titled TITLE APP has
@@ -78,10 +80,10 @@ def windows(app, title):
     return [w for w in children(app) if w.get_name() == title and showing(w)]
 
 
-def window_of(app_name, title, seconds):
+def window_of(app_name, title, seconds, accept=lambda window: True):
     def probe():
         app = application(app_name)
-        found = windows(app, title) if app is not None else []
+        found = [w for w in windows(app, title) if accept(w)] if app is not None else []
         return found[0] if found else None
 
     window = wait_for(seconds, probe)
@@ -150,9 +152,36 @@ def list_names(window):
     return [table.get_accessible_at(row, 0).get_name() for row in range(table.get_n_rows())]
 
 
+# The main window, not a message box that has the same caption.
+def main_window():
+    return window_of("Vellumar", MAIN_TITLE, 10, lambda window: window.get_role() != Atspi.Role.ALERT)
+
+
+def question_box():
+    return window_of("Vellumar", MAIN_TITLE, 10, lambda window: window.get_role() == Atspi.Role.ALERT)
+
+
+def ask_to_delete():
+    press(find(main_window(), Atspi.Role.PUSH_BUTTON, "Удалить"))
+    box = question_box()
+    expect(find(box, Atspi.Role.LABEL, "Удалить запись?") is not None, "the question box does not ask 'Удалить запись?'")
+    for name in ["Да", "Нет"]:
+        expect(find(box, Atspi.Role.PUSH_BUTTON, name) is not None, f"no button '{name}' in the question box")
+    print(f"ok: 'Удалить' asks 'Удалить запись?' in an alert with 'Да' and 'Нет', {extents(box)}")
+
+
+def answer_no():
+    app = application("Vellumar")
+    press(find(question_box(), Atspi.Role.PUSH_BUTTON, "Нет"))
+    gone = wait_for(10, lambda: all(w.get_role() != Atspi.Role.ALERT for w in windows(app, MAIN_TITLE)))
+    expect(gone, "'Нет' did not close the question box")
+    names = list_names(main_window())
+    expect(names == ["Иванов Иван Иванович", "Петров Пётр"], f"after 'Нет' the list shows {names}")
+    print("ok: 'Нет' closed the question, both contacts are kept")
+
+
 def open_about_dialog():
-    window = window_of("Vellumar", MAIN_TITLE, 10)
-    press(find(window, Atspi.Role.PUSH_BUTTON, "О программе"))
+    press(find(main_window(), Atspi.Role.PUSH_BUTTON, "О программе"))
     dialog = window_of("Vellumar", "О программе", 10)
     expect(dialog.get_role() == Atspi.Role.DIALOG, f"'О программе' is a {dialog.get_role_name()}, not a dialog")
     expect(find(dialog, Atspi.Role.LABEL, "Сайт программы:") is not None, "no label 'Сайт программы:' in the dialog")
@@ -191,6 +220,8 @@ COMMANDS = {
     "main": check_main_window,
     "open-about": open_about_dialog,
     "close-about": close_about_dialog,
+    "ask-delete": ask_to_delete,
+    "answer-no": answer_no,
     "reminder": check_reminder,
     "close-reminder": close_reminder,
 }

@@ -108,6 +108,11 @@ pass "the main window is on the output; screenshot $SHOTS/vellumar_wayland.png"
 $CHECK open-about || fail "Vellumar's О программе"
 screenshot vellumar_about_wayland
 $CHECK close-about || fail "closing О программе"
+BOOK=$(md5sum <"$WORK/programs/Base.dat")
+$CHECK ask-delete || fail "Vellumar's delete question"
+screenshot vellumar_question_wayland
+$CHECK answer-no || fail "answering the delete question"
+[ "$(md5sum <"$WORK/programs/Base.dat")" = "$BOOK" ] || fail "Base.dat changed after 'Нет'"
 kill -0 "$VELLUMAR" 2>/dev/null || fail "Vellumar ended"
 
 # A second start hands over to the open window and ends; still one main window.
