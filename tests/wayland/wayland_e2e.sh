@@ -63,7 +63,7 @@ screenshot() { # name
 }
 
 # --- The session: compositor, session bus, accessibility bus ---
-for tool in weston weston-screenshooter dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher; do
+for tool in weston weston-screenshooter dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher convert; do
     command -v "$tool" >/dev/null || fail "$tool is missing: scripts/install-deps.sh installs it"
 done
 export WAYLAND_DISPLAY="vellumar-e2e-$$"
