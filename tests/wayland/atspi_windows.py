@@ -19,7 +19,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 MAIN_TITLE = "Vellumar v4.0"
 MAIN_BUTTONS = ["Добавить", "Изменить", "Посмотреть", "Удалить", "Отчёты", "Настройки", "О программе"]
@@ -66,7 +66,7 @@ def application(name):
         try:
             if app.get_name() == name:
                 return app
-        except gi.repository.GLib.Error:
+        except GLib.Error:
             continue  # an application that ended while the desktop was read
     return None
 
@@ -75,9 +75,16 @@ def showing(accessible):
     return fresh(accessible).get_state_set().contains(Atspi.StateType.SHOWING)
 
 
+def shown_with_title(window, title):
+    try:
+        return window.get_name() == title and showing(window)
+    except GLib.Error:
+        return False  # a window that went while it was read
+
+
 # An application's children are its top-level windows, whatever each says it is.
 def windows(app, title):
-    return [w for w in children(app) if w.get_name() == title and showing(w)]
+    return [w for w in children(app) if shown_with_title(w, title)]
 
 
 def window_of(app_name, title, seconds, accept=lambda window: True):
