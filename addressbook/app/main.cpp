@@ -21,6 +21,7 @@
 #include "SpreadsheetApp.h"
 #include "SpreadsheetOpener.h"
 #include "TextRules.h"
+#include "WindowAccessibility.h"
 #include "WindowFont.h"
 #include "XlsxReportWriter.h"
 
@@ -91,6 +92,7 @@ int main(int argc, char* argv[]) {
     // Russian texts of Qt's own buttons and dialogs; without the translations the program still runs.
     platform::installRussianLocale(application);
     platform::useWindowFont();
+    platform::describeWindowsAsFrames();
 
     const std::string programFile = contacts::programFilePath();
     const QString title = QString::fromStdString(contacts::applicationTitle(programFile));

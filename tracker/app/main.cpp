@@ -9,6 +9,7 @@
 #include "SingleInstance.h"
 #include "TextRules.h"
 #include "WakeUpChannel.h"
+#include "WindowAccessibility.h"
 #include "WindowFont.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(NATALOG_DESKTOP_ID));
     platform::installRussianLocale(application);
     platform::useWindowFont();
+    platform::describeWindowsAsFrames();
     // The reminder is the only window and is mostly hidden: neither hiding it nor closing a message
     // box while it is hidden may end the tracker. Only the stop question does.
     QApplication::setQuitOnLastWindowClosed(false);
