@@ -193,7 +193,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<bool>("photoNamed");
-        QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff\xfe garbage\x00\x00", 16) << QStringList{} << false;
+        QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff\xfe garbage\x00\x00", 14) << QStringList{} << false;
         QTest::newRow("truncated") << QByteArray("BEGIN:VCARD\r\nFN:Целый\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Обрыв")
                                    << QStringList{"Целый"} << false;
         QTest::newRow("photo that is no picture")
