@@ -220,6 +220,23 @@ private slots:
         }
     }
 
+    void aFileOfFiftyMegabytesIsReadWhole() {
+        QTemporaryDir folder;
+        const std::string book = freshBook(folder);
+        const QString file = folder.filePath(QStringLiteral("big.vcf"));
+        // One card whose note (a field the book has no place for) is 50 MB, folded as phones fold.
+        QByteArray note;
+        note.reserve(52 << 20);
+        const QByteArray line = "\r\n " + QByteArray(73, 'x');
+        while (note.size() < (50 << 20)) {
+            note += line;
+        }
+        writeFile(file, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Большой\r\nNOTE:" + note + "\r\nEND:VCARD\r\n");
+        const ImportSummary summary = import(book, {file});
+        QVERIFY2(summary.everythingDone(), qPrintable(summary.text()));
+        QCOMPARE(names(liveRecords(book)), QStringList{"Большой"});
+    }
+
     void unreadableFileIsNamed() {
         QTemporaryDir folder;
         const ImportSummary summary = import(folder.path().toStdString(), {folder.filePath(QStringLiteral("нет.vcf"))});
