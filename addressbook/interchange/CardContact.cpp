@@ -34,8 +34,9 @@ std::optional<QString> whyNotStorable(const QString& text, std::size_t capacity)
     return std::nullopt;
 }
 
+// Every field of the record is one line: line breaks, tabs and runs of spaces inside a value become one space.
 QString cleaned(const QString& text) {
-    return text.trimmed();
+    return text.simplified();
 }
 
 // The text of a property, or a note on why it could not be read.
