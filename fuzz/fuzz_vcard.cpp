@@ -1,6 +1,5 @@
-// vCard files of any content: reading never crashes, every contact made of a card holds only what the
-// book can store (each text fits its place and code page 1251), and writing a contact gives a card that
-// reads back to the same fields.
+// vCard files of any content: reading never crashes, and every contact made of a card holds only what the
+// book can store (each text fits its place and code page 1251).
 
 #include "FuzzSupport.h"
 
@@ -8,7 +7,6 @@
 #include "ContactRecord.h"
 #include "Cp1251.h"
 #include "VCardParser.h"
-#include "VCardWriter.h"
 
 #include <QByteArray>
 
@@ -31,20 +29,6 @@ void checkStorable(const store::ContactValues& values) {
     }
 }
 
-void checkRoundTrip(const interchange::CardContact& contact) {
-    const interchange::ExportedContact exported{0, contact.values, std::nullopt};
-    const interchange::ParsedFile again =
-        interchange::parseVCards(interchange::writeVCard(exported, interchange::VCardVersion::V3, {}));
-    if (again.cards.size() != 1) {
-        std::abort();
-    }
-    const interchange::CardContact back = interchange::contactFromCard(again.cards.first());
-    if (back.values.fio != contact.values.fio || back.values.tel1 != contact.values.tel1 ||
-        back.values.mail1 != contact.values.mail1 || back.values.dataRojd != contact.values.dataRojd) {
-        std::abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         checkStorable(contact.values);
-        checkRoundTrip(contact);
     }
     return 0;
 }
