@@ -9,12 +9,13 @@
 set -euo pipefail
 
 # fonts-liberation: Liberation Sans has Arial's metrics, for which every fixed window layout was drawn.
-# librsvg2-bin renders the icon's PNG sizes at build time; qt6-wayland lets both programs run in a Wayland session.
+# librsvg2-bin renders the icon's PNG sizes at build time; qt6-wayland lets both programs run in a Wayland session;
+# QtKeychain keeps the sync account's password in the desktop's secret store.
 BUILD=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-translations-l10n qt6-wayland
   libmagick++-dev libxlsxwriter-dev libicu-dev
-  fonts-liberation librsvg2-bin
+  fonts-liberation librsvg2-bin qtkeychain-qt6-dev
 )
 # fonts-urw-base35: Nimbus Sans, a face many desktops have beside ours, so the tests see that ours is chosen.
 # The desktop checks: Desktop Entry and metainfo validators, the package tools, a private session bus with
@@ -22,7 +23,8 @@ BUILD=(
 # independent vCard parser that reads our exports.
 TEST=(xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.0-bin xdg-utils fonts-urw-base35
   desktop-file-utils appstream dpkg-dev fakeroot file
-  dbus python3-dbus python3-gi weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-vobject)
+  dbus python3-dbus python3-gi weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-vobject
+  radicale gnome-keyring libsecret-tools)
 # abook's conversion is the peer of loading the contact list; the X11 headers serve the program that
 # times a window's appearance.
 BENCH=(libbenchmark-dev abook libx11-dev)
