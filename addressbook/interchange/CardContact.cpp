@@ -103,26 +103,40 @@ QString withoutScheme(QString text, const QString& scheme) {
     return text;
 }
 
-// The first three values that can be stored, preferred ones first; the others are named.
-QStringList firstThree(const VCard& card, const QString& propertyName, const QString& field, const QString& scheme,
-                       QList<FieldNote>& notes) {
-    QStringList values;
+QString schemeOf(const QString& propertyName) {
+    return propertyName == QLatin1String("EMAIL") ? QStringLiteral("mailto:") : QStringLiteral("tel:");
+}
+
+// The first three values that can be stored, preferred ones first; the others are named when `notes` is given.
+QList<PlacedValue> placed(const VCard& card, const QString& propertyName, const QString& field,
+                          QList<FieldNote>* notes) {
+    QList<FieldNote> ignored;
+    QList<FieldNote>& noted = notes ? *notes : ignored;
+    QList<PlacedValue> values;
     for (const VCardProperty* property : byPreference(card.all(propertyName))) {
-        const auto text = readText(*property, field, notes);
+        const auto text = readText(*property, field, noted);
         if (!text) {
             continue;
         }
-        const QString value = cleaned(withoutScheme(unescapeText(*text), scheme));
+        const QString value = cleaned(withoutScheme(unescapeText(*text), schemeOf(propertyName)));
         if (value.isEmpty()) {
             continue;
         }
         if (const auto why = whyNotStorable(value, contacts::kShortCapacity)) {
-            notes.append({field, QStringLiteral("%1: %2").arg(value.left(60), *why)});
+            noted.append({field, QStringLiteral("%1: %2").arg(value.left(60), *why)});
             continue;
         }
         if (values.size() < kPlacesPerKind) {
-            values.append(value);
+            values.append({property, value});
         }
+    }
+    return values;
+}
+
+QStringList firstThree(const VCard& card, const QString& propertyName, const QString& field, QList<FieldNote>& notes) {
+    QStringList values;
+    for (const PlacedValue& value : placed(card, propertyName, field, &notes)) {
+        values.append(value.value);
     }
     return values;
 }
@@ -147,11 +161,11 @@ qsizetype storedAddressLength(const QStringList& lines) {
 }
 
 QStringList cardAddress(const VCard& card, QList<FieldNote>& notes) {
-    const QList<const VCardProperty*> addresses = byPreference(card.all(QStringLiteral("ADR")));
-    if (addresses.isEmpty()) {
+    const VCardProperty* address = placedAddress(card);
+    if (!address) {
         return {};
     }
-    const auto text = readText(*addresses.first(), kAddressField, notes);
+    const auto text = readText(*address, kAddressField, notes);
     if (!text) {
         return {};
     }
@@ -245,6 +259,15 @@ std::optional<Birthday> parseBirthday(const QString& value, bool yearOmittedMark
     return std::nullopt;
 }
 
+QList<PlacedValue> placedValues(const VCard& card, const QString& propertyName) {
+    return placed(card, propertyName, {}, nullptr);
+}
+
+const VCardProperty* placedAddress(const VCard& card) {
+    const QList<const VCardProperty*> addresses = byPreference(card.all(QStringLiteral("ADR")));
+    return addresses.isEmpty() ? nullptr : addresses.first();
+}
+
 CardContact contactFromCard(const VCard& card) {
     CardContact contact;
     contact.name = cardName(card, contact.notes);
@@ -259,10 +282,8 @@ CardContact contactFromCard(const VCard& card) {
         return contact;
     }
     contact.values.fio = contact.name;
-    const QStringList mails =
-        firstThree(card, QStringLiteral("EMAIL"), kMailField, QStringLiteral("mailto:"), contact.notes);
-    const QStringList phones =
-        firstThree(card, QStringLiteral("TEL"), kPhoneField, QStringLiteral("tel:"), contact.notes);
+    const QStringList mails = firstThree(card, QStringLiteral("EMAIL"), kMailField, contact.notes);
+    const QStringList phones = firstThree(card, QStringLiteral("TEL"), kPhoneField, contact.notes);
     contact.values.mail1 = mails.value(0);
     contact.values.mail2 = mails.value(1);
     contact.values.mail3 = mails.value(2);

@@ -30,6 +30,19 @@ struct CardContact {
 
 CardContact contactFromCard(const VCard& card);
 
+// One of the three places of a kind (e-mail, phone) and the property that fills it.
+struct PlacedValue {
+    const VCardProperty* property = nullptr;
+    QString value;
+};
+
+// The properties of that name (EMAIL, TEL) the book's three places take, preferred ones first, with the
+// values stored from them; properties not read or not storable are not among them.
+QList<PlacedValue> placedValues(const VCard& card, const QString& propertyName);
+
+// The ADR property the book's address is taken from, or nullptr.
+const VCardProperty* placedAddress(const VCard& card);
+
 // A birthday as the versions of vCard write it: "1985-06-15", "19850615", with a time of day after
 // "T", "--0615" or "--06-15" without a year. A year of 1604 with X-APPLE-OMIT-YEAR means no year.
 struct Birthday {

@@ -153,6 +153,7 @@ bool parseProperty(const LogicalLine& line, VCardProperty& property) {
         }
     }
     property.rawValue = line.bytes.sliced(colon + 1);
+    property.rawLine = line.bytes;
     property.line = line.number;
     return true;
 }

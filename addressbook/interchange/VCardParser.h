@@ -18,6 +18,7 @@ struct VCardProperty {
     // as the later versions spell it.
     QList<std::pair<QString, QStringList>> parameters;
     QByteArray rawValue; // still in its transfer encoding and character set
+    QByteArray rawLine;  // the whole content line as written, unfolded: what a merge keeps untouched
     int line = 0;        // where the property starts in the file, counted from 1
 
     // Every value of the parameters of that name.

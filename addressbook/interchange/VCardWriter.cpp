@@ -93,7 +93,9 @@ QByteArray writeVCard(const ExportedContact& contact, VCardVersion version, cons
     CardText card;
     card.add(QByteArray("BEGIN:VCARD"));
     card.add(QByteArray(version == VCardVersion::V4 ? "VERSION:4.0" : "VERSION:3.0"));
-    card.add(QStringLiteral("UID:urn:uuid:") + contactUid(contact.slot, values.fio));
+    card.add(QStringLiteral("UID:") + (contact.uid.isEmpty()
+                                           ? QStringLiteral("urn:uuid:") + contactUid(contact.slot, values.fio)
+                                           : contact.uid));
     card.add(QStringLiteral("N:") + nameParts(values.fio).join(QLatin1Char(';')));
     card.add(QStringLiteral("FN:") + escapeText(values.fio));
     if (values.dataRojd.isValid()) {

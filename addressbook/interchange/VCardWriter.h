@@ -18,6 +18,7 @@ struct ExportedContact {
     std::int32_t slot = 0;
     store::ContactValues values;
     std::optional<QByteArray> jpeg; // the stored photo file's bytes
+    QString uid{};                  // written as it is; empty for contactUid's "urn:uuid:" one
 };
 
 // The card in UTF-8 with CR LF line ends, folded at 75 octets (never inside a character): N from the

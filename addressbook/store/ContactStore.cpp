@@ -4,6 +4,7 @@
 #include "PhotoStore.h"
 #include "ProgramFolder.h"
 #include "RecordValues.h"
+#include "SyncLedger.h"
 
 #include <algorithm>
 
@@ -42,7 +43,11 @@ std::int32_t addContact(const std::string& folder, const contacts::ContactRecord
                         const std::optional<picture::Picture>& photo,
                         const std::function<void(std::int32_t slot)>& listed) {
     contacts::ContactFile file(contacts::basePath(folder));
-    const std::int32_t slot = writeNewRecord(file, record);
+    const std::int32_t slot = chooseNewSlot(file);
+    // Before the record: a kill between the two steps must leave the new contact unknown to the sync,
+    // never taken for the contact the slot held before.
+    changeLedgerAsWriter(folder, [slot](SyncLedger& ledger) { ledger.forgetSlot(slot); });
+    rewriteRecord(file, slot, record);
     listed(slot);
     storePhoto(folder, slot, photo);
     file.close();
@@ -73,6 +78,8 @@ bool deleteContact(const std::string& folder, const ListedRecord& shown, const s
         file.close();
         return false;
     }
+    // A kill before this leaves the synced entry on a free slot, which the sync also reads as a delete.
+    changeLedgerAsWriter(folder, [&shown](SyncLedger& ledger) { ledger.forgetSlot(shown.slot); });
     unlist();
     removePhoto(folder, shown.slot);
     file.close();

@@ -38,7 +38,8 @@ struct StoredContact {
 std::optional<StoredContact> readContact(const std::string& folder, std::int32_t slot);
 
 // Writes `record` into the lowest free slot (or a new one), lists it through `listed` with that slot,
-// then writes its photo. Returns the slot.
+// then writes its photo. Returns the slot. When the book is synced (SyncLedger.h), the slot's old entry
+// is first moved to the cards to delete on the server.
 std::int32_t addContact(const std::string& folder, const contacts::ContactRecord& record,
                         const std::optional<picture::Picture>& photo,
                         const std::function<void(std::int32_t slot)>& listed);
@@ -50,8 +51,9 @@ bool updateContact(const std::string& folder, const ListedRecord& shown, const c
                    const std::optional<picture::Picture>& photo, bool photoChanged,
                    const std::function<void()>& relist);
 
-// Frees the slot of the contact the list shows as `shown`, runs `unlist`, then removes its photo. False,
-// with nothing written, when the slot no longer holds that contact.
+// Frees the slot of the contact the list shows as `shown`, moves its synced entry to the cards to delete
+// on the server, runs `unlist`, then removes its photo. False, with nothing written, when the slot no
+// longer holds that contact.
 bool deleteContact(const std::string& folder, const ListedRecord& shown, const std::function<void()>& unlist);
 
 } // namespace store

@@ -70,14 +70,19 @@ std::int64_t findFreeSlot(contacts::ContactFile& file) {
     return -1;
 }
 
-std::int32_t writeNewRecord(contacts::ContactFile& file, contacts::ContactRecord storedRecord) {
+std::int32_t chooseNewSlot(contacts::ContactFile& file) {
     file.beginWriting();
     std::int64_t slot = findFreeSlot(file);
     if (slot < 0) {
         slot = file.slotCount();
     }
-    rewriteRecord(file, static_cast<std::int32_t>(slot), std::move(storedRecord));
     return static_cast<std::int32_t>(slot);
+}
+
+std::int32_t writeNewRecord(contacts::ContactFile& file, contacts::ContactRecord storedRecord) {
+    const std::int32_t slot = chooseNewSlot(file);
+    rewriteRecord(file, slot, std::move(storedRecord));
+    return slot;
 }
 
 contacts::ContactRecord readRecord(contacts::ContactFile& file, std::int32_t slot) {

@@ -34,6 +34,10 @@ void readLiveRecords(contacts::ContactFile& file, const std::function<void(int p
 // The lowest slot whose Deleted byte is exactly 1, or -1 when no slot is free.
 std::int64_t findFreeSlot(contacts::ContactFile& file);
 
+// Makes the file the book's writer and finds where a new contact goes: the lowest free slot, or the end.
+// The slot stays free for this open until it is closed, since no other copy can write meanwhile.
+std::int32_t chooseNewSlot(contacts::ContactFile& file);
+
 // Writes a new contact into the lowest free slot, or appends it; Nomer and Deleted are set here.
 // The search and the write are one step: the file is the book's writer from before the search on, so
 // another copy of the program cannot take the same slot meanwhile. Returns the slot written.

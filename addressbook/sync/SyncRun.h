@@ -2,6 +2,10 @@
 
 #include "AddressBookServer.h"
 
+namespace picture {
+class PhotoImporter;
+}
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,7 +13,7 @@
 #include <functional>
 #include <string>
 
-namespace sync {
+namespace davsync {
 
 // One contact named in a sync's summary and what happened to it, in Russian.
 struct SyncNote {
@@ -38,6 +42,8 @@ struct SyncHooks {
     std::function<void(int done, int total)> progress;
     // Asked between two steps: true stops the sync there; what is done stays done and recorded.
     std::function<bool()> cancelRequested;
+    // How a card's photo is fitted into the book, as in the editor; without it the sync makes its own.
+    picture::PhotoImporter* photos = nullptr;
 };
 
 // Brings the book in `folder` and the server's collection to the same contacts, both ways, from what
@@ -46,4 +52,4 @@ struct SyncHooks {
 // server is overwritten. Raises nothing: a failure ends the sync and is in the summary.
 SyncSummary runSync(const std::string& folder, AddressBookServer& server, const SyncHooks& hooks);
 
-} // namespace sync
+} // namespace davsync
