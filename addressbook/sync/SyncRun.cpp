@@ -398,7 +398,13 @@ private:
             }
             ++summary_.changedThere;
         }
-        record(slot, ours->fio, {card.uid, card.href, etag, {}, {}}, ours->digest);
+        const CardForBook back = readServerCard(bytes);
+        if (back.contact.skipped || sameValues(back.contact.values, ours->contact.values)) {
+            record(slot, ours->fio, {card.uid, card.href, etag, {}, {}}, ours->digest);
+            return;
+        }
+        // The card holds more than the book had room for (a fourth phone moving up): the book takes it.
+        storeAndRecord(back, RemoteCard{card.href, etag, bytes}, slot, ours->fio);
     }
 
     // Changed on both sides: the server's version takes the slot, ours a slot of its own and a new card.
