@@ -9,22 +9,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-#include <optional>
-
 // A CardDAV collection in memory, answering as a server does: ETags that change with every write,
 // sync tokens over a change log (or none, for a server without collection sync), 412 for a stale
-// If-Match or an If-None-Match on a taken address, 404 for a card gone. `failAfterCalls` makes every
-// call after that many fail as a dropped network does; `beforeCall` lets a test act between calls.
+// If-Match or an If-None-Match on a taken address, 404 for a card gone.
 class FakeAddressBookServer : public davsync::AddressBookServer {
 public:
     bool collectionSync = true;
-    std::optional<int> failAfterCalls;
-    std::function<void(const QString& call)> beforeCall;
-    int calls = 0;
 
     davsync::ChangeList changesSince(const QString& syncToken) override {
-        enter(QStringLiteral("changesSince"));
         davsync::ChangeList list;
         bool known = false;
         const int since = syncToken.toInt(&known);
@@ -53,7 +45,6 @@ public:
     }
 
     QList<davsync::RemoteCard> fetch(const QStringList& hrefs) override {
-        enter(QStringLiteral("fetch"));
         QList<davsync::RemoteCard> found;
         for (const QString& href : hrefs) {
             if (cards_.contains(href)) {
@@ -64,7 +55,6 @@ public:
     }
 
     QString put(const QString& href, const QByteArray& card, const QString& ifMatch) override {
-        enter(QStringLiteral("put"));
         const bool exists = cards_.contains(href);
         if (ifMatch.isEmpty() ? exists : (!exists || cards_[href].etag != ifMatch)) {
             throw davsync::ServerFailure(davsync::ServerProblem::PreconditionFailed, QStringLiteral("412"), 412);
@@ -73,7 +63,6 @@ public:
     }
 
     void remove(const QString& href, const QString& ifMatch) override {
-        enter(QStringLiteral("remove"));
         if (!cards_.contains(href)) {
             throw davsync::ServerFailure(davsync::ServerProblem::NotFound, QStringLiteral("404"), 404);
         }
@@ -88,29 +77,11 @@ public:
                QStringLiteral(".vcf");
     }
 
-    // What a phone does, unconditionally and without counting as the client's calls.
-    QString phonePut(const QString& href, const QByteArray& card) { return store(href, card); }
-    void phoneRemove(const QString& href) { drop(href); }
-    QByteArray body(const QString& href) const { return cards_.value(href).body; }
-    QString etag(const QString& href) const { return cards_.value(href).etag; }
-    QStringList hrefs() const { return cards_.keys(); }
-
 private:
     struct Stored {
         QString etag;
         QByteArray body;
     };
-
-    void enter(const QString& call) {
-        if (beforeCall) {
-            beforeCall(call);
-        }
-        if (failAfterCalls && calls >= *failAfterCalls) {
-            throw davsync::ServerFailure(davsync::ServerProblem::Network,
-                                         QStringLiteral("Связь с сервером прервалась."));
-        }
-        ++calls;
-    }
 
     QString store(const QString& href, const QByteArray& card) {
         ++writes_;

@@ -1,0 +1,72 @@
+#include "FakeAddressBookServer.h"
+#include "SyncLedger.h"
+#include "SyncScenarios.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// Every scenario against the collection in memory, once as a server with collection sync and once as
+// one that only lists its cards with their ETags.
+class TestSyncRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scenario_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("collectionSync");
+        for (int i = 0; i < syncScenarios().size(); ++i) {
+            const char* name = syncScenarios()[i].name;
+            QTest::addRow("%s (sync-collection)", name) << i << true;
+            QTest::addRow("%s (ETags)", name) << i << false;
+        }
+    }
+
+    void scenario() {
+        QFETCH(int, index);
+        QFETCH(bool, collectionSync);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        FakeAddressBookServer server;
+        server.collectionSync = collectionSync;
+        SyncBench bench(folder.path(), server);
+        syncScenarios()[index].run(bench);
+    }
+
+    void summaryText() {
+        davsync::SyncSummary summary;
+        summary.addedHere = 2;
+        summary.deletedThere = 1;
+        summary.conflicts.append(davsync::SyncNote{"Андреев Андрей", "изменён и здесь, и на сервере"});
+        summary.skipped.append(davsync::SyncNote{"王小明", "ФИО — знак «王» нельзя сохранить"});
+        summary.failure = "Сервер не отвечает.";
+        const QString text = summary.text();
+        QCOMPARE(
+            text.split('\n'),
+            (QStringList{
+                "В книжке: добавлено 2, изменено 0, удалено 0.", "На сервере: добавлено 0, изменено 0, удалено 1.",
+                "Изменены с обеих сторон, сохранены обе версии (1):", "  Андреев Андрей: изменён и здесь, и на сервере",
+                "Не сохранены в книжке целиком, на сервере оставлены как есть (1):",
+                "  王小明: ФИО — знак «王» нельзя сохранить", "Синхронизация остановлена: Сервер не отвечает."}));
+        QVERIFY(!summary.everythingDone());
+    }
+
+    void damagedSideFileStartsOver() {
+        QTemporaryDir folder;
+        FakeAddressBookServer server;
+        SyncBench bench(folder.path(), server);
+        bench.add(contact("Андреев Андрей", "+7 1"));
+        QVERIFY(bench.sync().everythingDone());
+        QFile ledger(bench.ledgerPath());
+        QVERIFY(ledger.open(QIODevice::WriteOnly));
+        ledger.write("{ broken");
+        ledger.close();
+        const davsync::SyncSummary again = bench.sync();
+        QVERIFY2(again.everythingDone(), qPrintable(again.text()));
+        QCOMPARE(bench.serverNames(), QStringList{"Андреев Андрей"});
+        QCOMPARE(bench.bookNames(), QStringList{"Андреев Андрей"});
+        QVERIFY(store::readLedger(bench.folder())->synced.size() == 1);
+    }
+};
+
+QTEST_MAIN(TestSyncRun)
+#include "tst_SyncRun.moc"
