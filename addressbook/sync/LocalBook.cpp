@@ -60,7 +60,10 @@ std::map<std::int32_t, LocalContact> scanBook(const std::string& folder) {
             const QByteArray record(reinterpret_cast<const char*>(buffer.data()) + i * contacts::kRecordSize,
                                     contacts::kRecordSize);
             if (isLive(record)) {
-                book[slot] = LocalContact{storedFio(record), digestOf(record, storedPhotoBytes(folder, slot))};
+                const std::span<const std::uint8_t, contacts::kRecordSize> bytes(
+                    reinterpret_cast<const std::uint8_t*>(record.constData()), contacts::kRecordSize);
+                book[slot] = LocalContact{storedFio(record), store::valuesFromRecord(contacts::decodeRecord(bytes)),
+                                          digestOf(record, storedPhotoBytes(folder, slot))};
             }
         }
     }

@@ -13,9 +13,10 @@
 
 namespace davsync {
 
-// A live contact of the book as a sync starts: its stored name and what it is now.
+// A live contact of the book as a sync starts: its stored name, its fields and what it is now.
 struct LocalContact {
     std::string fio; // as stored, code page 1251
+    store::ContactValues values;
     ContactDigest digest;
 };
 

@@ -451,9 +451,9 @@ private:
 
     // A contact new here, not yet on the server, with these very fields.
     std::optional<std::int32_t> takeTwin(const store::ContactValues& values) {
+        // The fields as the sync found them: a first sync of two full books compares in memory.
         for (auto it = newHere_.begin(); it != newHere_.end(); ++it) {
-            const std::optional<store::StoredContact> stored = store::readContact(folder_, *it);
-            if (stored && sameValues(stored->values, values)) {
+            if (sameValues(local_.at(*it).values, values)) {
                 const std::int32_t slot = *it;
                 newHere_.erase(it);
                 return slot;
@@ -489,7 +489,8 @@ private:
             return;
         }
         if (const std::optional<std::int32_t> twin = takeTwin(card.contact.values)) {
-            record(*twin, local_.at(*twin).fio, {card.uid, remote.href, remote.etag, {}, {}}, std::nullopt);
+            // What the fields were compared on is what is recorded: an edit made since goes up next time.
+            record(*twin, local_.at(*twin).fio, {card.uid, remote.href, remote.etag, {}, {}}, local_.at(*twin).digest);
             return;
         }
         if (storeAndRecord(card, remote, std::nullopt, {})) {

@@ -2,9 +2,11 @@
 
 #include "CardContact.h"
 #include "ContactStore.h"
+#include "ProgramFolder.h"
 #include "RecordValues.h"
 #include "VCardParser.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -381,6 +383,50 @@ void cancelledThenFinished(SyncBench& bench) {
     settled(bench);
 }
 
+QImage picture(int width, int height, Qt::GlobalColor color) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+QByteArray cardPhoto(const QByteArray& card) {
+    for (const interchange::VCardProperty& property : interchange::parseVCards(card).cards.value(0).properties) {
+        if (property.name == "PHOTO") {
+            return QByteArray::fromBase64(property.rawValue);
+        }
+    }
+    return {};
+}
+
+void photosBothWays(SyncBench& bench) {
+    bench.add(contact("Андреев Андрей", "+7 901 000-00-01"), picture(120, 90, Qt::darkGreen));
+    const QByteArray stored = bench.photoFile("Андреев Андрей");
+    QVERIFY(stored.startsWith("\xFF\xD8\xFF"));
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture(240, 180, Qt::darkBlue).save(&png, "PNG");
+    const QString boris =
+        bench.phone.add("p-photo", "Борисов", "Борис", {"PHOTO;ENCODING=b;TYPE=PNG:" + png.data().toBase64()});
+    CHECK_COUNTS(bench.sync(), 1, 0, 0, 1, 0, 0, 0, 0);
+    const QString andrey = bench.phone.hrefOf("Андреев Андрей");
+    QCOMPARE(cardPhoto(bench.phone.cards().value(andrey)), stored); // our JPEG goes up as it is stored
+    QCOMPARE(QImage::fromData(bench.photoFile("Борисов Борис")).size(), QSize(120, 90)); // fitted as in the editor
+    // A phone's edit of another field brings our own photo back: its file is not written again.
+    bench.phone.replace(andrey, withLine(bench.phone.cards().value(andrey), "TEL", "TEL:+7 901 000-00-02"));
+    // Our edit of another field leaves the phone's picture on its card.
+    const QByteArray borisPicture = cardPhoto(bench.phone.cards().value(boris));
+    bench.edit("Борисов Борис", [](store::ContactValues& c) { c.tel1 = "+7 2"; });
+    CHECK_COUNTS(bench.sync(), 0, 1, 0, 0, 1, 0, 0, 0);
+    QCOMPARE(bench.photoFile("Андреев Андрей"), stored);
+    QCOMPARE(cardPhoto(bench.phone.cards().value(boris)), borisPicture);
+    // A photo changed here replaces the card's.
+    bench.setPhoto("Андреев Андрей", picture(120, 90, Qt::red));
+    CHECK_COUNTS(bench.sync(), 0, 0, 0, 0, 1, 0, 0, 0);
+    QCOMPARE(cardPhoto(bench.phone.cards().value(andrey)), bench.photoFile("Андреев Андрей"));
+    QVERIFY(bench.photoFile("Андреев Андрей") != stored);
+    settled(bench);
+}
+
 } // namespace
 
 QString Phone::add(const QString& uid, const QString& family, const QString& given, const QList<QByteArray>& lines) {
@@ -481,8 +527,19 @@ davsync::SyncSummary SyncBench::sync(davsync::SyncHooks hooks) {
     return davsync::runSync(folder(), tap, hooks);
 }
 
-std::int32_t SyncBench::add(const store::ContactValues& values) {
-    return store::addContact(folder(), store::recordFromValues(values), std::nullopt, [](std::int32_t) {});
+namespace {
+
+std::optional<picture::Picture> jpegPhoto(const QImage& image) {
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return picture::Picture{picture::PictureKind::Jpeg, image};
+}
+
+} // namespace
+
+std::int32_t SyncBench::add(const store::ContactValues& values, const QImage& photo) {
+    return store::addContact(folder(), store::recordFromValues(values), jpegPhoto(photo), [](std::int32_t) {});
 }
 
 namespace {
@@ -507,6 +564,19 @@ void SyncBench::edit(const QString& fio, const std::function<void(store::Contact
     store::ContactValues values = store::readContact(folder(), shown->slot)->values;
     change(values);
     QVERIFY(store::updateContact(folder(), *shown, store::recordFromValues(values), std::nullopt, false, [] {}));
+}
+
+void SyncBench::setPhoto(const QString& fio, const QImage& photo) {
+    const std::optional<store::ListedRecord> shown = listed(folder(), fio);
+    QVERIFY(shown);
+    const store::ContactValues values = store::readContact(folder(), shown->slot)->values;
+    QVERIFY(store::updateContact(folder(), *shown, store::recordFromValues(values), jpegPhoto(photo), true, [] {}));
+}
+
+QByteArray SyncBench::photoFile(const QString& fio) {
+    const std::optional<store::ListedRecord> shown = listed(folder(), fio);
+    QFile file(QString::fromStdString(contacts::photoPath(folder(), shown ? shown->slot : -1)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void SyncBench::remove(const QString& fio) {
@@ -571,6 +641,7 @@ const QList<SyncScenario>& syncScenarios() {
         {"the connection dropping at every call, then a sync to the end", serverDropsMidway},
         {"killed before the side file is saved, then a sync", killedAfterEveryWrite},
         {"cancelled between steps, then a sync to the end", cancelledThenFinished},
+        {"photos both ways, each rewritten only when it changed", photosBothWays},
     };
     return scenarios;
 }

@@ -6,6 +6,7 @@
 #include "SyncRun.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -47,7 +48,9 @@ public:
 
     davsync::SyncSummary sync(davsync::SyncHooks hooks = {});
 
-    std::int32_t add(const store::ContactValues& values);
+    std::int32_t add(const store::ContactValues& values, const QImage& photo = {});
+    void setPhoto(const QString& fio, const QImage& photo);
+    QByteArray photoFile(const QString& fio); // the stored photo file's bytes, empty without one
     void edit(const QString& fio, const std::function<void(store::ContactValues&)>& change);
     void remove(const QString& fio);
     // Every contact of the book, in slot order.
