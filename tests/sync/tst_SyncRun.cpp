@@ -1,4 +1,6 @@
 #include "FakeAddressBookServer.h"
+#include "FileCalls.h"
+#include "OtherProgramsLock.h"
 #include "SyncLedger.h"
 #include "SyncScenarios.h"
 
@@ -48,6 +50,30 @@ private slots:
                 "Не сохранены в книжке целиком, на сервере оставлены как есть (1):",
                 "  王小明: ФИО — знак «王» нельзя сохранить", "Синхронизация остановлена: Сервер не отвечает."}));
         QVERIFY(!summary.everythingDone());
+    }
+
+    // The book's writes go through the same locks as a user's edit: a book another program holds stops
+    // the sync with the lock's message before anything is written, and the next sync does the work.
+    void bookLockedByAnotherProgram() {
+        QTemporaryDir folder;
+        FakeAddressBookServer server;
+        SyncBench bench(folder.path(), server);
+        bench.add(contact("Андреев Андрей", "+7 1"));
+        bench.phone.add("p1", "Борисов", "Борис");
+        contacts::setLockPatience(std::chrono::milliseconds(200));
+        {
+            OtherProgramsLock lock(folder.filePath("Base.dat"));
+            QVERIFY(lock.held());
+            const davsync::SyncSummary stopped = bench.sync();
+            QVERIFY(!stopped.failure.isEmpty());
+            QVERIFY(!stopped.everythingDone());
+        }
+        QCOMPARE(bench.serverNames(), QStringList{"Борисов Борис"});
+        QCOMPARE(bench.bookNames(), QStringList{"Андреев Андрей"});
+        const davsync::SyncSummary done = bench.sync();
+        QVERIFY2(done.everythingDone(), qPrintable(done.text()));
+        QCOMPARE(bench.bookNames(), (QStringList{"Андреев Андрей", "Борисов Борис"}));
+        QCOMPARE(bench.serverNames(), (QStringList{"Андреев Андрей", "Борисов Борис"}));
     }
 
     void damagedSideFileStartsOver() {
