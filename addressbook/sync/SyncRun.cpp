@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLockFile>
 #include <QSet>
 #include <QUuid>
 
@@ -568,8 +569,20 @@ private:
 
 } // namespace
 
+std::string syncLockPath(const std::string& folder) {
+    return store::ledgerPath(folder) + ".lock";
+}
+
 SyncSummary runSync(const std::string& folder, AddressBookServer& server, const SyncHooks& hooks) {
     SyncSummary summary;
+    // Two syncs of one book at once (the window's timer and a scheduled command) would both send the
+    // same new contacts: the second one stops at once. A lock of a killed sync goes with its process.
+    QLockFile running(QString::fromStdString(syncLockPath(folder)));
+    running.setStaleLockTime(0);
+    if (!running.tryLock(0)) {
+        summary.failure = QStringLiteral("Эта книжка уже синхронизируется другой копией программы.");
+        return summary;
+    }
     try {
         std::unique_ptr<picture::PhotoImporter> ownPhotos;
         picture::PhotoImporter* photos = hooks.photos;

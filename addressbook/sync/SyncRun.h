@@ -52,4 +52,7 @@ struct SyncHooks {
 // server is overwritten. Raises nothing: a failure ends the sync and is in the summary.
 SyncSummary runSync(const std::string& folder, AddressBookServer& server, const SyncHooks& hooks);
 
+// The lock one sync of the book holds while it runs, beside the book ("Sync.json.lock").
+std::string syncLockPath(const std::string& folder);
+
 } // namespace davsync

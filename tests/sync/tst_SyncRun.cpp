@@ -4,6 +4,7 @@
 #include "SyncLedger.h"
 #include "SyncScenarios.h"
 
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +75,22 @@ private slots:
         QVERIFY2(done.everythingDone(), qPrintable(done.text()));
         QCOMPARE(bench.bookNames(), (QStringList{"Андреев Андрей", "Борисов Борис"}));
         QCOMPARE(bench.serverNames(), (QStringList{"Андреев Андрей", "Борисов Борис"}));
+    }
+
+    void oneSyncOfABookAtATime() {
+        QTemporaryDir folder;
+        FakeAddressBookServer server;
+        SyncBench bench(folder.path(), server);
+        bench.add(contact("Андреев Андрей", "+7 1"));
+        {
+            QLockFile other(QString::fromStdString(davsync::syncLockPath(bench.folder())));
+            QVERIFY(other.tryLock(0));
+            const davsync::SyncSummary refused = bench.sync();
+            QCOMPARE(refused.failure, QStringLiteral("Эта книжка уже синхронизируется другой копией программы."));
+            QVERIFY(bench.phone.cards().isEmpty());
+        }
+        QVERIFY(bench.sync().everythingDone());
+        QCOMPARE(bench.serverNames(), QStringList{"Андреев Андрей"});
     }
 
     void damagedSideFileStartsOver() {
