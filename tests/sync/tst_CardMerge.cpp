@@ -2,6 +2,9 @@
 #include "CardMerge.h"
 #include "VCardParser.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -214,6 +217,49 @@ private slots:
         const auto merged = davsync::mergeOntoCard(card, ours);
         QVERIFY(merged && merged->changed);
         QVERIFY(merged->bytes.contains("\r\nTEL;TYPE=CELL:+1 556\r\n"));
+    }
+
+    // Another client reads what we upload: Python's vobject, as many servers' and tools' own code does.
+    void anIndependentParserReadsMergedCards() {
+        OurContact ours = asStored(kPhoneCard);
+        ours.values.fio = "Петров-Водкин Пётр Петрович";
+        ours.values.tel2 = "+7 495 999-99-99";
+        ours.values.adrLines = QStringList{"Тверская 2", "Москва"};
+        ours.jpeg = QByteArray(200, '\x7f');
+        ours.photoChanged = true;
+        const auto merged = davsync::mergeOntoCard(kPhoneCard, ours);
+        QVERIFY(merged && merged->changed);
+        QTemporaryDir folder;
+        QFile file(folder.filePath("card.vcf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(merged->bytes);
+        file.close();
+        QProcess python;
+        python.start("/usr/bin/python3", {"-c",
+                                          "import sys, vobject\n"
+                                          "c = vobject.readOne(open(sys.argv[1], encoding='utf-8').read())\n"
+                                          "print(c.fn.value)\n"
+                                          "print(c.n.value.family, '|', c.n.value.given, '|', c.n.value.additional)\n"
+                                          "print(','.join(t.value for t in c.tel_list))\n"
+                                          "print(c.org.value[0])\n"
+                                          "print(c.note.value)\n"
+                                          "print(c.adr.value.street.replace(chr(10), '|'))\n"
+                                          "print(len(c.photo.value))\n"
+                                          "print(c.uid.value)\n",
+                                          file.fileName()});
+        QVERIFY(python.waitForFinished(60000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n');
+        QCOMPARE(lines.value(0), QStringLiteral("Петров-Водкин Пётр Петрович"));
+        QCOMPARE(lines.value(1), QStringLiteral("Петров-Водкин | Пётр | Петрович"));
+        QCOMPARE(lines.value(2), QStringLiteral("+7 916 111-11-11,+7 495 999-99-99,+7 495 333-33-33,+7 495 444-44-44"));
+        QCOMPARE(lines.value(3), QStringLiteral("ООО \"Ромашка\""));
+        QCOMPARE(lines.value(4),
+                 QStringLiteral("Очень длинная заметка о Петре, которую телефон сложил в несколько строк, "
+                                "чтобы она влезла в 75 октетов"));
+        QCOMPARE(lines.value(5), QStringLiteral("Тверская 2|Москва"));
+        QCOMPARE(lines.value(6), QStringLiteral("200"));
+        QCOMPARE(lines.value(7), QStringLiteral("phone-0001"));
     }
 
     void noCardNoMerge() { QVERIFY(!davsync::mergeOntoCard("not a card", OurContact{}).has_value()); }
