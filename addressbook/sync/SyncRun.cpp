@@ -457,6 +457,7 @@ private:
             if (sameValues(local_.at(*it).values, values)) {
                 const std::int32_t slot = *it;
                 newHere_.erase(it);
+                --total_; // settled within another contact's step
                 return slot;
             }
         }

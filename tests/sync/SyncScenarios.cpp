@@ -134,7 +134,12 @@ void firstSyncLinksSharedContacts(SyncBench& bench) {
     bench.add(contact("Борисова Белла"));
     bench.phone.add("p1", "Андреев", "Андрей", {"TEL:+7 901 000-00-01"});
     bench.phone.add("p2", "Васильев", "Василий");
-    CHECK_COUNTS(bench.sync(), 1, 0, 0, 1, 0, 0, 0, 0);
+    QList<std::pair<int, int>> progress;
+    davsync::SyncHooks hooks;
+    hooks.progress = [&](int done, int total) { progress.append({done, total}); };
+    CHECK_COUNTS(bench.sync(hooks), 1, 0, 0, 1, 0, 0, 0, 0);
+    // Two cards new there, two contacts new here, one pair of them the same contact: three steps.
+    QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     sameOnBothSides(bench, {"Андреев Андрей", "Борисова Белла", "Васильев Василий"});
     settled(bench);
 }
