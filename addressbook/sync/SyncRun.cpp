@@ -155,6 +155,7 @@ private:
                 newThere_.append(it.key());
             }
         }
+        newThere_.sort(); // the same order at every run of the same changes
         total_ = static_cast<int>(toDelete_.size() + linked_.size() + newThere_.size() + newHere_.size());
     }
 
@@ -288,7 +289,13 @@ private:
             dropToDelete(deleted.href);
             return;
         }
-        storeAndRecord(card, *remote, std::nullopt, {});
+        if (const std::optional<std::int32_t> twin = takeTwin(card.contact.values)) {
+            // Brought back by a sync cut off before it could record so.
+            record(*twin, local_.at(*twin).fio, {card.uid, remote->href, remote->etag, {}, {}},
+                   local_.at(*twin).digest);
+        } else {
+            storeAndRecord(card, *remote, std::nullopt, {});
+        }
         summary_.conflicts.append(
             {card.contact.name, QStringLiteral("удалён здесь, но изменён на сервере: возвращён в книжку")});
     }

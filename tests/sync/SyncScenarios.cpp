@@ -138,8 +138,14 @@ void firstSyncLinksSharedContacts(SyncBench& bench) {
     davsync::SyncHooks hooks;
     hooks.progress = [&](int done, int total) { progress.append({done, total}); };
     CHECK_COUNTS(bench.sync(hooks), 1, 0, 0, 1, 0, 0, 0, 0);
-    // Two cards new there, two contacts new here, one pair of them the same contact: three steps.
-    QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    // Two cards new there, two contacts new here, one pair of them the same contact: three steps, the
+    // total known exactly once the pair is found.
+    QCOMPARE(progress.size(), 3);
+    QCOMPARE(progress.last(), (std::pair<int, int>{3, 3}));
+    for (int i = 0; i < progress.size(); ++i) {
+        QCOMPARE(progress[i].first, i + 1);
+        QVERIFY(progress[i].first <= progress[i].second);
+    }
     sameOnBothSides(bench, {"Андреев Андрей", "Борисова Белла", "Васильев Василий"});
     settled(bench);
 }
@@ -316,6 +322,7 @@ void preconditionFailedOnDelete(SyncBench& bench) {
 // Changes on both sides for the scenarios that cut a sync off: every kind of step has work to do.
 QStringList changesOnBothSides(SyncBench& bench) {
     threeHere(bench);
+    bench.add(contact("Евдокимов Евгений", "+7 906 000-00-01"));
     bench.phone.add("p1", "Юрьев", "Юрий", {"TEL:+7 902 222-22-22"});
     bench.phone.add("p2", "Андреев", "Андрей", {"TEL:+7 901 000-00-01", "EMAIL:andrey@example.org", "BDAY:1970-01-02"});
     bench.sync();
@@ -327,7 +334,11 @@ QStringList changesOnBothSides(SyncBench& bench) {
     const QString yuri = bench.phone.hrefOf("Юрьев Юрий");
     bench.phone.replace(yuri, withLine(bench.phone.cards().value(yuri), "TEL", "TEL:+7 902 000-00-99"));
     bench.phone.remove(bench.phone.hrefOf("Андреев Андрей"));
-    return {"Борисова Белла", "Григорьев Глеб", "Демидова Дарья", "Юрьев Юрий", "Яковлева Яна"};
+    // Deleted here while the phone changed it: it comes back.
+    bench.remove("Евдокимов Евгений");
+    const QString evgeny = bench.phone.hrefOf("Евдокимов Евгений");
+    bench.phone.replace(evgeny, withLine(bench.phone.cards().value(evgeny), "TEL", "TEL:+7 906 000-00-02"));
+    return {"Борисова Белла", "Григорьев Глеб", "Демидова Дарья", "Евдокимов Евгений", "Юрьев Юрий", "Яковлева Яна"};
 }
 
 void serverDropsMidway(SyncBench& bench) {
