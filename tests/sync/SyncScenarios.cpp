@@ -319,7 +319,8 @@ void preconditionFailedOnDelete(SyncBench& bench) {
     settled(bench);
 }
 
-// Changes on both sides for the scenarios that cut a sync off: every kind of step has work to do.
+} // namespace
+
 QStringList changesOnBothSides(SyncBench& bench) {
     threeHere(bench);
     bench.add(contact("Евдокимов Евгений", "+7 906 000-00-01"));
@@ -340,6 +341,8 @@ QStringList changesOnBothSides(SyncBench& bench) {
     bench.phone.replace(evgeny, withLine(bench.phone.cards().value(evgeny), "TEL", "TEL:+7 906 000-00-02"));
     return {"Борисова Белла", "Григорьев Глеб", "Демидова Дарья", "Евдокимов Евгений", "Юрьев Юрий", "Яковлева Яна"};
 }
+
+namespace {
 
 void serverDropsMidway(SyncBench& bench) {
     const QStringList expected = changesOnBothSides(bench);

@@ -70,6 +70,9 @@ private:
 store::ContactValues contact(const QString& fio, const QString& tel1 = {}, const QString& mail1 = {},
                              const QDate& birthday = {});
 
+// Changes on both sides that give every kind of step work to do; returns the names both sides end with.
+QStringList changesOnBothSides(SyncBench& bench);
+
 struct SyncScenario {
     const char* name;
     void (*run)(SyncBench& bench);

@@ -4,6 +4,7 @@
 #include "SyncLedger.h"
 #include "SyncScenarios.h"
 
+#include <QDir>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,61 @@ private slots:
         server.collectionSync = collectionSync;
         SyncBench bench(folder.path(), server);
         syncScenarios()[index].run(bench);
+    }
+
+    // A kill between a write to the book or the server and the save of the side file that records it,
+    // at every such point: the side file is made unwritable at the sync's k-th call to the server, so
+    // the sync stops at its next save, then gets back the side file as it stood and syncs again.
+    void killedBeforeEverySave_data() {
+        QTest::addColumn<bool>("collectionSync");
+        QTest::newRow("sync-collection") << true;
+        QTest::newRow("ETags") << false;
+    }
+
+    void killedBeforeEverySave() {
+        QFETCH(bool, collectionSync);
+        for (int call = 1;; ++call) {
+            QTemporaryDir folder;
+            FakeAddressBookServer server;
+            server.collectionSync = collectionSync;
+            SyncBench bench(folder.path(), server);
+            const QStringList expected = changesOnBothSides(bench);
+            QByteArray saved;
+            bench.tap.calls = 0;
+            bench.tap.beforeCall = [&](const char*) {
+                if (bench.tap.calls + 1 == call) {
+                    QFile ledger(bench.ledgerPath());
+                    QVERIFY(ledger.open(QIODevice::ReadOnly));
+                    saved = ledger.readAll();
+                    ledger.close();
+                    QVERIFY(QFile::remove(bench.ledgerPath()));
+                    QVERIFY(QDir().mkdir(bench.ledgerPath()));
+                }
+            };
+            const davsync::SyncSummary cut = bench.sync();
+            bench.tap.beforeCall = nullptr;
+            if (saved.isEmpty()) {
+                QVERIFY2(cut.everythingDone(), qPrintable(cut.text()));
+                QVERIFY(call > 5);
+                return; // the sync ended before that call: every point was tried
+            }
+            QVERIFY2(!cut.failure.isEmpty(), qPrintable(QString::number(call)));
+            QVERIFY(QDir().rmdir(bench.ledgerPath()));
+            QFile ledger(bench.ledgerPath());
+            QVERIFY(ledger.open(QIODevice::WriteOnly));
+            ledger.write(saved);
+            ledger.close();
+            const davsync::SyncSummary resumed = bench.sync();
+            QVERIFY2(resumed.everythingDone(), qPrintable(resumed.text()));
+            QCOMPARE(bench.bookNames(), expected);
+            QCOMPARE(bench.serverNames(), expected);
+            const davsync::SyncSummary third = bench.sync();
+            QCOMPARE(third.addedHere + third.addedThere + third.changedHere + third.changedThere, 0);
+            if (QTest::currentTestFailed()) {
+                qWarning("cut off at call %d", call);
+                return;
+            }
+        }
     }
 
     void summaryText() {
