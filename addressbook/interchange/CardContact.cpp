@@ -132,7 +132,8 @@ QStringList addressLines(const QStringList& parts) {
     for (const QString& part : parts) {
         for (const QString& line : QString(part)
                                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                       .split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+                                       .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                                       .split(QLatin1Char('\n'))) {
             if (!cleaned(line).isEmpty()) {
                 lines.append(cleaned(line));
             }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace store {
 
@@ -33,6 +34,9 @@ void readLiveRecords(contacts::ContactFile& file, const std::function<void(int p
 
 // The lowest slot whose Deleted byte is exactly 1, or -1 when no slot is free.
 std::int64_t findFreeSlot(contacts::ContactFile& file);
+
+// Every slot whose Deleted byte is exactly 1, lowest first.
+std::vector<std::int64_t> findFreeSlots(contacts::ContactFile& file);
 
 // Writes a new contact into the lowest free slot, or appends it; Nomer and Deleted are set here.
 // The search and the write are one step: the file is the book's writer from before the search on, so
