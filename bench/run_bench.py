@@ -317,6 +317,7 @@ def main():
     tracker = run_benchmarks(binary("bench_tracker"), args.repetitions, results_dir)
     photo = run_benchmarks(binary("bench_photo"), args.repetitions, results_dir)
     report = run_benchmarks(binary("bench_report"), args.repetitions, results_dir)
+    interchange = run_benchmarks(binary("bench_interchange"), args.repetitions, results_dir)
     scratch = tempfile.mkdtemp(prefix="vellumar-bench-")
     try:
         print("timing the program starts", file=sys.stderr, flush=True)
@@ -347,6 +348,14 @@ def main():
                     pick(photo, "LoadFoto/convert"), 1.0, "<= 1.0 x convert")
     table.ratio_row("Full report of 10,000 contacts to .xlsx", pick(report, "ReportAll/ours"),
                     pick(report, "ReportAll/plain_xlsxwriter"), 1.5, "<= 1.5 x plain")
+    table.ratio_row("Import of 10,000 vCards into an empty book", pick(interchange, "ImportVCard/ours"),
+                    pick(interchange, "ImportVCard/abook"), 2.0, "<= 2 x abook")
+    table.ratio_row("Export of 100,000 contacts to vCard 3.0", pick(interchange, "ExportVCard/ours"),
+                    pick(interchange, "ExportVCard/floor"), 2.0, "<= 2 x floor")
+    table.ratio_row("Export of 100,000 contacts to CSV", pick(interchange, "ExportCsv/ours"),
+                    pick(interchange, "ExportCsv/floor"), 2.0, "<= 2 x floor")
+    table.part_row("  the floor's reading of the book alone", pick(interchange, "Export/read_once"),
+                   pick(interchange, "ExportVCard/floor"))
     table.start_row("Vellumar start to window shown, 1,000 contacts", starts.get(1000), starts.get("peer"))
     table.start_row("Vellumar start to window shown, 100,000 contacts", starts.get(100000), starts.get("peer"))
     table.idle_rows(idle)

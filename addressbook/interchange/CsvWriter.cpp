@@ -3,6 +3,15 @@
 namespace interchange {
 namespace {
 
+// DD.MM.YYYY written digit by digit: a date format goes through the locale's machinery at every row.
+QString shownDate(const QDate& date) {
+    const auto digits = [](int value, int width) {
+        return QString::number(value).rightJustified(width, QLatin1Char('0'));
+    };
+    return digits(date.day(), 2) + QLatin1Char('.') + digits(date.month(), 2) + QLatin1Char('.') +
+           digits(date.year(), 4);
+}
+
 QByteArray field(const QString& text) {
     QByteArray bytes = text.toUtf8();
     if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r')) {
@@ -33,7 +42,7 @@ QByteArray csvHeader() {
 }
 
 QByteArray csvRow(const store::ContactValues& values) {
-    const QString date = values.dataRojd.isValid() ? values.dataRojd.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    const QString date = values.dataRojd.isValid() ? shownDate(values.dataRojd) : QString();
     return row({values.fio, date, values.mail1, values.mail2, values.mail3, values.tel1, values.tel2, values.tel3,
                 values.adrLines.join(QLatin1Char('\n'))});
 }

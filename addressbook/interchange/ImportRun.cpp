@@ -128,7 +128,7 @@ public:
 private:
     // A write of many contacts at once spares a sync per contact; the photos, each some ten kilobytes
     // decoded, bound how much waits in memory.
-    static constexpr std::size_t kContactsPerWrite = 1024;
+    static constexpr std::size_t kContactsPerWrite = 4096;
     static constexpr std::size_t kPhotosPerWrite = 64;
 
     const std::string& folder_;
