@@ -185,19 +185,34 @@ QString unescapeText(QStringView text) {
     return result;
 }
 
-QStringList valueParts(const QString& text) {
+QStringList valueParts(const QString& text, QChar separator) {
     QStringList parts;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('\\')) {
             ++i; // an escaped character never splits
-        } else if (text[i] == QLatin1Char(';')) {
+        } else if (text[i] == separator) {
             parts.append(unescapeText(QStringView(text).sliced(start, i - start)));
             start = i + 1;
         }
     }
     parts.append(unescapeText(QStringView(text).sliced(std::min(start, text.size()))));
     return parts;
+}
+
+QList<QStringList> valueComponents(const QString& text) {
+    QList<QStringList> components;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\')) {
+            ++i; // an escaped character never splits
+        } else if (text[i] == QLatin1Char(';')) {
+            components.append(valueParts(text.sliced(start, i - start), QLatin1Char(',')));
+            start = i + 1;
+        }
+    }
+    components.append(valueParts(text.sliced(std::min(start, text.size())), QLatin1Char(',')));
+    return components;
 }
 
 QString escapeText(const QString& text) {
