@@ -35,7 +35,7 @@ def run_benchmarks(program, repetitions, results_dir):
     # Repetitions of a row's two sides run interleaved in random order, so that the machine's state
     # drifting during the run (page cache, other work) weighs on both sides alike.
     command = [program, "--benchmark_repetitions=%d" % repetitions, "--benchmark_enable_random_interleaving=true",
-               "--benchmark_report_aggregates_only=true",
+               "--benchmark_display_aggregates_only=true",
                "--benchmark_out_format=json", "--benchmark_out=" + out]
     print("running", " ".join(command), file=sys.stderr, flush=True)
     done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -46,16 +46,33 @@ def run_benchmarks(program, repetitions, results_dir):
     return medians(report), None
 
 
+class Figure(float):
+    """A median in milliseconds that also knows the lowest and highest repetition."""
+
+    def __new__(cls, median, low, high):
+        figure = super().__new__(cls, median)
+        figure.low = low
+        figure.high = high
+        return figure
+
+
+def spread(times):
+    return Figure(statistics.median(times), min(times), max(times))
+
+
 def medians(report):
+    """Each benchmark's median over its repetitions, with their spread."""
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    found = {}
+    runs = {}
+    errors = {}
     for entry in report.get("benchmarks", []):
         name = entry.get("run_name", entry["name"]).replace("/real_time", "")
         if entry.get("error_occurred"):
-            found[name] = "n/a (%s)" % entry.get("error_message", "error")
-        elif entry.get("aggregate_name") == "median" or (entry.get("run_type") == "iteration"
-                                                          and name not in found):
-            found[name] = entry["real_time"] * scale[entry.get("time_unit", "ns")]
+            errors[name] = "n/a (%s)" % entry.get("error_message", "error")
+        elif entry.get("run_type") == "iteration":
+            runs.setdefault(name, []).append(entry["real_time"] * scale[entry.get("time_unit", "ns")])
+    found = {name: spread(times) for name, times in runs.items()}
+    found.update(errors)
     return found
 
 
@@ -134,7 +151,7 @@ def time_window(xserver, watch, title, command, runs, runtime_dir):
             return "n/a (%s)" % last_line(done.stderr)
         if run > 0:
             times.append(float(done.stdout.strip()))
-    return statistics.median(times)
+    return spread(times)
 
 
 def measure_starts(build, fixture, runs, scratch):
@@ -215,12 +232,19 @@ def measure_idle(build, fixture, seconds, scratch):
 # The table
 
 
+def fmt_plain_ms(value):
+    return "%.3f" % value if value < 10 else "%.1f" % value
+
+
 def fmt_ms(value):
     if isinstance(value, str):
         return value
     if value is None:
         return "-"
-    return "%.3f ms" % value if value < 10 else "%.1f ms" % value
+    text = fmt_plain_ms(value) + " ms"
+    if isinstance(value, Figure):
+        text += " (%s-%s)" % (fmt_plain_ms(value.low), fmt_plain_ms(value.high))
+    return text
 
 
 class Table:
@@ -281,7 +305,7 @@ class Table:
                               "<= 2 / min", "yes" if ours["wakeups"] <= 2.0 else "no"))
 
     def print(self):
-        heads = ("Action", "Ours (median)", "Floor / peer (median)", "Ratio", "Target", "Within target")
+        heads = ("Action", "Ours: median (min-max)", "Floor / peer: median (min-max)", "Ratio", "Target", "Within target")
         widths = [max(len(str(row[i])) for row in self.rows + [heads]) for i in range(len(heads))]
         line = "+-" + "-+-".join("-" * w for w in widths) + "-+"
         print(line)
