@@ -1,5 +1,8 @@
 #include "CsvWriter.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace interchange {
 namespace {
 
@@ -12,39 +15,55 @@ QString shownDate(const QDate& date) {
            digits(date.year(), 4);
 }
 
-QByteArray field(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r')) {
-        return bytes;
+// RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
+void appendField(QByteArray& line, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    const bool plain =
+        std::none_of(bytes.begin(), bytes.end(), [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; });
+    if (plain) {
+        line += bytes;
+        return;
     }
-    bytes.replace('"', "\"\"");
-    return '"' + bytes + '"';
+    line += '"';
+    for (const char c : bytes) {
+        line += c;
+        if (c == '"') {
+            line += '"';
+        }
+    }
+    line += '"';
 }
 
-QByteArray row(const QStringList& fields) {
+QByteArray row(std::initializer_list<const QString*> fields) {
     QByteArray line;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0) {
+    line.reserve(256);
+    bool first = true;
+    for (const QString* text : fields) {
+        if (!first) {
             line += ',';
         }
-        line += field(fields[i]);
+        first = false;
+        appendField(line, *text);
     }
-    return line + "\r\n";
+    line += "\r\n";
+    return line;
 }
 
 } // namespace
 
 QByteArray csvHeader() {
+    const QStringList names{QStringLiteral("ФИО"),       QStringLiteral("Дата рож."), QStringLiteral("Е-Mail 1"),
+                            QStringLiteral("Е-Mail 2"),  QStringLiteral("Е-Mail 3"),  QStringLiteral("Телефон 1"),
+                            QStringLiteral("Телефон 2"), QStringLiteral("Телефон 3"), QStringLiteral("Почтовый адрес")};
     return "\xEF\xBB\xBF" +
-           row({QStringLiteral("ФИО"), QStringLiteral("Дата рож."), QStringLiteral("Е-Mail 1"),
-                QStringLiteral("Е-Mail 2"), QStringLiteral("Е-Mail 3"), QStringLiteral("Телефон 1"),
-                QStringLiteral("Телефон 2"), QStringLiteral("Телефон 3"), QStringLiteral("Почтовый адрес")});
+           row({&names[0], &names[1], &names[2], &names[3], &names[4], &names[5], &names[6], &names[7], &names[8]});
 }
 
 QByteArray csvRow(const store::ContactValues& values) {
     const QString date = values.dataRojd.isValid() ? shownDate(values.dataRojd) : QString();
-    return row({values.fio, date, values.mail1, values.mail2, values.mail3, values.tel1, values.tel2, values.tel3,
-                values.adrLines.join(QLatin1Char('\n'))});
+    const QString address = values.adrLines.join(QLatin1Char('\n'));
+    return row({&values.fio, &date, &values.mail1, &values.mail2, &values.mail3, &values.tel1, &values.tel2,
+                &values.tel3, &address});
 }
 
 } // namespace interchange
