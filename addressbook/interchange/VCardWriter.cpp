@@ -173,8 +173,10 @@ QByteArray writeVCard(const ExportedContact& contact, VCardVersion version, cons
         line += contact.jpeg->toBase64();
         card.end();
     }
-    appendRevision(card.start("REV:"), revised, version);
-    card.end();
+    if (revised.isValid()) {
+        appendRevision(card.start("REV:"), revised, version);
+        card.end();
+    }
     card.start("END:VCARD");
     card.end();
     return card.text();

@@ -22,7 +22,7 @@ struct ExportedContact {
 
 // The card in UTF-8 with CR LF line ends, folded at 75 octets (never inside a character): N from the
 // name's words (family, given, the rest as additional), FN, BDAY, ADR with the address lines as its
-// street, EMAIL, TEL, PHOTO in base64, UID and REV (`revised`, written in UTC).
+// street, EMAIL, TEL, PHOTO in base64, UID and REV (`revised`, written in UTC; none when it is not a valid time).
 QByteArray writeVCard(const ExportedContact& contact, VCardVersion version, const QDateTime& revised);
 
 // The same contact always gets the same UID: it is made from the slot and the name, so a contact keeps

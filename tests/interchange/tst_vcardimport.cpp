@@ -226,6 +226,9 @@ private slots:
             << "1";
         QTest::newRow("phone as an address") << QByteArray("FN:A\r\nTEL;VALUE=uri:tel:+7-1\r\n") << "A"
                                              << "+7-1";
+        QTest::newRow("phone as text that begins like a data address")
+            << QByteArray("FN:A\r\nTEL:data:5-555\r\n") << "A"
+            << "data:5-555";
         QTest::newRow("phone as text keeps what looks like a scheme") << QByteArray("FN:A\r\nTEL:tel:5\r\n") << "A"
                                                                       << "tel:5";
     }
