@@ -1,5 +1,9 @@
 #include "CsvWriter.h"
 
+#include "DateCoding.h"
+#include "TextRules.h"
+#include "Utf8Text.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -16,8 +20,7 @@ QString shownDate(const QDate& date) {
 }
 
 // RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
-void appendField(QByteArray& line, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+void appendFieldBytes(QByteArray& line, const QByteArray& bytes) {
     const bool plain =
         std::none_of(bytes.begin(), bytes.end(), [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; });
     if (plain) {
@@ -32,6 +35,10 @@ void appendField(QByteArray& line, const QString& text) {
         }
     }
     line += '"';
+}
+
+void appendField(QByteArray& line, const QString& text) {
+    appendFieldBytes(line, text.toUtf8());
 }
 
 QByteArray row(std::initializer_list<const QString*> fields) {
@@ -64,6 +71,41 @@ QByteArray csvRow(const store::ContactValues& values) {
     const QString address = values.adrLines.join(QLatin1Char('\n'));
     return row({&values.fio, &date, &values.mail1, &values.mail2, &values.mail3, &values.tel1, &values.tel2,
                 &values.tel3, &address});
+}
+
+QByteArray csvRowOfRecord(const contacts::ContactRecord& record) {
+    QByteArray line;
+    line.reserve(256);
+    QByteArray field;
+    const auto add = [&](std::string_view bytes, bool first = false) {
+        field.clear();
+        appendUtf8(field, bytes);
+        if (!first) {
+            line += ',';
+        }
+        appendFieldBytes(line, field);
+    };
+    add(record.FIO, true);
+    const QDate date = store::fieldDateFromNumber(record.DataRojd).date;
+    line += ',';
+    if (date.isValid()) {
+        line += shownDate(date).toLatin1();
+    }
+    for (const std::string* text :
+         {&record.Mail1, &record.Mail2, &record.Mail3, &record.Tel1, &record.Tel2, &record.Tel3}) {
+        add(*text);
+    }
+    std::string address;
+    for (const std::string& part : contacts::addressLines(record.Adr)) {
+        address += part;
+        address += '\n';
+    }
+    if (!address.empty()) {
+        address.pop_back();
+    }
+    add(address);
+    line += "\r\n";
+    return line;
 }
 
 } // namespace interchange

@@ -46,10 +46,10 @@ std::optional<QByteArray> photoForCard(const std::string& folder, std::int32_t s
 QByteArray contactBytes(const std::string& folder, std::int32_t slot, const contacts::ContactRecord& record,
                         ExportFormat format, const QDateTime& revised, const QSet<QString>& photoNames,
                         ExportResult& result) {
-    ExportedContact contact{slot, store::valuesFromRecord(record), std::nullopt};
     if (format == ExportFormat::Csv) {
-        return csvRow(contact.values);
+        return csvRowOfRecord(record);
     }
+    ExportedContact contact{slot, store::valuesFromRecord(record), std::nullopt};
     QString problem;
     contact.jpeg = photoForCard(folder, slot, photoNames, problem);
     if (!problem.isEmpty()) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <string_view>
+
+namespace interchange {
+
+// Text stored in code page 1251 appended as UTF-8, byte for byte as decoding it to a string and encoding
+// that would give, without the string: an export of a whole book converts every field of every contact.
+void appendUtf8(QByteArray& out, std::string_view cp1251);
+
+} // namespace interchange
