@@ -1,7 +1,6 @@
 #include "CsvWriter.h"
 
 #include "DateCoding.h"
-#include "TextRules.h"
 #include "Utf8Text.h"
 
 #include <algorithm>
@@ -17,6 +16,40 @@ QString shownDate(const QDate& date) {
     };
     return digits(date.day(), 2) + QLatin1Char('.') + digits(date.month(), 2) + QLatin1Char('.') +
            digits(date.year(), 4);
+}
+
+// `value` (not negative) with at least `width` digits, zeros in front.
+void appendDigits(QByteArray& out, int value, int width) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 11);
+    while (count < width) {
+        digits[count++] = '0';
+    }
+    while (count > 0) {
+        out += digits[--count];
+    }
+}
+
+// The address lines as the editor shows them, joined by LF: every CR LF, CR or LF one line break, and a
+// break at the very end ending the last line rather than starting an empty one.
+std::string addressText(std::string_view stored) {
+    std::string text;
+    text.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const char c = stored[i];
+        if (c == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n') {
+            ++i;
+        }
+        text += c == '\r' ? '\n' : c;
+    }
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
 }
 
 // RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
@@ -75,35 +108,35 @@ QByteArray csvRow(const store::ContactValues& values) {
 
 QByteArray csvRowOfRecord(const contacts::ContactRecord& record) {
     QByteArray line;
-    line.reserve(256);
-    QByteArray field;
-    const auto add = [&](std::string_view bytes, bool first = false) {
-        field.clear();
-        appendUtf8(field, bytes);
-        if (!first) {
-            line += ',';
+    line.reserve(512);
+    // Each field goes into the line as UTF-8 and is quoted afterwards in the rare case it needs it.
+    const auto add = [&line](std::string_view bytes) {
+        const qsizetype start = line.size();
+        appendUtf8(line, bytes);
+        const auto special = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
+        if (std::any_of(line.cbegin() + start, line.cend(), special)) {
+            const QByteArray text = line.sliced(start);
+            line.truncate(start);
+            appendFieldBytes(line, text);
         }
-        appendFieldBytes(line, field);
     };
-    add(record.FIO, true);
-    const QDate date = store::fieldDateFromNumber(record.DataRojd).date;
+    add(record.FIO);
     line += ',';
+    const QDate date = store::fieldDateFromNumber(record.DataRojd).date;
     if (date.isValid()) {
-        line += shownDate(date).toLatin1();
+        appendDigits(line, date.day(), 2);
+        line += '.';
+        appendDigits(line, date.month(), 2);
+        line += '.';
+        appendDigits(line, date.year(), 4);
     }
     for (const std::string* text :
          {&record.Mail1, &record.Mail2, &record.Mail3, &record.Tel1, &record.Tel2, &record.Tel3}) {
+        line += ',';
         add(*text);
     }
-    std::string address;
-    for (const std::string& part : contacts::addressLines(record.Adr)) {
-        address += part;
-        address += '\n';
-    }
-    if (!address.empty()) {
-        address.pop_back();
-    }
-    add(address);
+    line += ',';
+    add(addressText(record.Adr));
     line += "\r\n";
     return line;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstring>
 
 namespace interchange {
 namespace {
@@ -30,16 +31,21 @@ const Utf8Table& table() {
 
 void appendUtf8(QByteArray& out, std::string_view cp1251) {
     const Utf8Table& utf8 = table();
-    std::size_t plainFrom = 0; // ASCII goes over as it is, a run at a time
-    for (std::size_t i = 0; i < cp1251.size(); ++i) {
-        const auto code = static_cast<unsigned char>(cp1251[i]);
-        if (code >= 0x80) {
-            out.append(cp1251.data() + plainFrom, static_cast<qsizetype>(i - plainFrom));
-            out += utf8.bytes[code];
-            plainFrom = i + 1;
+    // Written through a pointer into room made at once: a code page 1251 byte is at most 3 bytes of UTF-8.
+    const qsizetype start = out.size();
+    out.resize(start + static_cast<qsizetype>(cp1251.size()) * 3);
+    char* next = out.data() + start;
+    for (const char byte : cp1251) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x80) {
+            *next++ = byte;
+        } else {
+            const QByteArray& encoded = utf8.bytes[code];
+            std::memcpy(next, encoded.constData(), static_cast<std::size_t>(encoded.size()));
+            next += encoded.size();
         }
     }
-    out.append(cp1251.data() + plainFrom, static_cast<qsizetype>(cp1251.size() - plainFrom));
+    out.truncate(next - out.constData());
 }
 
 } // namespace interchange
