@@ -34,24 +34,6 @@ void appendDigits(QByteArray& out, int value, int width) {
     }
 }
 
-// The address lines as the editor shows them, joined by LF: every CR LF, CR or LF one line break, and a
-// break at the very end ending the last line rather than starting an empty one.
-std::string addressText(std::string_view stored) {
-    std::string text;
-    text.reserve(stored.size());
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        const char c = stored[i];
-        if (c == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n') {
-            ++i;
-        }
-        text += c == '\r' ? '\n' : c;
-    }
-    if (!text.empty() && text.back() == '\n') {
-        text.pop_back();
-    }
-    return text;
-}
-
 // RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
 void appendFieldBytes(QByteArray& line, const QByteArray& bytes) {
     const bool plain =

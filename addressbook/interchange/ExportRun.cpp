@@ -49,13 +49,13 @@ QByteArray contactBytes(const std::string& folder, std::int32_t slot, const cont
     if (format == ExportFormat::Csv) {
         return csvRowOfRecord(record);
     }
-    ExportedContact contact{slot, store::valuesFromRecord(record), std::nullopt};
     QString problem;
-    contact.jpeg = photoForCard(folder, slot, photoNames, problem);
+    const std::optional<QByteArray> jpeg = photoForCard(folder, slot, photoNames, problem);
     if (!problem.isEmpty()) {
-        result.photoProblems.append(QStringLiteral("%1: %2").arg(contact.values.fio, problem));
+        result.photoProblems.append(QStringLiteral("%1: %2").arg(store::fromBytes(record.FIO), problem));
     }
-    return writeVCard(contact, format == ExportFormat::VCard4 ? VCardVersion::V4 : VCardVersion::V3, revised);
+    return writeVCardOfRecord(slot, record, jpeg, format == ExportFormat::VCard4 ? VCardVersion::V4 : VCardVersion::V3,
+                              revised);
 }
 
 // The slots to write with their records: the live ones in file order, read in large pieces, when no

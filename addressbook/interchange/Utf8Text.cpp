@@ -48,4 +48,22 @@ void appendUtf8(QByteArray& out, std::string_view cp1251) {
     out.truncate(next - out.constData());
 }
 
+// The address lines as the editor shows them, joined by LF: every CR LF, CR or LF one line break, and a
+// break at the very end ending the last line rather than starting an empty one.
+std::string addressText(std::string_view stored) {
+    std::string text;
+    text.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const char c = stored[i];
+        if (c == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n') {
+            ++i;
+        }
+        text += c == '\r' ? '\n' : c;
+    }
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
 } // namespace interchange

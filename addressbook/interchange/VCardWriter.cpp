@@ -1,11 +1,13 @@
 #include "VCardWriter.h"
 
+#include "DateCoding.h"
+#include "Utf8Text.h"
 #include "VCardValues.h"
 
 #include <QCryptographicHash>
 #include <QUuid>
 
-#include <initializer_list>
+#include <array>
 
 namespace interchange {
 namespace {
@@ -20,26 +22,41 @@ bool isContinuationByte(char c) {
 
 // The value's text in UTF-8 with the vCard escapes. The characters escaped are ASCII, so escaping the
 // UTF-8 bytes is escaping the text.
-void appendEscaped(QByteArray& out, QStringView text) {
-    const QByteArray bytes = text.toUtf8();
+void appendEscaped(QByteArray& out, QByteArrayView bytes) {
+    qsizetype plainFrom = 0; // bytes that need no escape go over a run at a time
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        if (c == '\\' || c == ',' || c == ';') {
-            out += '\\';
-            out += c;
-        } else if (c == '\r' || c == '\n') {
-            out += "\\n";
+        if (c != '\\' && c != ',' && c != ';' && c != '\r' && c != '\n') {
+            continue;
+        }
+        out.append(bytes.sliced(plainFrom, i - plainFrom));
+        if (c == '\r' || c == '\n') {
+            out.append("\\n", 2);
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
                 ++i;
             }
         } else {
+            out += '\\';
             out += c;
         }
+        plainFrom = i + 1;
     }
+    out.append(bytes.sliced(plainFrom));
 }
 
 void appendNumber(QByteArray& out, int value, int width) {
-    out += QByteArray::number(value).rightJustified(width, '0');
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 11);
+    while (count < width) {
+        digits[count++] = '0';
+    }
+    while (count > 0) {
+        out += digits[--count];
+    }
 }
 
 // Written digit by digit: a date format goes through the locale's machinery, which an export of a whole
@@ -84,7 +101,7 @@ public:
         }
         text_ += "\r\n";
     }
-    void add(const char* name, QStringView value) {
+    void add(const char* name, QByteArrayView value) {
         appendEscaped(start(name), value);
         end();
     }
@@ -95,24 +112,99 @@ private:
     QByteArray text_;
 };
 
-void addName(CardText& card, const QString& fio) {
-    const QStringList words = fio.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+// A contact's fields as the card writes them: UTF-8, the address lines joined by LF.
+struct CardFields {
+    QByteArray fio;
+    QDate dataRojd;
+    bool hasAddress = false;
+    QByteArray address;
+    std::array<QByteArray, 3> mails;
+    std::array<QByteArray, 3> tels;
+};
+
+// N from the name's words: family, given, and the rest as additional names. Only the space splits words,
+// and a space byte is never part of another character in UTF-8.
+void addName(CardText& card, const QByteArray& fio) {
+    QList<QByteArrayView> words;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= fio.size(); ++i) {
+        if (i == fio.size() || fio[i] == ' ') {
+            if (i > start) {
+                words.append(QByteArrayView(fio).sliced(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
     QByteArray& line = card.start("N:");
     appendEscaped(line, words.value(0)); // family
     line += ';';
     appendEscaped(line, words.value(1)); // given
     line += ';';
-    appendEscaped(line, words.mid(2).join(QLatin1Char(' '))); // additional
+    for (qsizetype i = 2; i < words.size(); ++i) { // additional
+        if (i > 2) {
+            line += ' ';
+        }
+        appendEscaped(line, words[i]);
+    }
     line += ";;";
     card.end();
 }
 
-void addRepeated(CardText& card, const char* property, std::initializer_list<const QString*> values) {
-    for (const QString* value : values) {
-        if (!value->isEmpty()) {
-            card.add(property, *value);
+void addRepeated(CardText& card, const char* property, const std::array<QByteArray, 3>& values) {
+    for (const QByteArray& value : values) {
+        if (!value.isEmpty()) {
+            card.add(property, value);
         }
     }
+}
+
+QString uidOfUtf8(std::int32_t slot, const QByteArray& fio) {
+    const QByteArray name = QByteArray::number(slot) + '/' + fio;
+    return QUuid::createUuidV5(kUidNamespace, name).toString(QUuid::WithoutBraces);
+}
+
+QByteArray writeFields(std::int32_t slot, const CardFields& fields, const std::optional<QByteArray>& jpeg,
+                       VCardVersion version, const QDateTime& revised) {
+    CardText card;
+    card.start("BEGIN:VCARD");
+    card.end();
+    card.start(version == VCardVersion::V4 ? "VERSION:4.0" : "VERSION:3.0");
+    card.end();
+    card.start("UID:urn:uuid:") += uidOfUtf8(slot, fields.fio).toLatin1();
+    card.end();
+    addName(card, fields.fio);
+    card.add("FN:", fields.fio);
+    if (fields.dataRojd.isValid()) {
+        appendDate(card.start("BDAY:"), fields.dataRojd, version);
+        card.end();
+    }
+    if (fields.hasAddress) {
+        QByteArray& line = card.start("ADR:;;");
+        appendEscaped(line, fields.address);
+        line += ";;;;";
+        card.end();
+    }
+    addRepeated(card, "EMAIL:", fields.mails);
+    addRepeated(card, "TEL:", fields.tels);
+    if (jpeg && !jpeg->isEmpty()) {
+        QByteArray& line =
+            card.start(version == VCardVersion::V4 ? "PHOTO:data:image/jpeg;base64," : "PHOTO;ENCODING=b;TYPE=JPEG:");
+        line += jpeg->toBase64();
+        card.end();
+    }
+    if (revised.isValid()) {
+        appendRevision(card.start("REV:"), revised, version);
+        card.end();
+    }
+    card.start("END:VCARD");
+    card.end();
+    return card.text();
+}
+
+QByteArray utf8Of(std::string_view cp1251) {
+    QByteArray text;
+    appendUtf8(text, cp1251);
+    return text;
 }
 
 } // namespace
@@ -140,46 +232,32 @@ QByteArray foldLine(const QByteArray& line) {
 }
 
 QString contactUid(std::int32_t slot, const QString& fio) {
-    const QByteArray name = QByteArray::number(slot) + '/' + fio.toUtf8();
-    return QUuid::createUuidV5(kUidNamespace, name).toString(QUuid::WithoutBraces);
+    return uidOfUtf8(slot, fio.toUtf8());
 }
 
 QByteArray writeVCard(const ExportedContact& contact, VCardVersion version, const QDateTime& revised) {
     const store::ContactValues& values = contact.values;
-    CardText card;
-    card.start("BEGIN:VCARD");
-    card.end();
-    card.start(version == VCardVersion::V4 ? "VERSION:4.0" : "VERSION:3.0");
-    card.end();
-    card.start("UID:urn:uuid:") += contactUid(contact.slot, values.fio).toLatin1();
-    card.end();
-    addName(card, values.fio);
-    card.add("FN:", values.fio);
-    if (values.dataRojd.isValid()) {
-        appendDate(card.start("BDAY:"), values.dataRojd, version);
-        card.end();
-    }
-    if (!values.adrLines.isEmpty()) {
-        QByteArray& line = card.start("ADR:;;");
-        appendEscaped(line, values.adrLines.join(QLatin1Char('\n')));
-        line += ";;;;";
-        card.end();
-    }
-    addRepeated(card, "EMAIL:", {&values.mail1, &values.mail2, &values.mail3});
-    addRepeated(card, "TEL:", {&values.tel1, &values.tel2, &values.tel3});
-    if (contact.jpeg && !contact.jpeg->isEmpty()) {
-        QByteArray& line =
-            card.start(version == VCardVersion::V4 ? "PHOTO:data:image/jpeg;base64," : "PHOTO;ENCODING=b;TYPE=JPEG:");
-        line += contact.jpeg->toBase64();
-        card.end();
-    }
-    if (revised.isValid()) {
-        appendRevision(card.start("REV:"), revised, version);
-        card.end();
-    }
-    card.start("END:VCARD");
-    card.end();
-    return card.text();
+    CardFields fields;
+    fields.fio = values.fio.toUtf8();
+    fields.dataRojd = values.dataRojd;
+    fields.hasAddress = !values.adrLines.isEmpty();
+    fields.address = values.adrLines.join(QLatin1Char('\n')).toUtf8();
+    fields.mails = {values.mail1.toUtf8(), values.mail2.toUtf8(), values.mail3.toUtf8()};
+    fields.tels = {values.tel1.toUtf8(), values.tel2.toUtf8(), values.tel3.toUtf8()};
+    return writeFields(contact.slot, fields, contact.jpeg, version, revised);
+}
+
+QByteArray writeVCardOfRecord(std::int32_t slot, const contacts::ContactRecord& record,
+                              const std::optional<QByteArray>& jpeg, VCardVersion version, const QDateTime& revised) {
+    CardFields fields;
+    fields.fio = utf8Of(record.FIO);
+    fields.dataRojd = store::fieldDateFromNumber(record.DataRojd).date;
+    // A stored address of any bytes has at least one line; only an empty one has none.
+    fields.hasAddress = !record.Adr.empty();
+    fields.address = utf8Of(addressText(record.Adr));
+    fields.mails = {utf8Of(record.Mail1), utf8Of(record.Mail2), utf8Of(record.Mail3)};
+    fields.tels = {utf8Of(record.Tel1), utf8Of(record.Tel2), utf8Of(record.Tel3)};
+    return writeFields(slot, fields, jpeg, version, revised);
 }
 
 } // namespace interchange
