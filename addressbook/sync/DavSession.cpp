@@ -119,7 +119,10 @@ DavAnswer DavSession::sendOnce(const QByteArray& method, const QUrl& url, const 
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    // Errors below the content range are the connection's: an answer cut off mid-body has a status too.
+    const bool connectionFailed =
+        reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
+    if (!status.isValid() || connectionFailed) {
         failTransport(reply.get(), url, untrustedSha256);
     }
     answered_ = true;

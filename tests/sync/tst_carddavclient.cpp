@@ -9,6 +9,8 @@
 
 using namespace davsync;
 
+Q_DECLARE_METATYPE(davsync::ServerProblem)
+
 namespace {
 
 // A phone's plain HTTP requests, made apart from the client under test.
@@ -75,6 +77,55 @@ ServerProblem problemOf(const std::function<void()>& call) {
         return failure.problem;
     }
     return ServerProblem::Cancelled; // stands for "no failure": the client never raises Cancelled
+}
+
+SyncAccount fakeAccount(const FakeDavServer& fake) {
+    SyncAccount account;
+    account.server = fake.url();
+    account.user = QStringLiteral("anna");
+    account.addressBook = fake.url(QStringLiteral("/dav/book/"));
+    return account;
+}
+
+// A collection listing as a server without collection sync gives it: the collection, a card, a card
+// whose name does not say so, a folder inside and a file that is no card.
+const QByteArray kListing = R"(<?xml version="1.0"?>
+<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:carddav">
+ <d:response><d:href>/dav/book/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/><c:addressbook/>
+  </d:resourcetype><d:getetag>"book"</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+ <d:response><d:href>/dav/book/a.vcf</d:href><d:propstat><d:prop><d:resourcetype/><d:getetag>"a1"</d:getetag>
+  <d:getcontenttype>text/vcard</d:getcontenttype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+ <d:response><d:href>/dav/book/b</d:href><d:propstat><d:prop><d:resourcetype/><d:getetag>"b1"</d:getetag>
+  <d:getcontenttype>text/vcard; charset=utf-8</d:getcontenttype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+ <d:response><d:href>/dav/book/inner/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/></d:resourcetype>
+  <d:getetag>"i"</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+ <d:response><d:href>/dav/book/notes.txt</d:href><d:propstat><d:prop><d:resourcetype/><d:getetag>"n"</d:getetag>
+  <d:getcontenttype>text/plain</d:getcontenttype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+</d:multistatus>)";
+
+QByteArray syncAnswer(const QByteArray& token) {
+    return FakeDavServer::multistatus(207, R"(<?xml version="1.0"?><multistatus xmlns="DAV:">
+<response><href>/dav/book/a.vcf</href><propstat><prop><getetag>"a2"</getetag></prop>
+<status>HTTP/1.1 200 OK</status></propstat></response><sync-token>)" +
+                                               token + "</sync-token></multistatus>");
+}
+
+// A multiget answer with each card asked for.
+QByteArray multigetAnswer(const QByteArray& request) {
+    QByteArray xml = R"(<?xml version="1.0"?><multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">)";
+    QXmlStreamReader reader(request);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("href")) {
+            const QByteArray href = reader.readElementText().toUtf8();
+            xml += "<response><href>" + href +
+                   "</href><propstat><prop><getetag>\"e\"</getetag><C:address-data>"
+                   "BEGIN:VCARD&#13;\nUID:" +
+                   href +
+                   "&#13;\nEND:VCARD&#13;\n</C:address-data></prop>"
+                   "<status>HTTP/1.1 200 OK</status></propstat></response>";
+        }
+    }
+    return FakeDavServer::multistatus(207, xml + "</multistatus>");
 }
 
 } // namespace
@@ -255,6 +306,162 @@ private slots:
         own.stop();
         QCOMPARE(problemOf([&] { book->fetch({own.bookUrl("contacts").path() + "a.vcf"}); }), ServerProblem::Network);
         QCOMPARE(problemOf([&] { book->changesSince(list.newToken); }), ServerProblem::Network);
+    }
+
+    // Servers without collection sync, or not for this collection: the whole list by PROPFIND.
+    void withoutCollectionSync_data() {
+        QTest::addColumn<QByteArray>("reportAnswer");
+        QTest::newRow("501") << FakeDavServer::answer(501);
+        QTest::newRow("400") << FakeDavServer::answer(400);
+        QTest::newRow("405") << FakeDavServer::answer(405);
+        QTest::newRow("403 supported-report")
+            << FakeDavServer::answer(403, "<error xmlns=\"DAV:\"><supported-report/></error>");
+        QTest::newRow("409") << FakeDavServer::answer(409);
+    }
+
+    void withoutCollectionSync() {
+        QFETCH(QByteArray, reportAnswer);
+        FakeDavServer fake([&](const FakeDavServer::Request& request) {
+            return request.method == "REPORT" ? reportAnswer : FakeDavServer::multistatus(207, kListing);
+        });
+        const ChangeList changes = connectAddressBook(fakeAccount(fake), "pw")->changesSince(QStringLiteral("t1"));
+        QVERIFY(changes.complete);
+        QVERIFY(changes.newToken.isEmpty());
+        QCOMPARE(hrefsOf(changes.changed), (QStringList{"/dav/book/a.vcf", "/dav/book/b"}));
+        QCOMPARE(etagOf(changes.changed, "/dav/book/b"), QStringLiteral("\"b1\""));
+        QCOMPARE(fake.requests().size(), 2);
+        QCOMPARE(fake.requests().at(1).method, QByteArray("PROPFIND"));
+        QCOMPARE(fake.requests().at(1).headers.value("depth"), QByteArray("1"));
+    }
+
+    // A token the server has forgotten: the whole list again through collection sync, with a new token.
+    void forgottenToken() {
+        FakeDavServer fake([](const FakeDavServer::Request& request) {
+            if (request.body.contains("<d:sync-token>old</d:sync-token>")) {
+                return FakeDavServer::answer(403, "<D:error xmlns:D=\"DAV:\"><D:valid-sync-token/></D:error>");
+            }
+            return syncAnswer("new");
+        });
+        const ChangeList changes = connectAddressBook(fakeAccount(fake), "pw")->changesSince(QStringLiteral("old"));
+        QVERIFY(changes.complete);
+        QCOMPARE(changes.newToken, QStringLiteral("new"));
+        QCOMPARE(hrefsOf(changes.changed), QStringList{"/dav/book/a.vcf"});
+        QCOMPARE(fake.requests().size(), 2);
+    }
+
+    // The password goes with every request, without waiting for a 401.
+    void authorizationOnEveryRequest() {
+        FakeDavServer fake([](const FakeDavServer::Request& request) {
+            return request.method == "REPORT" ? syncAnswer("t") : FakeDavServer::answer(201, {}, {"ETag: \"x\""});
+        });
+        const std::unique_ptr<AddressBookServer> book = connectAddressBook(fakeAccount(fake), "Пароль");
+        book->changesSince(QString());
+        book->put("/dav/book/a.vcf", "BEGIN:VCARD", QString());
+        book->remove("/dav/book/a.vcf", "\"x\"");
+        QCOMPARE(fake.requests().size(), 3);
+        for (const FakeDavServer::Request& request : fake.requests()) {
+            QCOMPARE(request.headers.value("authorization"),
+                     "Basic " + QStringLiteral("anna:Пароль").toUtf8().toBase64());
+        }
+    }
+
+    void fetchSplitsIntoBatches() {
+        QList<int> batchSizes;
+        FakeDavServer fake([&](const FakeDavServer::Request& request) {
+            batchSizes.append(int(request.body.count("<d:href>")));
+            return multigetAnswer(request.body);
+        });
+        QStringList hrefs;
+        for (int i = 0; i < 250; ++i) {
+            hrefs.append(QStringLiteral("/dav/book/%1.vcf").arg(i));
+        }
+        const QList<RemoteCard> cards = connectAddressBook(fakeAccount(fake), "pw")->fetch(hrefs);
+        QCOMPARE(batchSizes, (QList<int>{100, 100, 50}));
+        QCOMPARE(cards.size(), 250);
+        QCOMPARE(cards.at(249).href, QStringLiteral("/dav/book/249.vcf"));
+        QCOMPARE(cards.at(249).body, QByteArray("BEGIN:VCARD\r\nUID:/dav/book/249.vcf\r\nEND:VCARD\r\n"));
+        QCOMPARE(cards.at(249).etag, QStringLiteral("\"e\""));
+    }
+
+    // What a PUT sends for a new card and for a change, and which ETag of the answer is worth keeping.
+    void putHeadersAndEtag_data() {
+        QTest::addColumn<QString>("ifMatch");
+        QTest::addColumn<QByteArray>("etagHeader");
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("new, strong ETag") << QString() << QByteArray("ETag: \"n1\"") << "\"n1\"";
+        QTest::newRow("change, strong ETag") << "\"o1\"" << QByteArray("ETag: \"n2\"") << "\"n2\"";
+        QTest::newRow("no ETag") << "\"o1\"" << QByteArray("X-None: 1") << QString();
+        QTest::newRow("weak ETag: the server rewrote the card")
+            << QString() << QByteArray("ETag: W/\"n3\"") << QString();
+    }
+
+    void putHeadersAndEtag() {
+        QFETCH(QString, ifMatch);
+        QFETCH(QByteArray, etagHeader);
+        QFETCH(QString, returned);
+        FakeDavServer fake([&](const FakeDavServer::Request&) { return FakeDavServer::answer(204, {}, {etagHeader}); });
+        const QByteArray body = QStringLiteral("BEGIN:VCARD\r\nFN:Ёж\r\nEND:VCARD\r\n").toUtf8();
+        QCOMPARE(connectAddressBook(fakeAccount(fake), "pw")->put("/dav/book/%D0%B0.vcf", body, ifMatch), returned);
+        const FakeDavServer::Request& sent = fake.requests().at(0);
+        QCOMPARE(sent.method, QByteArray("PUT"));
+        QCOMPARE(sent.path, QByteArray("/dav/book/%D0%B0.vcf"));
+        QCOMPARE(sent.body, body);
+        QCOMPARE(sent.headers.value("content-type"), QByteArray("text/vcard; charset=utf-8"));
+        QCOMPARE(sent.headers.value("if-match"), ifMatch.toLatin1());
+        QCOMPARE(sent.headers.value("if-none-match"), ifMatch.isEmpty() ? QByteArray("*") : QByteArray());
+    }
+
+    // Each answer a call cannot use becomes the failure that says why.
+    void failuresByAnswer_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("call"); // 0 changesSince, 1 put, 2 remove, 3 fetch
+        QTest::addColumn<ServerProblem>("problem");
+        QTest::newRow("put 412") << FakeDavServer::answer(412) << 1 << ServerProblem::PreconditionFailed;
+        QTest::newRow("remove 412") << FakeDavServer::answer(412) << 2 << ServerProblem::PreconditionFailed;
+        QTest::newRow("put 401") << FakeDavServer::answer(401) << 1 << ServerProblem::Authentication;
+        QTest::newRow("list 401") << FakeDavServer::answer(401) << 0 << ServerProblem::Authentication;
+        QTest::newRow("put 403") << FakeDavServer::answer(403) << 1 << ServerProblem::Authentication;
+        QTest::newRow("put 500") << FakeDavServer::answer(500) << 1 << ServerProblem::Server;
+        QTest::newRow("remove 500") << FakeDavServer::answer(500) << 2 << ServerProblem::Server;
+        QTest::newRow("list 500") << FakeDavServer::answer(500) << 0 << ServerProblem::Server;
+        QTest::newRow("list 404") << FakeDavServer::answer(404) << 0 << ServerProblem::NotFound;
+        QTest::newRow("fetch 207 not XML") << FakeDavServer::multistatus(207, "<html>") << 3 << ServerProblem::Server;
+        QTest::newRow("cut before the answer") << QByteArray() << 1 << ServerProblem::Network;
+        QTest::newRow("cut inside the body")
+            << QByteArray("HTTP/1.1 207 Multi-Status\r\nContent-Length: 500\r\n\r\n<multistatus") << 3
+            << ServerProblem::Network;
+    }
+
+    void failuresByAnswer() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, call);
+        QFETCH(ServerProblem, problem);
+        FakeDavServer fake([&](const FakeDavServer::Request&) { return answer; });
+        const std::unique_ptr<AddressBookServer> book = connectAddressBook(fakeAccount(fake), "pw");
+        const QList<std::function<void()>> calls{
+            [&] { book->changesSince(QString()); }, [&] { book->put("/dav/book/a.vcf", "x", "\"1\""); },
+            [&] { book->remove("/dav/book/a.vcf", "\"1\""); }, [&] { book->fetch({"/dav/book/a.vcf"}); }};
+        QCOMPARE(problemOf(calls.at(call)), problem);
+    }
+
+    // A redirect within the server is followed with the same request; to another server it is not.
+    void redirects() {
+        FakeDavServer elsewhere([](const FakeDavServer::Request&) { return syncAnswer("x"); });
+        FakeDavServer fake([&](const FakeDavServer::Request& request) {
+            if (request.path == "/dav/book/") {
+                return FakeDavServer::answer(301, {}, {"Location: /dav/moved/"});
+            }
+            if (request.path == "/dav/moved/") {
+                return FakeDavServer::answer(308, {}, {"Location: " + elsewhere.url("/dav/book/").toEncoded()});
+            }
+            return FakeDavServer::answer(500);
+        });
+        QCOMPARE(problemOf([&] { connectAddressBook(fakeAccount(fake), "pw")->changesSince(QString()); }),
+                 ServerProblem::Server);
+        QCOMPARE(fake.requests().size(), 2);
+        QCOMPARE(fake.requests().at(1).method, QByteArray("REPORT"));
+        QCOMPARE(fake.requests().at(1).body, fake.requests().at(0).body);
+        QVERIFY(elsewhere.requests().isEmpty());
     }
 
     void cleanupTestCase() { radicale_.reset(); }
