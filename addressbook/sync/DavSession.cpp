@@ -39,6 +39,15 @@ QString hostOf(const QUrl& url) {
     return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
 }
 
+// Only an answer sent as it is can be measured against its Content-Length; a compressed one is longer
+// once Qt has unpacked it.
+bool isCutOff(const QNetworkReply& reply, const QByteArray& body) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    bool known = false;
+    const qint64 announced = reply.rawHeader("Content-Length").trimmed().toLongLong(&known);
+    return known && (encoding.isEmpty() || encoding == "identity") && body.size() < announced;
+}
+
 } // namespace
 
 void failOnStatus(const DavAnswer& answer, const QString& what) {
@@ -130,6 +139,11 @@ DavAnswer DavSession::sendOnce(const QByteArray& method, const QUrl& url, const 
     answer.status = status.toInt();
     answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     answer.body = reply->readAll();
+    // Qt does not always report a connection closed before the announced length as an error.
+    if (isCutOff(*reply, answer.body)) {
+        throw ServerFailure(ServerProblem::Network,
+                            QStringLiteral("Связь с сервером %1 прервалась посреди ответа.").arg(hostOf(url)));
+    }
     answer.url = isRedirect(answer.status) ? QUrl::fromEncoded(reply->rawHeader("Location")) : url;
     answer.etag = reply->rawHeader("ETag");
     answer.davHeader = reply->rawHeader("DAV");
