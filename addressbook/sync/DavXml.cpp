@@ -41,6 +41,20 @@ QStringList readResourceTypes(QXmlStreamReader& xml) {
     return types;
 }
 
+// An XML reader turns the card's CR LF into LF (unless the server wrote &#13;); a card's lines end in
+// CR LF, and a value never holds a bare line break, so the card's own bytes come back this way.
+QByteArray withCrLf(const QByteArray& text) {
+    QByteArray card;
+    card.reserve(text.size() + text.count('\n'));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\n' && (i == 0 || text.at(i - 1) != '\r')) {
+            card += '\r';
+        }
+        card += text.at(i);
+    }
+    return card;
+}
+
 QString readText(QXmlStreamReader& xml) {
     return xml.readElementText(QXmlStreamReader::SkipChildElements);
 }
@@ -60,7 +74,7 @@ void readProp(QXmlStreamReader& xml, const QUrl& base, DavResponse& into) {
         } else if (is(xml, kCardDavNs, "addressbook-home-set")) {
             into.homeSetHrefs = readHrefs(xml, base);
         } else if (is(xml, kCardDavNs, "address-data")) {
-            into.addressData = readText(xml).toUtf8();
+            into.addressData = withCrLf(readText(xml).toUtf8());
         } else {
             xml.skipCurrentElement();
         }

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 #include <QtTest>
 
 using namespace davsync;
@@ -17,6 +18,7 @@ namespace {
 struct PhoneAnswer {
     int status = 0;
     QByteArray etag;
+    QByteArray body;
 };
 
 PhoneAnswer phoneRequest(const RadicaleProcess& server, const QByteArray& method, const QString& path,
@@ -35,7 +37,8 @@ PhoneAnswer phoneRequest(const RadicaleProcess& server, const QByteArray& method
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->rawHeader("ETag")};
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->rawHeader("ETag"),
+            reply->readAll()};
 }
 
 QByteArray card(const QString& uid, const QString& name) {
@@ -281,6 +284,49 @@ private slots:
         QCOMPARE(fetched.size(), 1);
         QVERIFY(fetched.first().body.contains(QStringLiteral("FN:Щёкина Алёна").toUtf8()));
         QVERIFY(fetched.first().body.contains(("UID:" + uid).toUtf8()));
+    }
+
+    // A sync runs on a thread of its own, without an event loop: the client made, used and dropped there.
+    void worksOnAThreadWithoutEventLoop() {
+        QString path;
+        const std::unique_ptr<AddressBookServer> book = freshBook(&path);
+        QVERIFY(book);
+        QCOMPARE(phoneRequest(*radicale_, "PUT", path + "t.vcf", card("t", "Поток")).status, 201);
+        SyncAccount account = accountOf(*radicale_, QStringLiteral("contacts"));
+        account.addressBook.setPath(path);
+        QList<RemoteCard> fetched;
+        QString failure;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            try {
+                const std::unique_ptr<AddressBookServer> own = connectAddressBook(account, radicale_->password());
+                fetched = own->fetch(hrefsOf(own->changesSince(QString()).changed));
+            } catch (const ServerFailure& error) {
+                failure = error.text;
+            }
+        }));
+        worker->start();
+        QVERIFY(worker->wait());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(fetched.size(), 1);
+        QVERIFY(fetched.first().body.contains(QStringLiteral("FN:Поток").toUtf8()));
+    }
+
+    // A card with properties the book does not map comes back from multiget with the very bytes the
+    // server gives a phone on GET.
+    void fetchGivesTheServersBytes() {
+        QString path;
+        const std::unique_ptr<AddressBookServer> book = freshBook(&path);
+        QVERIFY(book);
+        const QByteArray phoneCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:odd\r\nFN:Ёлкин\r\nORG:ООО «Ромашка»\r\n"
+                                     "NOTE:строка\\nвторая\\, с запятой\r\nitem1.TEL;TYPE=CELL:+7 900\r\n"
+                                     "X-PHONETIC-LAST-NAME:Yolkin\r\nEND:VCARD\r\n";
+        QCOMPARE(phoneRequest(*radicale_, "PUT", path + "odd.vcf", phoneCard).status, 201);
+        const PhoneAnswer get = phoneRequest(*radicale_, "GET", path + "odd.vcf");
+        QCOMPARE(get.status, 200);
+        const QList<RemoteCard> fetched = book->fetch({path + "odd.vcf"});
+        QCOMPARE(fetched.size(), 1);
+        QCOMPARE(fetched.first().body, get.body);
+        QCOMPARE(fetched.first().etag, QString::fromLatin1(get.etag));
     }
 
     void wrongPassword() {

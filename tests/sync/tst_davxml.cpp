@@ -117,7 +117,8 @@ private slots:
     }
 
     void readsAddressDataAndKeepsBytes() {
-        // A multiget answer: the card's text as UTF-8, CDATA or escaped, and a card gone meanwhile.
+        // A multiget answer: the card's text as UTF-8, CDATA with the line ends the XML reader leaves
+        // (LF) or with CR escaped, and a card gone meanwhile. Both come back with CR LF.
         const QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?>
 <D:multistatus xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">
  <D:response><D:href>/b/1.vcf</D:href><D:propstat><D:prop><D:getetag>"1"</D:getetag>
@@ -135,7 +136,7 @@ END:VCARD&#13;
         const std::optional<Multistatus> read = readMultistatus(xml, QUrl(QStringLiteral("http://h/b/")));
         QVERIFY(read);
         QCOMPARE(read->responses.size(), 3);
-        QCOMPARE(*read->responses.at(0).addressData, QByteArray("BEGIN:VCARD\nFN:Ёж & <Ко>\nEND:VCARD\n"));
+        QCOMPARE(*read->responses.at(0).addressData, QByteArray("BEGIN:VCARD\r\nFN:Ёж & <Ко>\r\nEND:VCARD\r\n"));
         QCOMPARE(*read->responses.at(1).addressData, QByteArray("BEGIN:VCARD\r\nFN:Ёж & <Ко>\r\nEND:VCARD\r\n"));
         QVERIFY(!read->responses.at(2).addressData);
         QCOMPARE(read->responses.at(2).status, 404);
