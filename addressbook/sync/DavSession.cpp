@@ -57,15 +57,16 @@ void failOnStatus(const DavAnswer& answer, const QString& what) {
                             QStringLiteral("Сервер не принял имя пользователя или пароль."), answer.status);
     case 403:
         throw ServerFailure(ServerProblem::Authentication,
-                            QStringLiteral("Сервер не даёт этому пользователю доступа: %1.").arg(what), answer.status);
+                            QStringLiteral("Сервер не даёт этому пользователю доступа (%1).").arg(what), answer.status);
     case 404:
-        throw ServerFailure(ServerProblem::NotFound, QStringLiteral("На сервере нет: %1.").arg(what), answer.status);
+        throw ServerFailure(ServerProblem::NotFound, QStringLiteral("На сервере не найдено (%1).").arg(what),
+                            answer.status);
     case 412:
         throw ServerFailure(ServerProblem::PreconditionFailed,
-                            QStringLiteral("Изменено на сервере за это время: %1.").arg(what), answer.status);
+                            QStringLiteral("За это время изменено на сервере (%1).").arg(what), answer.status);
     default:
         throw ServerFailure(ServerProblem::Server,
-                            QStringLiteral("Сервер ответил ошибкой %1 %2: %3.")
+                            QStringLiteral("Сервер ответил ошибкой %1 %2 (%3).")
                                 .arg(QString::number(answer.status), answer.reason, what),
                             answer.status);
     }
@@ -168,6 +169,17 @@ void DavSession::checkCertificate(QNetworkReply* reply, const QList<QSslError>& 
     untrustedSha256 = digest;
 }
 
+// A pin that no longer matches may mean the server got a new certificate, or that someone stands
+// between: the user is told which, and decides.
+ServerFailure DavSession::untrustedCertificate(const QString& host, const QByteArray& sha256) const {
+    const QString fingerprint = QString::fromLatin1(sha256.toHex(':').toUpper());
+    const QString text =
+        pinnedSha256_.isEmpty()
+            ? QStringLiteral("Система не доверяет сертификату сервера %1. Отпечаток SHA-256: %2.")
+            : QStringLiteral("Сертификат сервера %1 не тот, что был принят раньше. Отпечаток нового, SHA-256: %2.");
+    return ServerFailure(ServerProblem::TlsUntrusted, text.arg(host, fingerprint), 0, sha256);
+}
+
 void DavSession::failTransport(QNetworkReply* reply, const QUrl& url, const QByteArray& untrustedSha256) const {
     const QString host = hostOf(url);
     const QString detail = reply->errorString();
@@ -184,10 +196,7 @@ void DavSession::failTransport(QNetworkReply* reply, const QUrl& url, const QByt
                             QStringLiteral("Сервер %1 не принимает соединения: проверьте адрес и порт.").arg(host));
     case QNetworkReply::SslHandshakeFailedError:
         if (!untrustedSha256.isEmpty()) {
-            throw ServerFailure(ServerProblem::TlsUntrusted,
-                                QStringLiteral("Сертификат сервера %1 не заверен системой (%2). Отпечаток SHA-256: %3.")
-                                    .arg(host, detail, QString::fromLatin1(untrustedSha256.toHex(':').toUpper())),
-                                0, untrustedSha256);
+            throw untrustedCertificate(host, untrustedSha256);
         }
         throw ServerFailure(ServerProblem::Network,
                             QStringLiteral("Защищённое соединение с сервером %1 не установлено: %2").arg(host, detail));

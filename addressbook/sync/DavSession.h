@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AddressBookServer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -51,6 +53,7 @@ public:
 private:
     DavAnswer sendOnce(const QByteArray& method, const QUrl& url, const QByteArray& body, const DavHeaders& headers);
     void checkCertificate(QNetworkReply* reply, const QList<QSslError>& errors, QByteArray& untrustedSha256) const;
+    ServerFailure untrustedCertificate(const QString& host, const QByteArray& sha256) const;
     [[noreturn]] void failTransport(QNetworkReply* reply, const QUrl& url, const QByteArray& untrustedSha256) const;
 
     std::unique_ptr<QNetworkAccessManager> manager_; // made at the first request, on the thread that sends

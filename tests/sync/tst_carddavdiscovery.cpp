@@ -193,8 +193,11 @@ private slots:
 
         QByteArray otherPin = sha256;
         otherPin[0] = char(otherPin[0] ^ 1);
-        QCOMPARE(failureOf([&] { findAddressBooks(tls.url(), tls.user(), tls.password(), otherPin); }).problem,
-                 ServerProblem::TlsUntrusted);
+        const ServerFailure wrongPin =
+            failureOf([&] { findAddressBooks(tls.url(), tls.user(), tls.password(), otherPin); });
+        QCOMPARE(wrongPin.problem, ServerProblem::TlsUntrusted);
+        QCOMPARE(wrongPin.certificateSha256, sha256);
+        QVERIFY2(wrongPin.text.contains(QStringLiteral("не тот, что был принят раньше")), qPrintable(wrongPin.text));
 
         const QStringList expected{QStringLiteral("contacts ") + tls.bookUrl(QStringLiteral("contacts")).toString()};
         QCOMPARE(found(findAddressBooks(tls.url(), tls.user(), tls.password(), sha256)), expected);
