@@ -17,32 +17,12 @@ public:
         : server_(server), session_(user, password, pinned) {}
 
     QList<FoundAddressBook> run() {
-        std::optional<DavResponse> start = propfind(server_, "0");
-        if (start && start->isAddressBook()) {
-            return {FoundAddressBook{urlAt(server_, start->href), nameOf(*start)}};
-        }
-        if (!start || (start->principalHrefs.isEmpty() && start->homeSetHrefs.isEmpty())) {
-            QUrl wellKnown = server_;
-            wellKnown.setPath(QStringLiteral("/.well-known/carddav"));
-            wellKnown.setQuery(QString());
-            if (std::optional<DavResponse> found = propfind(wellKnown, "0")) {
-                start = found;
-            }
-        }
-        if (!start) {
-            throw ServerFailure(ServerProblem::NotCardDav,
-                                QStringLiteral("По адресу %1 отвечает не сервер CardDAV.").arg(shownServer()));
-        }
-        QStringList homeSets = start->homeSetHrefs;
-        if (homeSets.isEmpty()) {
-            for (const QString& principal : start->principalHrefs) {
-                if (std::optional<DavResponse> found = propfind(urlAt(server_, principal), "0")) {
-                    homeSets += found->homeSetHrefs;
-                }
-            }
+        const DavResponse start = startingPoint();
+        if (start.isAddressBook()) {
+            return {FoundAddressBook{urlAt(server_, start.href), nameOf(start)}};
         }
         QList<FoundAddressBook> books;
-        for (const QString& home : homeSets) {
+        for (const QString& home : homeSetsOf(start)) {
             books += listBooks(urlAt(server_, home));
         }
         if (books.isEmpty()) {
@@ -54,6 +34,37 @@ public:
     }
 
 private:
+    // The address itself when it is an address book or leads to one, else the server's well-known one.
+    DavResponse startingPoint() {
+        std::optional<DavResponse> start = propfind(server_, "0");
+        if (start && (start->isAddressBook() || !start->principalHrefs.isEmpty() || !start->homeSetHrefs.isEmpty())) {
+            return *start;
+        }
+        QUrl wellKnown = server_;
+        wellKnown.setPath(QStringLiteral("/.well-known/carddav"));
+        wellKnown.setQuery(QString());
+        if (std::optional<DavResponse> found = propfind(wellKnown, "0")) {
+            return *found;
+        }
+        if (start) {
+            return *start;
+        }
+        throw ServerFailure(ServerProblem::NotCardDav,
+                            QStringLiteral("По адресу %1 отвечает не сервер CardDAV.").arg(shownServer()));
+    }
+
+    QStringList homeSetsOf(const DavResponse& start) {
+        QStringList homeSets = start.homeSetHrefs;
+        if (homeSets.isEmpty()) {
+            for (const QString& principal : start.principalHrefs) {
+                if (std::optional<DavResponse> found = propfind(urlAt(server_, principal), "0")) {
+                    homeSets += found->homeSetHrefs;
+                }
+            }
+        }
+        return homeSets;
+    }
+
     // The answer's entry for the address asked, empty when the server did not answer as WebDAV does.
     std::optional<DavResponse> propfind(const QUrl& url, const QByteArray& depth) {
         const DavAnswer answer = session_.send("PROPFIND", url, propfindBody(DavProps::Discovery),

@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
+
 #include <algorithm>
 
 namespace davsync {
@@ -83,7 +84,7 @@ DavAnswer DavSession::send(const QByteArray& method, const QUrl& url, const QByt
     QUrl target = url;
     for (int hop = 0;; ++hop) {
         DavAnswer answer = sendOnce(method, target, body, headers);
-        if (!isRedirect(answer.status) || hop == kMaxRedirects) {
+        if (!isRedirect(answer.status) || answer.url.isEmpty() || hop == kMaxRedirects) {
             return answer;
         }
         const QUrl next = target.resolved(answer.url);
@@ -147,7 +148,6 @@ DavAnswer DavSession::sendOnce(const QByteArray& method, const QUrl& url, const 
     }
     answer.url = isRedirect(answer.status) ? QUrl::fromEncoded(reply->rawHeader("Location")) : url;
     answer.etag = reply->rawHeader("ETag");
-    answer.davHeader = reply->rawHeader("DAV");
     return answer;
 }
 

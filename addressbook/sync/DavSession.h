@@ -22,7 +22,6 @@ struct DavAnswer {
     QByteArray body;
     QUrl url; // where the answer came from, after redirects
     QByteArray etag;
-    QByteArray davHeader;
 };
 
 // Raises the ServerFailure an unexpected status means; `what` names the thing asked for, in Russian
