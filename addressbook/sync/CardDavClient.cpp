@@ -66,26 +66,47 @@ ChangeList CardDavClient::changesSince(const QString& syncToken) {
     return listAll();
 }
 
+// A server may cut a long answer short (507 on the collection itself, RFC 6578 section 3.6) and
+// give the rest for the token it returned; the pages together are the answer.
 ChangeList CardDavClient::syncCollection(const QString& syncToken, DavAnswer& answer) {
-    answer = session_->send("REPORT", collection_, syncCollectionBody(syncToken), {{"Content-Type", kXmlType}});
     ChangeList changes;
-    if (answer.status != 207) {
-        return changes;
+    changes.complete = syncToken.isEmpty();
+    QString token = syncToken;
+    for (int page = 0; page < kMaxSyncPages; ++page) {
+        answer = session_->send("REPORT", collection_, syncCollectionBody(token), {{"Content-Type", kXmlType}});
+        if (answer.status != 207) {
+            return changes;
+        }
+        const bool truncated = addSyncPage(multistatusOf(answer, bookText()), changes);
+        if (!truncated) {
+            return changes;
+        }
+        if (changes.newToken.isEmpty() || changes.newToken == token) {
+            break;
+        }
+        token = changes.newToken;
     }
-    const Multistatus multistatus = multistatusOf(answer, bookText());
-    for (const DavResponse& response : multistatus.responses) {
+    // The server gives no way to the rest: what it listed may not be all, so ask for the whole list.
+    return listAll();
+}
+
+bool CardDavClient::addSyncPage(const Multistatus& page, ChangeList& changes) const {
+    bool truncated = false;
+    for (const DavResponse& response : page.responses) {
         if (response.href == collectionPath_) {
+            truncated = truncated || response.status == 507;
             continue;
         }
+        changes.removed.removeAll(response.href);
+        changes.changed.removeIf([&](const RemoteEntry& entry) { return entry.href == response.href; });
         if (response.status == 404) {
             changes.removed.append(response.href);
         } else if (isCard(response) && !response.etag.isEmpty()) {
             changes.changed.append({response.href, response.etag});
         }
     }
-    changes.newToken = multistatus.syncToken;
-    changes.complete = syncToken.isEmpty();
-    return changes;
+    changes.newToken = page.syncToken;
+    return truncated;
 }
 
 ChangeList CardDavClient::listAll() {

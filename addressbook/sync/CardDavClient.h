@@ -10,6 +10,7 @@
 namespace davsync {
 
 struct DavResponse;
+struct Multistatus;
 
 // One address book collection over WebDAV: RFC 6578 collection sync where the server has it, PROPFIND
 // with ETags where it has not, RFC 6352 multiget, conditional PUT and DELETE. Addresses (hrefs) are
@@ -25,9 +26,11 @@ public:
     QString hrefForUid(const QString& uid) const override;
 
     static constexpr int kFetchBatch = 100;
+    static constexpr int kMaxSyncPages = 1000;
 
 private:
     ChangeList syncCollection(const QString& syncToken, DavAnswer& answer);
+    bool addSyncPage(const Multistatus& page, ChangeList& changes) const;
     ChangeList listAll();
     QList<RemoteCard> fetchBatch(const QStringList& hrefs);
     bool isCard(const DavResponse& response) const;

@@ -395,6 +395,57 @@ private slots:
         QCOMPARE(fake.requests().size(), 2);
     }
 
+    // A collection sync answer cut into pages: each page's token asks for the next; together they are
+    // the whole list, with a change on a later page winning over an earlier one.
+    void syncInPages() {
+        const auto page = [](const QByteArray& entries, const QByteArray& token, bool more) {
+            return FakeDavServer::multistatus(
+                207, R"(<?xml version="1.0"?><multistatus xmlns="DAV:">)" + entries +
+                         (more ? "<response><href>/dav/book/</href><status>HTTP/1.1 507 Insufficient Storage</status>"
+                                 "</response>"
+                               : "") +
+                         "<sync-token>" + token + "</sync-token></multistatus>");
+        };
+        const auto card = [](const QByteArray& name, const QByteArray& etag) {
+            return "<response><href>/dav/book/" + name + "</href><propstat><prop><getetag>" + etag +
+                   "</getetag></prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+        };
+        FakeDavServer fake([&](const FakeDavServer::Request& request) {
+            if (request.body.contains("<d:sync-token></d:sync-token>")) {
+                return page(card("a.vcf", "\"a1\"") + card("b.vcf", "\"b1\""), "p1", true);
+            }
+            if (request.body.contains("<d:sync-token>p1</d:sync-token>")) {
+                return page(card("c.vcf", "\"c1\"") + card("a.vcf", "\"a2\""), "p2", true);
+            }
+            if (request.body.contains("<d:sync-token>p2</d:sync-token>")) {
+                return page(card("d.vcf", "\"d1\""), "p3", false);
+            }
+            return FakeDavServer::answer(500);
+        });
+        const ChangeList changes = connectAddressBook(fakeAccount(fake), "pw")->changesSince(QString());
+        QVERIFY(changes.complete);
+        QCOMPARE(changes.newToken, QStringLiteral("p3"));
+        QCOMPARE(hrefsOf(changes.changed),
+                 (QStringList{"/dav/book/a.vcf", "/dav/book/b.vcf", "/dav/book/c.vcf", "/dav/book/d.vcf"}));
+        QCOMPARE(etagOf(changes.changed, "/dav/book/a.vcf"), QStringLiteral("\"a2\""));
+        QCOMPARE(fake.requests().size(), 3);
+    }
+
+    // Cut short with no token to go on: the whole list by PROPFIND, never the first page taken for all.
+    void syncCutShortWithoutAWayOn() {
+        FakeDavServer fake([](const FakeDavServer::Request& request) {
+            if (request.method == "PROPFIND") {
+                return FakeDavServer::multistatus(207, kListing);
+            }
+            return FakeDavServer::multistatus(
+                207, R"(<?xml version="1.0"?><multistatus xmlns="DAV:"><response><href>/dav/book/</href>
+<status>HTTP/1.1 507 Insufficient Storage</status></response><sync-token>same</sync-token></multistatus>)");
+        });
+        const ChangeList changes = connectAddressBook(fakeAccount(fake), "pw")->changesSince(QStringLiteral("same"));
+        QVERIFY(changes.complete);
+        QCOMPARE(hrefsOf(changes.changed), (QStringList{"/dav/book/a.vcf", "/dav/book/b"}));
+    }
+
     // The password goes with every request, without waiting for a 401.
     void authorizationOnEveryRequest() {
         FakeDavServer fake([](const FakeDavServer::Request& request) {
