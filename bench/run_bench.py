@@ -35,7 +35,7 @@ def run_benchmarks(program, repetitions, results_dir):
     # Repetitions of a row's two sides run interleaved in random order, so that the machine's state
     # drifting during the run (page cache, other work) weighs on both sides alike.
     command = [program, "--benchmark_repetitions=%d" % repetitions, "--benchmark_enable_random_interleaving=true",
-               "--benchmark_report_aggregates_only=true",
+               "--benchmark_display_aggregates_only=true",
                "--benchmark_out_format=json", "--benchmark_out=" + out]
     print("running", " ".join(command), file=sys.stderr, flush=True)
     done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -46,16 +46,33 @@ def run_benchmarks(program, repetitions, results_dir):
     return medians(report), None
 
 
+class Figure(float):
+    """A median in milliseconds that also knows the lowest and highest repetition."""
+
+    def __new__(cls, median, low, high):
+        figure = super().__new__(cls, median)
+        figure.low = low
+        figure.high = high
+        return figure
+
+
+def spread(times):
+    return Figure(statistics.median(times), min(times), max(times))
+
+
 def medians(report):
+    """Each benchmark's median over its repetitions, with their spread."""
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    found = {}
+    runs = {}
+    errors = {}
     for entry in report.get("benchmarks", []):
         name = entry.get("run_name", entry["name"]).replace("/real_time", "")
         if entry.get("error_occurred"):
-            found[name] = "n/a (%s)" % entry.get("error_message", "error")
-        elif entry.get("aggregate_name") == "median" or (entry.get("run_type") == "iteration"
-                                                          and name not in found):
-            found[name] = entry["real_time"] * scale[entry.get("time_unit", "ns")]
+            errors[name] = "n/a (%s)" % entry.get("error_message", "error")
+        elif entry.get("run_type") == "iteration":
+            runs.setdefault(name, []).append(entry["real_time"] * scale[entry.get("time_unit", "ns")])
+    found = {name: spread(times) for name, times in runs.items()}
+    found.update(errors)
     return found
 
 
@@ -134,7 +151,7 @@ def time_window(xserver, watch, title, command, runs, runtime_dir):
             return "n/a (%s)" % last_line(done.stderr)
         if run > 0:
             times.append(float(done.stdout.strip()))
-    return statistics.median(times)
+    return spread(times)
 
 
 def measure_starts(build, fixture, runs, scratch):
@@ -215,12 +232,19 @@ def measure_idle(build, fixture, seconds, scratch):
 # The table
 
 
+def fmt_plain_ms(value):
+    return "%.3f" % value if value < 10 else "%.1f" % value
+
+
 def fmt_ms(value):
     if isinstance(value, str):
         return value
     if value is None:
         return "-"
-    return "%.3f ms" % value if value < 10 else "%.1f ms" % value
+    text = fmt_plain_ms(value) + " ms"
+    if isinstance(value, Figure):
+        text += " (%s-%s)" % (fmt_plain_ms(value.low), fmt_plain_ms(value.high))
+    return text
 
 
 class Table:
@@ -281,7 +305,7 @@ class Table:
                               "<= 2 / min", "yes" if ours["wakeups"] <= 2.0 else "no"))
 
     def print(self):
-        heads = ("Action", "Ours (median)", "Floor / peer (median)", "Ratio", "Target", "Within target")
+        heads = ("Action", "Ours: median (min-max)", "Floor / peer: median (min-max)", "Ratio", "Target", "Within target")
         widths = [max(len(str(row[i])) for row in self.rows + [heads]) for i in range(len(heads))]
         line = "+-" + "-+-".join("-" * w for w in widths) + "-+"
         print(line)
@@ -317,6 +341,7 @@ def main():
     tracker = run_benchmarks(binary("bench_tracker"), args.repetitions, results_dir)
     photo = run_benchmarks(binary("bench_photo"), args.repetitions, results_dir)
     report = run_benchmarks(binary("bench_report"), args.repetitions, results_dir)
+    interchange = run_benchmarks(binary("bench_interchange"), args.repetitions, results_dir)
     scratch = tempfile.mkdtemp(prefix="vellumar-bench-")
     try:
         print("timing the program starts", file=sys.stderr, flush=True)
@@ -347,6 +372,14 @@ def main():
                     pick(photo, "LoadFoto/convert"), 1.0, "<= 1.0 x convert")
     table.ratio_row("Full report of 10,000 contacts to .xlsx", pick(report, "ReportAll/ours"),
                     pick(report, "ReportAll/plain_xlsxwriter"), 1.5, "<= 1.5 x plain")
+    table.ratio_row("Import of 10,000 vCards into an empty book", pick(interchange, "ImportVCard/ours"),
+                    pick(interchange, "ImportVCard/abook"), 2.0, "<= 2 x abook")
+    table.ratio_row("Export of 100,000 contacts to vCard 3.0", pick(interchange, "ExportVCard/ours"),
+                    pick(interchange, "ExportVCard/floor"), 2.0, "<= 2 x floor")
+    table.ratio_row("Export of 100,000 contacts to CSV", pick(interchange, "ExportCsv/ours"),
+                    pick(interchange, "ExportCsv/floor"), 2.0, "<= 2 x floor")
+    table.part_row("  the floor's reading of the book alone", pick(interchange, "Export/read_once"),
+                   pick(interchange, "ExportVCard/floor"))
     table.start_row("Vellumar start to window shown, 1,000 contacts", starts.get(1000), starts.get("peer"))
     table.start_row("Vellumar start to window shown, 100,000 contacts", starts.get(100000), starts.get("peer"))
     table.idle_rows(idle)

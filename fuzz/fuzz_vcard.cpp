@@ -1,5 +1,6 @@
-// vCard files of any content: reading never crashes, and every contact made of a card holds only what the
-// book can store (each text fits its place and code page 1251).
+// vCard files of any content: reading never crashes, every contact made of a card holds only what the
+// book can store (each text fits its place and code page 1251), and the card the export writes for it
+// reads back to the same fields.
 
 #include "FuzzSupport.h"
 
@@ -7,6 +8,7 @@
 #include "ContactRecord.h"
 #include "Cp1251.h"
 #include "VCardParser.h"
+#include "VCardWriter.h"
 
 #include <QByteArray>
 
@@ -29,6 +31,23 @@ void checkStorable(const store::ContactValues& values) {
     }
 }
 
+void checkRoundTrip(const interchange::CardContact& contact, interchange::VCardVersion version) {
+    const interchange::ExportedContact exported{0, contact.values, std::nullopt};
+    const interchange::ParsedFile again = interchange::parseVCards(interchange::writeVCard(exported, version, {}));
+    if (again.cards.size() != 1 || !again.problems.isEmpty()) {
+        std::abort();
+    }
+    const interchange::CardContact back = interchange::contactFromCard(again.cards.first());
+    const store::ContactValues& a = contact.values;
+    const store::ContactValues& b = back.values;
+    const bool same = !back.skipped && back.notes.isEmpty() && a.fio == b.fio && a.tel1 == b.tel1 && a.tel2 == b.tel2 &&
+                      a.tel3 == b.tel3 && a.mail1 == b.mail1 && a.mail2 == b.mail2 && a.mail3 == b.mail3 &&
+                      a.adrLines == b.adrLines && a.dataRojd == b.dataRojd;
+    if (!same) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         checkStorable(contact.values);
+        checkRoundTrip(contact, interchange::VCardVersion::V3);
+        checkRoundTrip(contact, interchange::VCardVersion::V4);
     }
     return 0;
 }

@@ -24,7 +24,7 @@ BUILD=(
 TEST=(xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.0-bin xdg-utils fonts-urw-base35
   desktop-file-utils appstream dpkg-dev fakeroot file
   dbus python3-dbus python3-gi weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-vobject
-  radicale gnome-keyring libsecret-tools)
+  radicale gnome-keyring libsecret-tools openssl)
 # abook's conversion is the peer of loading the contact list; the X11 headers serve the program that
 # times a window's appearance.
 BENCH=(libbenchmark-dev abook libx11-dev)

@@ -23,6 +23,12 @@ constexpr int kPlacesPerKind = 3;
 
 // Why a text cannot be stored as it is, or nothing when it can.
 std::optional<QString> whyNotStorable(const QString& text, std::size_t capacity) {
+    // Control characters fit the code page but no field shows them, and a card could not carry them back.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return QStringLiteral("управляющий знак с кодом %1 нельзя сохранить").arg(c.unicode());
+        }
+    }
     if (const auto position = contacts::firstNonCp1251(text.toStdU16String())) {
         const auto at = static_cast<qsizetype>(*position);
         const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size();
@@ -50,10 +56,12 @@ std::optional<QString> readText(const VCardProperty& property, const QString& fi
     return text;
 }
 
-QString nameFromParts(const QStringList& parts) {
+// An unescaped comma separates a component's values ("Петрович,Сергеевич"): they become words of the
+// name. An escaped one is part of the word.
+QString nameFromParts(const QList<QStringList>& components) {
     QStringList words;
-    for (int i = 0; i < std::min<qsizetype>(3, parts.size()); ++i) {
-        const QString word = cleaned(QString(parts[i]).replace(QLatin1Char(','), QLatin1Char(' ')));
+    for (int i = 0; i < std::min<qsizetype>(3, components.size()); ++i) {
+        const QString word = cleaned(components[i].join(QLatin1Char(' ')));
         if (!word.isEmpty()) {
             words.append(word);
         }
@@ -65,7 +73,7 @@ QString nameFromParts(const QStringList& parts) {
 QString cardName(const VCard& card, QList<FieldNote>& notes) {
     if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
         if (const auto text = readText(*n, kNameField, notes)) {
-            const QString name = nameFromParts(valueParts(*text));
+            const QString name = nameFromParts(valueComponents(*text));
             if (!name.isEmpty()) {
                 return name;
             }
@@ -118,7 +126,12 @@ QList<PlacedValue> placed(const VCard& card, const QString& propertyName, const 
         if (!text) {
             continue;
         }
-        const QString value = cleaned(withoutScheme(unescapeText(*text), schemeOf(propertyName)));
+        // Only a value that says it is an address ("tel:+7...") loses its scheme; a text value is kept as
+        // written, so a phone stored as "tel: 5" comes back from its own export unchanged.
+        const bool isUri =
+            property->parameter(QStringLiteral("VALUE")).contains(QStringLiteral("uri"), Qt::CaseInsensitive);
+        const QString unescaped = unescapeText(*text);
+        const QString value = cleaned(isUri ? withoutScheme(unescaped, schemeOf(propertyName)) : unescaped);
         if (value.isEmpty()) {
             continue;
         }
@@ -146,7 +159,8 @@ QStringList addressLines(const QStringList& parts) {
     for (const QString& part : parts) {
         for (const QString& line : QString(part)
                                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                       .split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+                                       .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                                       .split(QLatin1Char('\n'))) {
             if (!cleaned(line).isEmpty()) {
                 lines.append(cleaned(line));
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContactRecord.h"
 #include "ContactValues.h"
 
 #include <QByteArray>
@@ -13,5 +14,8 @@ QByteArray csvHeader();
 // One contact as a row by RFC 4180: comma-separated, a field quoted when it holds a comma, a quote or a
 // line break (quotes doubled), CR LF at the end; the date as DD.MM.YYYY, empty without one.
 QByteArray csvRow(const store::ContactValues& values);
+
+// The same row for a stored record, made from its bytes: what csvRow gives for the record's values.
+QByteArray csvRowOfRecord(const contacts::ContactRecord& record);
 
 } // namespace interchange

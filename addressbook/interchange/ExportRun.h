@@ -28,7 +28,7 @@ struct ExportResult {
 // Writes the contacts of the book in `folder` to `path` whole: into a temporary file beside it, synced,
 // then renamed over the name, so a failure or a crash never leaves half a file. `contactSlots` gives the
 // contacts and their order; empty means every live contact in the order of the file. `progress` gets
-// contacts written and their number.
+// how far the export is and where it ends (slots of the file for the whole book, else contacts).
 ExportResult exportContacts(const std::string& folder, const QString& path, ExportFormat format,
                             const std::vector<std::int32_t>& contactSlots, const QDateTime& revised,
                             const std::function<void(int done, int total)>& progress = {});

@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <set>
+#include <vector>
 
 namespace interchange {
 namespace {
@@ -98,29 +99,46 @@ public:
                 contact.notes.append({QStringLiteral("Фотография"), result.problem});
             }
         }
-        store(contact, photo);
+        pendingPhotos_ += photo ? 1 : 0;
+        pending_.push_back({store::recordFromValues(contact.values), std::move(photo)});
+        pendingNotes_.push_back({who, notesText(contact.notes)});
         addedNames_.insert(normalized);
-        ++summary_.added;
-        if (!contact.notes.isEmpty()) {
-            summary_.leftOut.append({who, notesText(contact.notes)});
+        if (pending_.size() >= kContactsPerWrite || pendingPhotos_ >= kPhotosPerWrite) {
+            flush();
         }
     }
 
-private:
-    void store(const CardContact& contact, const std::optional<picture::Picture>& photo) {
-        const contacts::ContactRecord record = store::recordFromValues(contact.values);
-        store::addContact(folder_, record, photo, [&](std::int32_t slot) {
+    // Stores the contacts read so far. Until then they are only counted as read.
+    void flush() {
+        store::addContacts(folder_, pending_, [&](std::size_t index, std::int32_t slot) {
+            // Counted as each record is written, so a write that fails half-way still counts those before it.
+            ++summary_.added;
+            if (!pendingNotes_[index].text.isEmpty()) {
+                summary_.leftOut.append(pendingNotes_[index]);
+            }
             if (hooks_.listed) {
-                hooks_.listed(slot, record.FIO);
+                hooks_.listed(slot, pending_[index].record.FIO);
             }
         });
+        pending_.clear();
+        pendingNotes_.clear();
+        pendingPhotos_ = 0;
     }
+
+private:
+    // A write of many contacts at once spares a sync per contact; the photos, each some ten kilobytes
+    // decoded, bound how much waits in memory.
+    static constexpr std::size_t kContactsPerWrite = 4096;
+    static constexpr std::size_t kPhotosPerWrite = 64;
 
     const std::string& folder_;
     picture::PhotoImporter* photos_;
     const ImportHooks& hooks_;
     ImportSummary& summary_;
     std::set<std::string> addedNames_;
+    std::vector<store::NewContact> pending_;
+    QList<SummaryLine> pendingNotes_;
+    std::size_t pendingPhotos_ = 0;
 };
 
 void appendSection(QStringList& lines, const QString& heading, const QList<SummaryLine>& entries) {
@@ -131,6 +149,17 @@ void appendSection(QStringList& lines, const QString& heading, const QList<Summa
     for (const SummaryLine& entry : entries) {
         lines.append(QStringLiteral("  %1: %2").arg(entry.contact, entry.text));
     }
+}
+
+// Runs one step of the import; a failure to read or write ends the import and is in the summary.
+template <typename Step> bool importStep(ImportSummary& summary, Step step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        summary.failure = platform::errorText(error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -179,19 +208,21 @@ ImportSummary importVCardFiles(const std::string& folder, const QStringList& pat
         for (const VCard& card : file.cards) {
             if (hooks.cancelRequested && hooks.cancelRequested()) {
                 summary.cancelled = true;
-                return summary;
+                break;
             }
-            try {
-                importer.import(card, file.name);
-            } catch (const std::exception& error) {
-                summary.failure = platform::errorText(error);
+            if (!importStep(summary, [&] { importer.import(card, file.name); })) {
                 return summary;
             }
             if (hooks.progress) {
                 hooks.progress(++done, total);
             }
         }
+        if (summary.cancelled) {
+            break;
+        }
     }
+    // Every card counted as done so far is stored, also when the user stopped the import.
+    importStep(summary, [&] { importer.flush(); });
     return summary;
 }
 

@@ -14,6 +14,7 @@ struct PhysicalLine {
 
 QList<PhysicalLine> splitLines(const QByteArray& bytes) {
     QList<PhysicalLine> lines;
+    lines.reserve(bytes.count('\n') + 1);
     qsizetype start = 0;
     int number = 1;
     const qsizetype size = bytes.size();
@@ -61,6 +62,7 @@ struct LogicalLine {
 // Joins folded lines and quoted-printable soft line breaks.
 QList<LogicalLine> unfold(const QList<PhysicalLine>& lines) {
     QList<LogicalLine> logical;
+    logical.reserve(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         LogicalLine line{lines[i].bytes.toByteArray(), lines[i].number};
         // Asked once per line: a value of megabytes must not be searched again at every soft break.
@@ -90,19 +92,17 @@ QList<LogicalLine> unfold(const QList<PhysicalLine>& lines) {
 // Splits at `separator` outside double quotes.
 QList<QByteArray> splitOutsideQuotes(QByteArrayView text, char separator) {
     QList<QByteArray> parts;
-    QByteArray current;
+    qsizetype start = 0;
     bool quoted = false;
-    for (const char c : text) {
-        if (c == '"') {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
             quoted = !quoted;
-        } else if (c == separator && !quoted) {
-            parts.append(current);
-            current.clear();
-            continue;
+        } else if (text[i] == separator && !quoted) {
+            parts.append(text.sliced(start, i - start).toByteArray());
+            start = i + 1;
         }
-        current += c;
     }
-    parts.append(current);
+    parts.append(text.sliced(start).toByteArray());
     return parts;
 }
 
@@ -158,8 +158,8 @@ bool parseProperty(const LogicalLine& line, VCardProperty& property) {
     return true;
 }
 
-bool isMarker(const QByteArray& line, const char* marker) {
-    return line.trimmed().toUpper() == marker;
+bool isMarker(const QByteArray& line, QByteArrayView marker) {
+    return QByteArrayView(line).trimmed().compare(marker, Qt::CaseInsensitive) == 0;
 }
 
 class CardCollector {
@@ -195,6 +195,7 @@ private:
         if (depth_++ == 0) {
             card_ = VCard{};
             card_.line = line.number;
+            card_.properties.reserve(kUsualProperties);
         }
     }
 
@@ -224,6 +225,9 @@ private:
         }
         card_.properties.append(std::move(property));
     }
+
+    // Room for what a phone writes for one contact, so a card's list seldom grows.
+    static constexpr qsizetype kUsualProperties = 16;
 
     ParsedFile result_;
     VCard card_;

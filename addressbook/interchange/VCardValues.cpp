@@ -119,9 +119,9 @@ std::optional<QString> decodeWithIcu(const QByteArray& bytes, const QString& cha
     return text;
 }
 
-} // namespace
-
-std::optional<QByteArray> valueBytes(const VCardProperty& property) {
+// The value without its transfer encoding; a "data:" address is only taken apart where a value may be
+// one (a photo): in a text it is text ("data: 5-555" as a phone).
+std::optional<QByteArray> transferDecoded(const VCardProperty& property, bool dataAddress) {
     const QByteArray value = property.rawValue;
     if (isQuotedPrintable(property)) {
         return decodeQuotedPrintable(value);
@@ -129,10 +129,16 @@ std::optional<QByteArray> valueBytes(const VCardProperty& property) {
     if (isBase64(property)) {
         return decodeBase64(value);
     }
-    if (value.trimmed().toLower().startsWith("data:")) {
+    if (dataAddress && value.trimmed().toLower().startsWith("data:")) {
         return decodeDataUrl(value.trimmed());
     }
     return value;
+}
+
+} // namespace
+
+std::optional<QByteArray> valueBytes(const VCardProperty& property) {
+    return transferDecoded(property, true);
 }
 
 std::optional<QString> decodeCharset(const QByteArray& bytes, const QString& charset) {
@@ -150,7 +156,7 @@ std::optional<QString> decodeCharset(const QByteArray& bytes, const QString& cha
 }
 
 std::optional<QString> valueText(const VCardProperty& property) {
-    const std::optional<QByteArray> bytes = valueBytes(property);
+    const std::optional<QByteArray> bytes = transferDecoded(property, false);
     if (!bytes) {
         return std::nullopt;
     }
@@ -185,19 +191,34 @@ QString unescapeText(QStringView text) {
     return result;
 }
 
-QStringList valueParts(const QString& text) {
+QStringList valueParts(const QString& text, QChar separator) {
     QStringList parts;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('\\')) {
             ++i; // an escaped character never splits
-        } else if (text[i] == QLatin1Char(';')) {
+        } else if (text[i] == separator) {
             parts.append(unescapeText(QStringView(text).sliced(start, i - start)));
             start = i + 1;
         }
     }
     parts.append(unescapeText(QStringView(text).sliced(std::min(start, text.size()))));
     return parts;
+}
+
+QList<QStringList> valueComponents(const QString& text) {
+    QList<QStringList> components;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\')) {
+            ++i; // an escaped character never splits
+        } else if (text[i] == QLatin1Char(';')) {
+            components.append(valueParts(text.sliced(start, i - start), QLatin1Char(',')));
+            start = i + 1;
+        }
+    }
+    components.append(valueParts(text.sliced(std::min(start, text.size())), QLatin1Char(',')));
+    return components;
 }
 
 QString escapeText(const QString& text) {

@@ -20,8 +20,12 @@ std::optional<QByteArray> valueBytes(const VCardProperty& property);
 // bytes are not text of that character set or the character set is unknown.
 std::optional<QString> valueText(const VCardProperty& property);
 
-// A structured value ("N", "ADR") split at its unescaped ";" with every part unescaped.
-QStringList valueParts(const QString& text);
+// A structured value ("N", "ADR") split at its unescaped `separator` with every part unescaped.
+QStringList valueParts(const QString& text, QChar separator = QLatin1Char(';'));
+
+// A structured value split at its unescaped ";" into components, and each component at its unescaped
+// "," into its values ("N:Иванов;Иван;Петрович,Сергеевич;;"), every value unescaped.
+QList<QStringList> valueComponents(const QString& text);
 
 // "\n" and "\N" to a line break, "\," "\;" "\\" to the character; any other backslash stays.
 QString unescapeText(QStringView text);

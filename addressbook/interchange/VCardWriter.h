@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContactRecord.h"
 #include "ContactValues.h"
 
 #include <QByteArray>
@@ -23,8 +24,12 @@ struct ExportedContact {
 
 // The card in UTF-8 with CR LF line ends, folded at 75 octets (never inside a character): N from the
 // name's words (family, given, the rest as additional), FN, BDAY, ADR with the address lines as its
-// street, EMAIL, TEL, PHOTO in base64, UID and REV (`revised`, written in UTC).
+// street, EMAIL, TEL, PHOTO in base64, UID and REV (`revised`, written in UTC; none when it is not a valid time).
 QByteArray writeVCard(const ExportedContact& contact, VCardVersion version, const QDateTime& revised);
+
+// The same card for a stored record, made from its bytes: what writeVCard gives for the record's values.
+QByteArray writeVCardOfRecord(std::int32_t slot, const contacts::ContactRecord& record,
+                              const std::optional<QByteArray>& jpeg, VCardVersion version, const QDateTime& revised);
 
 // The same contact always gets the same UID: it is made from the slot and the name, so a contact keeps
 // it from export to export and another contact later in the same slot gets another one.

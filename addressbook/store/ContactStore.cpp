@@ -7,12 +7,25 @@
 #include "SyncLedger.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
 namespace store {
 namespace {
 
 // Room made for the list before reading: a file claiming more slots grows the list as it reads.
 constexpr std::int64_t kMostSlotsReserved = 1'000'000;
+
+// The names in a folder; none when it cannot be read (a removal then finds nothing either).
+std::set<std::string> filesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        names.insert(entry->path().filename());
+    }
+    return names;
+}
 
 } // namespace
 
@@ -52,6 +65,54 @@ std::int32_t addContact(const std::string& folder, const contacts::ContactRecord
     storePhoto(folder, slot, photo);
     file.close();
     return slot;
+}
+
+void addContacts(const std::string& folder, const std::vector<NewContact>& newContacts,
+                 const std::function<void(std::size_t index, std::int32_t slot)>& listed) {
+    if (newContacts.empty()) {
+        return;
+    }
+    contacts::ContactFile file(contacts::basePath(folder));
+    file.beginWriting();
+    const std::vector<std::int64_t> freeSlots = findFreeSlots(file);
+    std::vector<std::int32_t> slotOf(newContacts.size());
+    const std::size_t intoFree = std::min(freeSlots.size(), newContacts.size());
+    // As for one contact: the reused slots' old entries go before any record is written.
+    changeLedgerAsWriter(folder, [&](SyncLedger& ledger) {
+        for (std::size_t i = 0; i < intoFree; ++i) {
+            ledger.forgetSlot(static_cast<std::int32_t>(freeSlots[i]));
+        }
+    });
+    for (std::size_t i = 0; i < intoFree; ++i) {
+        slotOf[i] = static_cast<std::int32_t>(freeSlots[i]);
+        rewriteRecord(file, slotOf[i], newContacts[i].record);
+        listed(i, slotOf[i]);
+    }
+    std::vector<contacts::ContactRecord> appended;
+    appended.reserve(newContacts.size() - intoFree);
+    const std::int64_t firstAppended = file.slotCount();
+    for (std::size_t i = intoFree; i < newContacts.size(); ++i) {
+        contacts::ContactRecord record = newContacts[i].record;
+        record.Nomer = static_cast<std::int32_t>(firstAppended + static_cast<std::int64_t>(i - intoFree));
+        record.Deleted = 0;
+        appended.push_back(record);
+    }
+    if (!appended.empty()) {
+        file.appendAll(appended);
+        for (std::size_t i = intoFree; i < newContacts.size(); ++i) {
+            slotOf[i] = appended[i - intoFree].Nomer;
+            listed(i, slotOf[i]);
+        }
+    }
+    // Slots seldom have a photo left over from an earlier contact: looking once saves a removal per contact.
+    const std::set<std::string> photoFiles = filesIn(contacts::photosPath(folder));
+    for (std::size_t i = 0; i < newContacts.size(); ++i) {
+        const std::string name = std::filesystem::path(contacts::photoPath(folder, slotOf[i])).filename();
+        if (newContacts[i].photo || photoFiles.contains(name)) {
+            storePhoto(folder, slotOf[i], newContacts[i].photo);
+        }
+    }
+    file.close();
 }
 
 bool updateContact(const std::string& folder, const ListedRecord& shown, const contacts::ContactRecord& record,

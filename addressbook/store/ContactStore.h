@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace store {
 
@@ -43,6 +44,18 @@ std::optional<StoredContact> readContact(const std::string& folder, std::int32_t
 std::int32_t addContact(const std::string& folder, const contacts::ContactRecord& record,
                         const std::optional<picture::Picture>& photo,
                         const std::function<void(std::int32_t slot)>& listed);
+
+// A contact waiting to be added with others.
+struct NewContact {
+    contacts::ContactRecord record;
+    std::optional<picture::Picture> photo;
+};
+
+// addContact for many contacts as one writer: the free slots are looked for once, from the lowest, and
+// the contacts that find none are appended with one write and one sync. `listed` gets each contact's
+// index in `newContacts` and its slot once its record is written; the photos follow the records.
+void addContacts(const std::string& folder, const std::vector<NewContact>& newContacts,
+                 const std::function<void(std::size_t index, std::int32_t slot)>& listed);
 
 // Changes the contact the list shows as `shown`. `relist` runs once the file is open, before the write;
 // the photo is written or removed only when `photoChanged`. False, with nothing written, when the slot

@@ -70,6 +70,22 @@ std::int64_t findFreeSlot(contacts::ContactFile& file) {
     return -1;
 }
 
+std::vector<std::int64_t> findFreeSlots(contacts::ContactFile& file) {
+    file.seek(0);
+    std::vector<std::uint8_t> buffer;
+    std::vector<std::int64_t> free;
+    std::int64_t slot = 0;
+    for (std::int64_t read = file.readRawSlots(kSlotsPerRead, buffer); read > 0;
+         read = file.readRawSlots(kSlotsPerRead, buffer)) {
+        for (std::int64_t i = 0; i < read; ++i, ++slot) {
+            if (buffer[static_cast<std::size_t>(i) * contacts::kRecordSize + contacts::kDeletedOffset] == 1) {
+                free.push_back(slot);
+            }
+        }
+    }
+    return free;
+}
+
 std::int32_t chooseNewSlot(contacts::ContactFile& file) {
     file.beginWriting();
     std::int64_t slot = findFreeSlot(file);

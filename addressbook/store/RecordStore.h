@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace store {
 
@@ -37,6 +38,9 @@ std::int64_t findFreeSlot(contacts::ContactFile& file);
 // Makes the file the book's writer and finds where a new contact goes: the lowest free slot, or the end.
 // The slot stays free for this open until it is closed, since no other copy can write meanwhile.
 std::int32_t chooseNewSlot(contacts::ContactFile& file);
+
+// Every slot whose Deleted byte is exactly 1, lowest first.
+std::vector<std::int64_t> findFreeSlots(contacts::ContactFile& file);
 
 // Writes a new contact into the lowest free slot, or appends it; Nomer and Deleted are set here.
 // The search and the write are one step: the file is the book's writer from before the search on, so

@@ -54,7 +54,10 @@ std::string toBytes(const QString& text) {
 }
 
 QString fromBytes(const std::string& bytes) {
-    return QString::fromStdU16String(contacts::fromCp1251(bytes));
+    // Decoded straight into the string: a list or an export decodes every field of every contact.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    contacts::fromCp1251(bytes, reinterpret_cast<char16_t*>(text.data()));
+    return text;
 }
 
 contacts::ContactRecord recordFromValues(const store::ContactValues& values) {

@@ -6,6 +6,7 @@
 #include "WriteJournal.h"
 #include "WriterLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -192,6 +193,35 @@ bool ContactFile::writeIf(const ContactRecord& storedRecord, const SlotCheck& st
     }
     ++position_;
     return true;
+}
+
+std::int64_t ContactFile::appendAll(const std::vector<ContactRecord>& storedRecords) {
+    requireOpen();
+    beginWriting();
+    const std::int64_t first = slotCount();
+    const auto count = static_cast<std::int64_t>(storedRecords.size());
+    if (first + count > kMostSlots) {
+        throwIoError(EFBIG);
+    }
+    std::vector<std::uint8_t> bytes(storedRecords.size() * kRecordSize);
+    for (std::size_t i = 0; i < storedRecords.size(); ++i) {
+        const RecordImage image = encodeRecord(storedRecords[i]);
+        std::copy(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * kRecordSize));
+    }
+    const off_t offset = static_cast<off_t>(first) * kSlotBytes;
+    try {
+        {
+            const RangeLock lock(fd_, offset, static_cast<off_t>(bytes.size()), F_WRLCK);
+            writeExactly(fd_, bytes.data(), bytes.size(), offset);
+        }
+        syncData(fd_);
+    } catch (const IoError&) {
+        // Contacts the caller reports as not added must not turn up in the book later.
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, offset);
+        throw;
+    }
+    position_ = first + count;
+    return first;
 }
 
 void ContactFile::close() {

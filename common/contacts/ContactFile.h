@@ -52,6 +52,11 @@ public:
     // this open is the writer, so nothing else can change the slot before the write; false, with
     // nothing written and the position kept, otherwise.
     bool writeIf(const ContactRecord& storedRecord, const SlotCheck& stillExpected);
+    // Appends the records after the last whole slot (over any trailing partial slot) in one write, synced
+    // once, and moves the position past them. A writer killed meanwhile leaves the records it wrote whole
+    // and at most one partial slot, which counts as no record: each contact is there whole or not at all.
+    // Returns the first slot written.
+    std::int64_t appendAll(const std::vector<ContactRecord>& storedRecords);
     // Makes this open the book's writer until it is closed (writes do it themselves); raises IoError
     // when another writer keeps the book longer than the lock patience.
     void beginWriting();

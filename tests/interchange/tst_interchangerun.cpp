@@ -189,6 +189,49 @@ private slots:
         QVERIFY(summary.text().contains(QStringLiteral("Импорт прерван")));
     }
 
+    // A phone's export of hundreds of contacts with Cyrillic names and photos: every contact is stored, and
+    // each keeps its own photo, also when the import writes them in several batches.
+    void phoneExportOfHundredsWithPhotos() {
+        QTemporaryDir folder;
+        const std::string book = freshBook(folder);
+        constexpr int kCards = 300;
+        QByteArray cards;
+        for (int i = 0; i < kCards; ++i) {
+            QImage face(60, 80, QImage::Format_RGB888);
+            face.fill(QColor(i % 250, 40, 200 - i % 200));
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            face.save(&buffer, "JPEG", 95);
+            const QByteArray name = QStringLiteral("Абрамова Анна %1").arg(i, 3, 10, QLatin1Char('0')).toUtf8();
+            cards += "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:" +
+                     name.toPercentEncoding(" ").replace('%', '=') + ";;;;\r\nTEL;CELL:+7 900 " +
+                     QByteArray::number(1000000 + i) + "\r\nPHOTO;ENCODING=BASE64;JPEG:" + jpeg.toBase64() +
+                     "\r\n\r\nEND:VCARD\r\n";
+        }
+        const QString file = folder.filePath(QStringLiteral("phone.vcf"));
+        writeFile(file, cards);
+        QMap<QString, std::int32_t> listedSlots;
+        ImportHooks hooks;
+        hooks.listed = [&](std::int32_t slot, const std::string& fio) {
+            listedSlots.insert(store::fromBytes(fio), slot);
+        };
+        const ImportSummary summary = import(book, {file}, hooks);
+        QVERIFY2(summary.everythingDone(), qPrintable(summary.text()));
+        QCOMPARE(summary.added, kCards);
+        QCOMPARE(listedSlots.size(), kCards);
+        for (int i = 0; i < kCards; ++i) {
+            const QString name = QStringLiteral("Абрамова Анна %1").arg(i, 3, 10, QLatin1Char('0'));
+            QVERIFY2(listedSlots.contains(name), qPrintable(name));
+            const std::optional<store::StoredContact> stored = store::readContact(book, listedSlots.value(name));
+            QVERIFY(stored && stored->photo);
+            QCOMPARE(stored->values.fio, name);
+            const QColor centre = stored->photo->image.pixelColor(stored->photo->image.rect().center());
+            QVERIFY2(std::abs(centre.red() - i % 250) <= 12 && std::abs(centre.blue() - (200 - i % 200)) <= 12,
+                     qPrintable(QStringLiteral("%1: %2").arg(name, centre.name())));
+        }
+    }
+
     void hostileFilesWriteNothingHalf_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("stored");

@@ -1,5 +1,6 @@
 #include "CardContact.h"
 #include "CsvWriter.h"
+#include "RecordValues.h"
 #include "VCardParser.h"
 #include "VCardWriter.h"
 
@@ -8,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 using namespace interchange;
 
@@ -194,6 +197,49 @@ private slots:
         values.dataRojd = QDate(1990, 2, 1);
         values.adrLines = address;
         QCOMPARE(csvRow(values), row);
+    }
+
+    // The export writes rows and cards straight from the stored bytes; they must be those of the values
+    // the editor shows for the same record.
+    void rowAndCardOfARecordAreThoseOfItsValues_data() {
+        QTest::addColumn<QByteArray>("fio");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<double>("date");
+        QByteArray everyByte;
+        for (int i = 1; i < 256; ++i) {
+            everyByte += static_cast<char>(i);
+        }
+        QTest::newRow("every byte") << everyByte << everyByte << 36526.0;
+        QTest::newRow("Cyrillic, comma, quote") << QByteArray("\xc8\xe2\xe0\xed\xee\xe2, \"\xdf\"")
+                                                << QByteArray("\xf3\xeb. 1\r\n\xcc\xee\xf1\xea\xe2\xe0") << 1.0;
+        QTest::newRow("empty lines in the address") << QByteArray("A") << QByteArray("\r\n\r\nx\r\n\n\ry\r") << 0.0;
+        QTest::newRow("only a line break") << QByteArray("A") << QByteArray("\r\n") << 2958465.0;
+        QTest::newRow("name of many words and spaces")
+            << QByteArray("  \xc8\xe2\xe0\xed\xee\xe2  \xc8;\xe2\xe0\xed \xcf\xe5\\\xf2\xf0 \xce\xe3\xeb\xfb ")
+            << QByteArray(";,\\") << 30000.0;
+        QTest::newRow("no date") << QByteArray("A") << QByteArray() << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("a number no field shows") << QByteArray("A") << QByteArray("x") << 1e300;
+        QTest::newRow("before the first shown day") << QByteArray("A") << QByteArray() << -693593.0;
+    }
+
+    void rowAndCardOfARecordAreThoseOfItsValues() {
+        QFETCH(QByteArray, fio);
+        QFETCH(QByteArray, address);
+        QFETCH(double, date);
+        contacts::ContactRecord record;
+        record.FIO = fio.toStdString();
+        record.Adr = address.toStdString();
+        record.DataRojd = date;
+        record.Mail1 = "a,b@c";
+        record.Tel3 = "\"1\"";
+        QCOMPARE(csvRowOfRecord(record), csvRow(store::valuesFromRecord(record)));
+        for (const VCardVersion version : {VCardVersion::V3, VCardVersion::V4}) {
+            const QByteArray jpeg = smallJpeg();
+            QCOMPARE(
+                writeVCardOfRecord(7, record, jpeg, version, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)),
+                writeVCard(ExportedContact{7, store::valuesFromRecord(record), jpeg}, version,
+                           QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)));
+        }
     }
 
     void csvIsReadBackBySpreadsheetTools() {

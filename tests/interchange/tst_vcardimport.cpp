@@ -214,6 +214,35 @@ private slots:
         QCOMPARE(noteFields(web), QStringList{"Фотография"});
     }
 
+    void namesAndPhoneAddresses_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("fio");
+        QTest::addColumn<QString>("tel1");
+        QTest::newRow("several additional names")
+            << QByteArray("N:Иванов;Иван;Петрович,Сергеевич;;\r\nTEL:1\r\n") << "Иванов Иван Петрович Сергеевич"
+            << "1";
+        QTest::newRow("escaped comma inside a name")
+            << QByteArray("N:Smith\\, Jr;John;;;\r\nTEL:1\r\n") << "Smith, Jr John"
+            << "1";
+        QTest::newRow("phone as an address") << QByteArray("FN:A\r\nTEL;VALUE=uri:tel:+7-1\r\n") << "A"
+                                             << "+7-1";
+        QTest::newRow("phone as text that begins like a data address")
+            << QByteArray("FN:A\r\nTEL:data:5-555\r\n") << "A"
+            << "data:5-555";
+        QTest::newRow("phone as text keeps what looks like a scheme") << QByteArray("FN:A\r\nTEL:tel:5\r\n") << "A"
+                                                                      << "tel:5";
+    }
+
+    void namesAndPhoneAddresses() {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, fio);
+        QFETCH(QString, tel1);
+        const QList<CardContact> contacts = contactsOf("BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n");
+        QCOMPARE(contacts.size(), 1);
+        QCOMPARE(contacts.first().values.fio, fio);
+        QCOMPARE(contacts.first().values.tel1, tel1);
+    }
+
     void fieldsThatDoNotFitAreLeftOutAndNamed_data() {
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<bool>("skipped");
@@ -224,6 +253,12 @@ private slots:
         QTest::newRow("no name at all") << QByteArray("TEL:1\r\n") << true << QStringList{"ФИО"};
         QTest::newRow("mail too long") << "FN:A\r\nEMAIL:" + QByteArray(51, 'm') + "\r\nEMAIL:b@c\r\n"
                                        << false << QStringList{"Адрес электронной почты"};
+        QTest::newRow("name with a control character")
+            << QByteArray("FN;CHARSET=windows-1251:\xc0\x1d\xc1\r\n") << true << QStringList{"ФИО"};
+        QTest::newRow("name with a NUL from quoted-printable")
+            << QByteArray("FN;ENCODING=QUOTED-PRINTABLE:A=00B\r\n") << true << QStringList{"ФИО"};
+        QTest::newRow("mail with DEL") << QByteArray("FN:A\r\nEMAIL:a\x7f@b\r\n") << false
+                                       << QStringList{"Адрес электронной почты"};
         QTest::newRow("phone outside 1251") << QByteArray("FN:A\r\nTEL:☎ 1\r\n") << false << QStringList{"Телефон"};
         QTest::newRow("address too long") << "FN:A\r\nADR:;;" + QByteArray(250, 's') + ";city;;;\r\n"
                                           << false << QStringList{"Почтовый адрес"};

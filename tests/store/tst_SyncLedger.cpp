@@ -90,6 +90,8 @@ private slots:
         QTest::newRow("delete moves the contact's entry out")
             << 1 << QList<std::int32_t>{1, 2} << QStringList{"/book/anna.vcf"};
         QTest::newRow("update leaves the ledger as it is") << 2 << QList<std::int32_t>{0, 1, 2} << QStringList{};
+        QTest::newRow("adding many moves the reused slot's stale entry out")
+            << 3 << QList<std::int32_t>{0, 2} << QStringList{"/book/stale.vcf"};
     }
 
     void storeMarks() {
@@ -113,6 +115,7 @@ private slots:
         QTest::newRow("add") << 0;
         QTest::newRow("delete") << 1;
         QTest::newRow("update") << 2;
+        QTest::newRow("add many") << 3;
     }
 
     void withoutLedgerTheStoreWritesNone() {
@@ -156,6 +159,10 @@ private:
             break;
         case 1:
             QVERIFY(store::deleteContact(folder_, {fixture::cp1251("Анна"), 0}, [] {}));
+            break;
+        case 3:
+            store::addContacts(folder_, {{recordNamed("Вера"), std::nullopt}, {recordNamed("Галина"), std::nullopt}},
+                               [](std::size_t, std::int32_t) {});
             break;
         default:
             QVERIFY(store::updateContact(folder_, {fixture::cp1251("Борис"), 2}, recordNamed("Борис Б"), std::nullopt,
