@@ -2,16 +2,16 @@
 
 #include "AddressBookServer.h"
 
-namespace picture {
-class PhotoImporter;
-}
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <string>
+
+namespace picture {
+class PhotoImporter;
+}
 
 namespace davsync {
 
