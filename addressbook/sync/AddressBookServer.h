@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace sync {
+namespace davsync {
 
 // A card as the server holds it: its address (the path part of its URL, as the server writes it in
 // its answers), its ETag with the quotes, and its bytes.
@@ -78,4 +78,4 @@ public:
     virtual QString hrefForUid(const QString& uid) const = 0;
 };
 
-} // namespace sync
+} // namespace davsync

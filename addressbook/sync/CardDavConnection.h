@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace sync {
+namespace davsync {
 
 struct FoundAddressBook {
     QUrl url;
@@ -26,4 +26,4 @@ QList<FoundAddressBook> findAddressBooks(const QUrl& server, const QString& user
 // The account's collection, spoken to over HTTP(S) with basic authentication.
 std::unique_ptr<AddressBookServer> connectAddressBook(const SyncAccount& account, const QString& password);
 
-} // namespace sync
+} // namespace davsync

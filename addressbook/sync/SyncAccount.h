@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace sync {
+namespace davsync {
 
 // The account a book syncs with. The password is never here: it lives in the desktop's secret store.
 struct SyncAccount {
@@ -16,4 +16,4 @@ struct SyncAccount {
     bool isSet() const { return addressBook.isValid() && !user.isEmpty(); }
 };
 
-} // namespace sync
+} // namespace davsync

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace sync {
+namespace davsync {
 
 // One contact named in a sync's summary and what happened to it, in Russian.
 struct SyncNote {
@@ -46,4 +46,4 @@ struct SyncHooks {
 // server is overwritten. Raises nothing: a failure ends the sync and is in the summary.
 SyncSummary runSync(const std::string& folder, AddressBookServer& server, const SyncHooks& hooks);
 
-} // namespace sync
+} // namespace davsync
