@@ -138,7 +138,7 @@ void SyncAccountDialog::loadAccount() {
 }
 
 bool SyncAccountDialog::busy() const {
-    return watcher_.isRunning();
+    return busy_;
 }
 
 // A bare host name is taken as HTTPS: a password never goes out in the clear unless the user wrote http://.
@@ -271,6 +271,7 @@ void SyncAccountDialog::save() {
 }
 
 void SyncAccountDialog::setBusy(bool busy) {
+    busy_ = busy;
     for (QWidget* control : {static_cast<QWidget*>(findButton_), static_cast<QWidget*>(checkButton_),
                              static_cast<QWidget*>(saveButton_), static_cast<QWidget*>(serverField_),
                              static_cast<QWidget*>(userField_), static_cast<QWidget*>(passwordField_)}) {

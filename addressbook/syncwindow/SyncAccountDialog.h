@@ -67,6 +67,7 @@ private:
     platform::MessageService& messages_;
     QByteArray pinnedSha256_;
     QFutureWatcher<LookupResult> watcher_;
+    bool busy_ = false;
 
     QLineEdit* serverField_ = nullptr;
     QLineEdit* userField_ = nullptr;
