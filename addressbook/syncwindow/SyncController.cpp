@@ -76,9 +76,11 @@ SyncController::~SyncController() {
     }
 }
 
+// The first sync waits for the event loop: the window paints first, and a locked keyring asking for its
+// password does not hold the window's first showing.
 void SyncController::startSchedule() {
     timer_.start();
-    start(Trigger::Schedule);
+    QTimer::singleShot(0, this, [this] { start(Trigger::Schedule); });
 }
 
 void SyncController::syncNow() {
