@@ -8,6 +8,8 @@
 #include "FirstStart.h"
 #include "ImportRun.h"
 #include "MagickPhotoImporter.h"
+#include "SecretStore.h"
+#include "SyncCommandLine.h"
 #include "TextRules.h"
 
 #include <QCommandLineParser>
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <unordered_set>
 
@@ -26,8 +29,10 @@ constexpr int kDone = 0;
 constexpr int kNotAllDone = 1;
 constexpr int kUsageError = 2;
 
-const QStringList kOptions{"--import", "--export", "--vcard4", "--help", "-h", "--help-all", "--version", "-v"};
-// Options Qt itself takes for the window; they start the window as before.
+const QStringList kOptions{"--import", "--export", "--vcard4",   "--sync",    "--sync-setup",
+                           "--help",   "-h",       "--help-all", "--version", "-v"};
+// Options Qt itself takes for the window; they start the window as before. X11's "-sync" is not among
+// them: "--sync" is the book's sync.
 const QStringList kWindowSystemOptions{"platform",      "platformpluginpath",
                                        "platformtheme", "plugin",
                                        "display",       "style",
@@ -36,8 +41,7 @@ const QStringList kWindowSystemOptions{"platform",      "platformpluginpath",
                                        "geometry",      "title",
                                        "name",          "visual",
                                        "ncols",         "cmap",
-                                       "nograb",        "dograb",
-                                       "sync"};
+                                       "nograb",        "dograb"};
 
 void printError(const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stderr);
@@ -105,6 +109,42 @@ int exportFile(const QString& path, bool version4, const std::string& folder) {
     return result.photoProblems.isEmpty() ? kDone : kNotAllDone;
 }
 
+// One line of standard input, without its line end; nothing at the end of the input.
+std::optional<QString> readStdinLine() {
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+}
+
+int runSync(const QCommandLineParser& parser, const std::string& folder) {
+    std::unique_ptr<platform::SecretStore> secrets;
+    syncwindow::SyncCommandContext context{syncwindow::realSyncServices(),
+                                           [&secrets]() -> platform::SecretStore& {
+                                               if (!secrets) {
+                                                   secrets = platform::createSecretStore();
+                                               }
+                                               return *secrets;
+                                           },
+                                           &readStdinLine, &printError};
+    const bool fromStdin = parser.isSet(QStringLiteral("password-stdin"));
+    contacts::createDataFolder(folder);
+    contacts::createMissingFiles(folder);
+    if (parser.isSet(QStringLiteral("sync"))) {
+        return syncwindow::runSyncCommand(folder, fromStdin, context);
+    }
+    const QStringList arguments = parser.positionalArguments();
+    const QByteArray pinned =
+        QByteArray::fromHex(parser.value(QStringLiteral("certificate-sha256")).remove(':').toLatin1());
+    const syncwindow::SyncSetupRequest request{QUrl::fromUserInput(arguments.value(0)), arguments.value(1),
+                                               QUrl(parser.value(QStringLiteral("address-book"))), pinned, fromStdin};
+    return syncwindow::runSyncSetup(folder, request, context);
+}
+
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Записная книжка. Без параметров открывает окно; с параметрами работает без окна, с той же книжкой."));
@@ -113,6 +153,18 @@ void describe(QCommandLineParser& parser) {
                       QStringLiteral("Записать все контакты в файл: .vcf (vCard 3.0) или .csv, по расширению."),
                       QStringLiteral("ФАЙЛ")});
     parser.addOption({QStringLiteral("vcard4"), QStringLiteral("Экспорт в vCard 4.0 вместо 3.0.")});
+    parser.addOption({QStringLiteral("sync-setup"),
+                      QStringLiteral("Настроить синхронизацию с сервером CardDAV: АДРЕС ПОЛЬЗОВАТЕЛЬ. Находит адресную "
+                                     "книгу, сохраняет учётную запись и пароль.")});
+    parser.addOption({QStringLiteral("address-book"),
+                      QStringLiteral("Для --sync-setup: какую адресную книгу взять, когда их на сервере несколько."),
+                      QStringLiteral("АДРЕС")});
+    parser.addOption({QStringLiteral("certificate-sha256"),
+                      QStringLiteral("Для --sync-setup: доверять сертификату сервера с этим отпечатком SHA-256."),
+                      QStringLiteral("ОТПЕЧАТОК")});
+    parser.addOption({QStringLiteral("sync"), QStringLiteral("Синхронизировать книжку с сервером; итоги — в stderr.")});
+    parser.addOption({QStringLiteral("password-stdin"),
+                      QStringLiteral("Взять пароль из первой строки стандартного входа, а не из хранилища паролей.")});
     parser.addPositionalArgument(QStringLiteral("ФАЙЛЫ"), QStringLiteral("Файлы vCard для --import."),
                                  QStringLiteral("[ФАЙЛЫ…]"));
     parser.addHelpOption();
@@ -151,6 +203,22 @@ int runCommandLine(const QStringList& arguments, const std::string& folder) {
     if (parser.isSet(QStringLiteral("version"))) {
         printOut(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion());
         return kDone;
+    }
+    const bool syncing = parser.isSet(QStringLiteral("sync"));
+    const bool settingUp = parser.isSet(QStringLiteral("sync-setup"));
+    if (syncing || settingUp) {
+        const bool otherCommand = parser.isSet(QStringLiteral("import")) || parser.isSet(QStringLiteral("export"));
+        if (otherCommand || (syncing && settingUp) || parser.positionalArguments().size() != (settingUp ? 2 : 0)) {
+            printError(QStringLiteral("Vellumar: укажите либо --sync-setup АДРЕС ПОЛЬЗОВАТЕЛЬ, либо --sync "
+                                      "(подробнее: --help)"));
+            return kUsageError;
+        }
+        try {
+            return runSync(parser, folder);
+        } catch (const std::exception& error) {
+            printError(QStringLiteral("Vellumar: ") + platform::errorText(error));
+            return kNotAllDone;
+        }
     }
     const bool importing = parser.isSet(QStringLiteral("import"));
     const bool exporting = parser.isSet(QStringLiteral("export"));

@@ -17,9 +17,11 @@
 #include "Reports.h"
 #include "RunningCopy.h"
 #include "RussianLocale.h"
+#include "SecretStore.h"
 #include "SettingsDialog.h"
 #include "SpreadsheetApp.h"
 #include "SpreadsheetOpener.h"
+#include "SyncController.h"
 #include "TextRules.h"
 #include "WindowAccessibility.h"
 #include "WindowFont.h"
@@ -156,7 +158,13 @@ int main(int argc, char* argv[]) {
 
     QObject::connect(&runningCopy, &mainwindow::RunningCopy::frontRequested, &mainWindow,
                      [&mainWindow] { mainwindow::bringToFront(mainWindow); });
+    // The sync at start runs beside the first loading of the list; it reads the list again when it changed the book.
+    const std::unique_ptr<platform::SecretStore> secrets = platform::createSecretStore();
+    syncwindow::SyncController sync(mainWindow, folder, syncwindow::realSyncServices(), *secrets, *services.messages,
+                                    *services.clock);
+
     runningCopy.listenForLaterStarts();
     mainWindow.show();
+    sync.startSchedule();
     return QApplication::exec();
 }

@@ -34,6 +34,15 @@ class FileChooser;
 
 namespace mainwindow {
 
+// What the list's sync commands run; the window knows nothing of servers. Unset, the commands are not shown.
+struct SyncCommands {
+    std::function<void()> syncNow;
+    std::function<void()> setUp;
+    std::function<void()> showSummary;
+    std::function<bool()> running;
+    std::function<bool()> hasSummary;
+};
+
 class ContactListModel;
 class ContactListView;
 
@@ -63,6 +72,10 @@ public:
     // Asks for a file name and writes the whole book (or only the selected contact) there.
     void exportToVCard(bool selectedOnly);
     void exportToCsv();
+    void setSyncCommands(SyncCommands commands);
+    // Reads the list again after the book was changed from outside the window; the selected contact stays
+    // selected while it is still in the book.
+    void reloadList();
 
     QProgressBar* progressBar();
     bool hasSelection() const;
@@ -124,6 +137,7 @@ private:
     editor::ContactEditor* ensureEditor();
     void showError(const std::exception& error);
     void buildListMenu();
+    void buildSyncMenu();
     void showListMenu(const QPoint& position);
     std::vector<std::int32_t> listedSlots() const;
     void exportTo(const QString& path, int format, std::vector<std::int32_t> contactSlots);
@@ -138,6 +152,7 @@ private:
     std::function<void()> print_;
     std::function<void()> settings_;
     std::function<void()> about_;
+    SyncCommands sync_;
     bool duplicateName_ = false;
     bool centred_ = false;
     bool loadPending_ = false;

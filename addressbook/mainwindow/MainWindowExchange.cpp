@@ -64,6 +64,7 @@ void MainWindow::buildListMenu() {
             &QAction::triggered, this, [this] { exportToVCard(true); });
     connect(addMenuAction(listMenu_, "exportCsv", QStringLiteral("Экспорт в CSV…")), &QAction::triggered, this,
             [this] { exportToCsv(); });
+    buildSyncMenu();
     contactList_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(contactList_, &QWidget::customContextMenuRequested, this, &MainWindow::showListMenu);
     setAcceptDrops(true);
@@ -74,7 +75,29 @@ void MainWindow::showListMenu(const QPoint& position) {
     listMenu_->findChild<QAction*>(QStringLiteral("exportVCard"))->setEnabled(hasContacts);
     listMenu_->findChild<QAction*>(QStringLiteral("exportCsv"))->setEnabled(hasContacts);
     listMenu_->findChild<QAction*>(QStringLiteral("exportSelectedVCard"))->setEnabled(hasSelection());
+    const bool syncShown = bool(sync_.syncNow);
+    for (const char* name : {"syncNow", "syncSetup", "syncSummary", "syncSeparator"}) {
+        listMenu_->findChild<QAction*>(QString::fromLatin1(name))->setVisible(syncShown);
+    }
+    if (syncShown) {
+        listMenu_->findChild<QAction*>(QStringLiteral("syncNow"))->setEnabled(!sync_.running());
+        listMenu_->findChild<QAction*>(QStringLiteral("syncSummary"))->setEnabled(sync_.hasSummary());
+    }
     listMenu_->popup(contactList_->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::buildSyncMenu() {
+    listMenu_->addSeparator()->setObjectName(QStringLiteral("syncSeparator"));
+    connect(addMenuAction(listMenu_, "syncNow", QStringLiteral("Синхронизировать")), &QAction::triggered, this,
+            [this] { sync_.syncNow(); });
+    connect(addMenuAction(listMenu_, "syncSetup", QStringLiteral("Настройка синхронизации…")), &QAction::triggered,
+            this, [this] { sync_.setUp(); });
+    connect(addMenuAction(listMenu_, "syncSummary", QStringLiteral("Итоги синхронизации…")), &QAction::triggered, this,
+            [this] { sync_.showSummary(); });
+}
+
+void MainWindow::setSyncCommands(SyncCommands commands) {
+    sync_ = std::move(commands);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -65,6 +65,17 @@ void MainWindow::loadList() {
     }
 }
 
+void MainWindow::reloadList() {
+    const std::int32_t slot = selectedSlot();
+    loadBook();
+    for (int row = 0; row < listModel_->count(); ++row) {
+        if (listModel_->at(row).slot == slot) {
+            selectRow(row);
+            break;
+        }
+    }
+}
+
 void MainWindow::addContact() {
     if (editor_ == nullptr) {
         return;
