@@ -269,11 +269,11 @@ class Table:
             "no" if isinstance(ours, (int, float)) else "n/a")
         self.rows.append((action, fmt_ms(ours), fmt_ms(other), ratio, target, within))
 
-    def part_row(self, action, ours, other):
-        """A part of the row above, shown to tell where its time goes; it has no target of its own."""
+    def part_row(self, action, ours, other, note="(part of the row above)"):
+        """A row without a target of its own: a part of the row above, or a figure shown beside its floor."""
         ratio = "%.2f" % (ours / other) if isinstance(ours, (int, float)) and isinstance(other, (int, float)) \
             and other > 0 else "-"
-        self.rows.append((action, fmt_ms(ours), fmt_ms(other), ratio, "(part of the row above)", "-"))
+        self.rows.append((action, fmt_ms(ours), fmt_ms(other), ratio, note, "-"))
 
     def start_row(self, action, ours, peer):
         if isinstance(ours, (int, float)) and isinstance(peer, (int, float)) and peer > 0:
@@ -342,6 +342,8 @@ def main():
     photo = run_benchmarks(binary("bench_photo"), args.repetitions, results_dir)
     report = run_benchmarks(binary("bench_report"), args.repetitions, results_dir)
     interchange = run_benchmarks(binary("bench_interchange"), args.repetitions, results_dir)
+    # Each round of the sync rows waits on Radicale for seconds to minutes: three rounds tell enough.
+    carddav = run_benchmarks(binary("bench_carddav"), min(args.repetitions, 3), results_dir)
     scratch = tempfile.mkdtemp(prefix="vellumar-bench-")
     try:
         print("timing the program starts", file=sys.stderr, flush=True)
@@ -380,6 +382,11 @@ def main():
                     pick(interchange, "ExportCsv/floor"), 2.0, "<= 2 x floor")
     table.part_row("  the floor's reading of the book alone", pick(interchange, "Export/read_once"),
                    pick(interchange, "ExportVCard/floor"))
+    table.part_row("First sync of 500 contacts into an empty collection (local Radicale)",
+                   pick(carddav, "FirstSync/ours"), pick(carddav, "FirstSync/floor"), "(beside plain PUTs)")
+    table.part_row("Sync of 10 changes each way in a book of 10,000 (local Radicale)",
+                   pick(carddav, "IncrementalSync/ours"), pick(carddav, "IncrementalSync/floor"),
+                   "(beside 10 plain GETs + PUTs)")
     table.start_row("Vellumar start to window shown, 1,000 contacts", starts.get(1000), starts.get("peer"))
     table.start_row("Vellumar start to window shown, 100,000 contacts", starts.get(100000), starts.get("peer"))
     table.idle_rows(idle)
