@@ -47,7 +47,9 @@ public:
     DavAnswer send(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
                    const DavHeaders& headers = {});
 
-    static constexpr int kTransferTimeoutMs = 60000;
+    // How long an answer may stay silent. Some servers (Radicale among them) say nothing until the whole
+    // list of a large collection is made, which takes them more than a minute for ten thousand cards.
+    static constexpr int kTransferTimeoutMs = 300000;
 
 private:
     DavAnswer sendOnce(const QByteArray& method, const QUrl& url, const QByteArray& body, const DavHeaders& headers);
