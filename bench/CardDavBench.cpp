@@ -1,5 +1,5 @@
 // The two-way sync against a Radicale on this machine: the first sync of a book into an empty collection
-// and an incremental sync with ten changes on each side of a book of 10,000, each beside what Radicale
+// and an incremental sync with ten changes on each side of a book of 2,000, each beside what Radicale
 // needs to serve the same cards to a plain client (the floor).
 
 #include "BenchApp.h"
@@ -28,9 +28,11 @@ namespace {
 
 // Radicale 3.1 looks at every card of a collection at each PUT, so a first sync of n cards costs it time
 // in n squared whoever the client is: 10,000 cards would take it hours. The first sync is measured with
-// 500; the incremental one with the full 10,000, whose collection the fixture fills in one upload.
+// 500. The incremental one runs on a book of 2,000, whose collection the fixture fills in one upload: the
+// first sync that links the two still rewrites the whole side file after each contact, which for 10,000
+// takes longer than a bench run should.
 constexpr int kFirstSync = 500;
-constexpr int kBook = 10000;
+constexpr int kBook = 2000;
 constexpr int kChanges = 10;
 constexpr int kCollections = 24;
 
@@ -152,7 +154,7 @@ void firstSyncFloor(benchmark::State& state, Server& server) {
     }
 }
 
-// A book of 10,000 and its collection, in step after a first sync.
+// A book and its collection, in step after a first sync.
 struct SyncedBook {
     Server& server;
     bench::BookFolder folder{bench::BookShape{kBook, false}};

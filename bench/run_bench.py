@@ -384,7 +384,7 @@ def main():
                    pick(interchange, "ExportVCard/floor"))
     table.part_row("First sync of 500 contacts into an empty collection (local Radicale)",
                    pick(carddav, "FirstSync/ours"), pick(carddav, "FirstSync/floor"), "(beside plain PUTs)")
-    table.part_row("Sync of 10 changes each way in a book of 10,000 (local Radicale)",
+    table.part_row("Sync of 10 changes each way in a book of 2,000 (local Radicale)",
                    pick(carddav, "IncrementalSync/ours"), pick(carddav, "IncrementalSync/floor"),
                    "(beside 10 plain GETs + PUTs)")
     table.start_row("Vellumar start to window shown, 1,000 contacts", starts.get(1000), starts.get("peer"))
