@@ -206,7 +206,9 @@ struct SyncedBook {
             if (server.plain.send("GET", card, {}, {}, &body) != 200) {
                 return false;
             }
-            body.replace("END:VCARD", "EMAIL:phone" + QByteArray::number(round) + "@example.org\r\nEND:VCARD");
+            // A first e-mail, so the change always reaches a field of the book.
+            body.replace("VERSION:3.0\r\n", "VERSION:3.0\r\nEMAIL:phone" + QByteArray::number(round) + "-" +
+                                                QByteArray::number(i) + "@example.org\r\n");
             if (server.plain.send("PUT", card, body) / 100 != 2) {
                 return false;
             }
@@ -225,7 +227,8 @@ void incrementalSync(benchmark::State& state, SyncedBook& synced) {
         const davsync::SyncSummary summary = synced.sync();
         if (!changed || !summary.failure.isEmpty() || summary.changedThere != kChanges ||
             summary.changedHere != kChanges) {
-            state.SkipWithError("the sync did not bring ten changes each way");
+            const std::string why = ("the sync did not bring ten changes each way: " + summary.text()).toStdString();
+            state.SkipWithError(why.c_str());
             break;
         }
     }
