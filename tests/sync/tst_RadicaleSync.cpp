@@ -123,6 +123,28 @@ QStringList strings(const QJsonValue& array) {
     return list;
 }
 
+// The collection as a server without collection sync shows it: every look at it is the whole list with
+// the ETags (the client's PROPFIND), whatever token the sync holds.
+class ListingOnly : public davsync::AddressBookServer {
+public:
+    explicit ListingOnly(davsync::AddressBookServer& server) : server_(server) {}
+
+    davsync::ChangeList changesSince(const QString&) override {
+        davsync::ChangeList whole = server_.changesSince({});
+        whole.newToken.clear();
+        return whole;
+    }
+    QList<davsync::RemoteCard> fetch(const QStringList& hrefs) override { return server_.fetch(hrefs); }
+    QString put(const QString& href, const QByteArray& card, const QString& ifMatch) override {
+        return server_.put(href, card, ifMatch);
+    }
+    void remove(const QString& href, const QString& ifMatch) override { server_.remove(href, ifMatch); }
+    QString hrefForUid(const QString& uid) const override { return server_.hrefForUid(uid); }
+
+private:
+    davsync::AddressBookServer& server_;
+};
+
 } // namespace
 
 // The scenarios of the sync against a real server: Radicale on the loopback, a fresh address book for each.
@@ -161,22 +183,28 @@ private slots:
         QVERIFY2(radicale_->started(), qPrintable(radicale_->failure()));
     }
 
+    // Each scenario once with Radicale's collection sync and once through the whole listing with ETags.
     void scenario_data() {
         QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("collectionSync");
         for (int i = 0; i < syncScenarios().size(); ++i) {
-            QTest::addRow("%s", syncScenarios()[i].name) << i;
+            QTest::addRow("%s (sync-collection)", syncScenarios()[i].name) << i << true;
+            QTest::addRow("%s (ETags)", syncScenarios()[i].name) << i << false;
         }
     }
 
     void scenario() {
         QFETCH(int, index);
+        QFETCH(bool, collectionSync);
         const SyncAccount account = freshBook(*radicale_);
         QVERIFY(account.isSet());
-        const std::unique_ptr<davsync::AddressBookServer> server =
+        const std::unique_ptr<davsync::AddressBookServer> client =
             davsync::connectAddressBook(account, radicale_->password());
+        ListingOnly listing(*client);
+        davsync::AddressBookServer& server = collectionSync ? *client : listing;
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        SyncBench bench(folder.path(), *server);
+        SyncBench bench(folder.path(), server);
         bind(bench, account);
         syncScenarios()[index].run(bench);
     }
