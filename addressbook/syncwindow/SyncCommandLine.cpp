@@ -84,6 +84,26 @@ std::optional<QUrl> chooseBook(const QList<davsync::FoundAddressBook>& books, co
     return std::nullopt;
 }
 
+// The password goes to the secret store. A job that passes it on standard input may run where there is no
+// secret store at all (a server without a desktop session): its account is saved anyway, as its later
+// --sync gets the password the same way.
+bool keepPassword(const davsync::SyncAccount& account, const QString& secret, bool fromStdin,
+                  SyncCommandContext& context) {
+    try {
+        context.secrets().writePassword(passwordKey(account), secret);
+        return true;
+    } catch (const std::exception& error) {
+        if (!fromStdin) {
+            context.printError(QStringLiteral("Vellumar: учётная запись не сохранена: ") + platform::errorText(error));
+            return false;
+        }
+        context.printError(QStringLiteral("Vellumar: пароль не сохранён в хранилище паролей (") +
+                           platform::errorText(error) +
+                           QStringLiteral("); передавайте его на стандартный вход с --password-stdin"));
+        return true;
+    }
+}
+
 } // namespace
 
 int runSyncSetup(const std::string& folder, const SyncSetupRequest& request, SyncCommandContext& context) {
@@ -104,8 +124,10 @@ int runSyncSetup(const std::string& folder, const SyncSetupRequest& request, Syn
         return kNotDone;
     }
     account.addressBook = *chosen;
+    if (!keepPassword(account, *secret, request.passwordFromStdin, context)) {
+        return kNotDone;
+    }
     try {
-        context.secrets().writePassword(passwordKey(account), *secret);
         writeSyncAccount(folder, account);
     } catch (const std::exception& error) {
         context.printError(QStringLiteral("Vellumar: учётная запись не сохранена: ") + platform::errorText(error));

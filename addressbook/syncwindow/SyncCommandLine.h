@@ -34,7 +34,8 @@ struct SyncSetupRequest {
 };
 
 // `--sync-setup`: finds the address book, saves the account beside the book and the password in the secret
-// store. Returns the exit status: 0 when both are saved.
+// store. Returns the exit status: 0 when both are saved, or with the password from standard input when the
+// account is saved and the secret store is not there.
 int runSyncSetup(const std::string& folder, const SyncSetupRequest& request, SyncCommandContext& context);
 
 // `--sync`: syncs the book with the saved account; the summary goes to standard error. Returns 0 only when

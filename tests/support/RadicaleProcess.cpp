@@ -1,5 +1,6 @@
 #include "RadicaleProcess.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -55,4 +56,25 @@ void RadicaleProcess::stop() {
             process_.waitForFinished();
         }
     }
+}
+
+bool RadicaleProcess::stopServer() {
+    return command("stop");
+}
+
+bool RadicaleProcess::startServer() {
+    return command("start");
+}
+
+bool RadicaleProcess::command(const QByteArray& line) {
+    if (process_.state() != QProcess::Running) {
+        return false;
+    }
+    process_.write(line + '\n');
+    const QDeadlineTimer deadline(kStartMs);
+    while (!process_.canReadLine() && process_.state() == QProcess::Running && !deadline.hasExpired()) {
+        process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(process_.readLine()).object();
+    return answer.value(QLatin1String("done")).toString() == QString::fromLatin1(line);
 }

@@ -29,8 +29,14 @@ public:
     QString caFile() const { return caFile_; }
 
     void stop();
+    // The server goes down as a crashed or rebooted one does, and comes back on the same address and
+    // storage; each returns once done, false when the fixture did not say so.
+    bool stopServer();
+    bool startServer();
 
 private:
+    bool command(const QByteArray& line);
+
     QProcess process_;
     QUrl url_;
     QMap<QString, QUrl> books_;

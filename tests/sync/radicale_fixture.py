@@ -17,7 +17,8 @@ As a program, for tests in other languages:
 
 prints one JSON line {"url", "user", "password", "books": {name: url}, "sha256", "ca_file"} on standard
 output once the server answers, then serves until its standard input is closed (or it gets SIGTERM), and
-then stops the server and removes the folder. If the fixture itself is killed, Radicale gets SIGTERM from
+then stops the server and removes the folder. A line "stop" on standard input takes the server down and
+"start" brings it up again on the same port and storage; each is answered by {"done": "stop"|"start"}. If the fixture itself is killed, Radicale gets SIGTERM from
 the kernel (PR_SET_PDEATHSIG), so no server outlives a test.
 
 Passwords are in a plain htpasswd file (Radicale's htpasswd_encryption = plain): it needs no module beyond
@@ -96,22 +97,21 @@ class RadicaleServer:
             users.write(f"{self.user}:{self.password}\n")
         for attempt in range(3):  # a port found free may be taken before Radicale binds it
             self.port = _free_port()
-            self._write_config()
-            self.process = subprocess.Popen(
-                ["/usr/bin/python3", "-m", "radicale", "--config", os.path.join(self.folder, "config")],
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=open(os.path.join(self.folder, "radicale.log"), "wb"),
-                preexec_fn=_die_with_parent)
-            if self._wait_until_answering():
+            if self._launch():
                 break
-            self.process.wait()
-            self.process = None
         else:
             raise RuntimeError("Radicale did not start:\n" + self.log())
         for book in self.books:
             self.make_book(book)
 
     def stop(self):
+        self.stop_server()
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            self.folder = ""
+
+    def stop_server(self):
+        """Stops Radicale as a server going down does; its storage stays for start_server()."""
         if self.process is not None:
             self.process.terminate()
             try:
@@ -120,9 +120,11 @@ class RadicaleServer:
                 self.process.kill()
                 self.process.wait()
             self.process = None
-        if self.folder:
-            shutil.rmtree(self.folder, ignore_errors=True)
-            self.folder = ""
+
+    def start_server(self):
+        """Starts Radicale again on the same port and storage, as a server coming back up does."""
+        if self.process is None and not self._launch():
+            raise RuntimeError("Radicale did not start again:\n" + self.log())
 
     def log(self):
         try:
@@ -208,6 +210,18 @@ class RadicaleServer:
         with open(os.path.join(self.folder, "config"), "w", encoding="utf-8") as file:
             file.write(config)
 
+    def _launch(self):
+        self._write_config()
+        with open(os.path.join(self.folder, "radicale.log"), "ab") as log:
+            self.process = subprocess.Popen(
+                ["/usr/bin/python3", "-m", "radicale", "--config", os.path.join(self.folder, "config")],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log, preexec_fn=_die_with_parent)
+        if self._wait_until_answering():
+            return True
+        self.process.wait()
+        self.process = None
+        return False
+
     def _wait_until_answering(self):
         deadline = time.monotonic() + START_SECONDS
         while time.monotonic() < deadline:
@@ -235,7 +249,17 @@ def main():
                           "books": {name: server.book_url(name) for name in server.books},
                           "sha256": server.certificate_sha256, "ca_file": server.ca_file}),
               flush=True)
-        sys.stdin.buffer.read()  # until the test closes it or ends
+        # Until the test closes standard input or ends; "stop" and "start" lines take the server down
+        # and up again on the same port and storage, each answered by a line once done.
+        for line in sys.stdin:
+            command = line.strip()
+            if command == "stop":
+                server.stop_server()
+            elif command == "start":
+                server.start_server()
+            else:
+                continue
+            print(json.dumps({"done": command}), flush=True)
 
 
 if __name__ == "__main__":

@@ -60,6 +60,20 @@ class RadicaleFixtureCheck(unittest.TestCase):
         with self.assertRaises(ConnectionRefusedError):
             socket.create_connection(("127.0.0.1", port), timeout=5).close()
 
+    def test_server_down_and_up_keeps_its_cards(self):
+        with RadicaleServer() as server:
+            href = server.book_path("contacts") + "u1.vcf"
+            self.assertEqual(server.request("PUT", href, CARD, {"Content-Type": "text/vcard"})[0], 201)
+            url = server.url
+            server.stop_server()
+            with self.assertRaises(ConnectionRefusedError):
+                server.request("GET", href)
+            server.start_server()
+            self.assertEqual(server.url, url)
+            status, _, body = server.request("GET", href)
+            self.assertEqual(status, 200)
+            self.assertIn("FN:Ёлкин".encode("utf-8"), body)
+
 
 if __name__ == "__main__":
     unittest.main()
