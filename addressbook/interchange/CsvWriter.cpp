@@ -18,22 +18,6 @@ QString shownDate(const QDate& date) {
            digits(date.year(), 4);
 }
 
-// `value` (not negative) with at least `width` digits, zeros in front.
-void appendDigits(QByteArray& out, int value, int width) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && count < 11);
-    while (count < width) {
-        digits[count++] = '0';
-    }
-    while (count > 0) {
-        out += digits[--count];
-    }
-}
-
 // RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
 void appendFieldBytes(QByteArray& line, const QByteArray& bytes) {
     const bool plain =

@@ -66,4 +66,19 @@ std::string addressText(std::string_view stored) {
     return text;
 }
 
+void appendDigits(QByteArray& out, int value, int width) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 11);
+    while (count < width) {
+        digits[count++] = '0';
+    }
+    while (count > 0) {
+        out += digits[--count];
+    }
+}
+
 } // namespace interchange

@@ -44,30 +44,15 @@ void appendEscaped(QByteArray& out, QByteArrayView bytes) {
     out.append(bytes.sliced(plainFrom));
 }
 
-void appendNumber(QByteArray& out, int value, int width) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && count < 11);
-    while (count < width) {
-        digits[count++] = '0';
-    }
-    while (count > 0) {
-        out += digits[--count];
-    }
-}
-
 // Written digit by digit: a date format goes through the locale's machinery, which an export of a whole
 // book would pay for at every card.
 void appendDate(QByteArray& out, const QDate& date, VCardVersion version) {
     const char* separator = version == VCardVersion::V4 ? "" : "-";
-    appendNumber(out, date.year(), 4);
+    appendDigits(out, date.year(), 4);
     out += separator;
-    appendNumber(out, date.month(), 2);
+    appendDigits(out, date.month(), 2);
     out += separator;
-    appendNumber(out, date.day(), 2);
+    appendDigits(out, date.day(), 2);
 }
 
 void appendRevision(QByteArray& out, const QDateTime& revised, VCardVersion version) {
@@ -75,11 +60,11 @@ void appendRevision(QByteArray& out, const QDateTime& revised, VCardVersion vers
     const char* separator = version == VCardVersion::V4 ? "" : ":";
     appendDate(out, utc.date(), version);
     out += 'T';
-    appendNumber(out, utc.time().hour(), 2);
+    appendDigits(out, utc.time().hour(), 2);
     out += separator;
-    appendNumber(out, utc.time().minute(), 2);
+    appendDigits(out, utc.time().minute(), 2);
     out += separator;
-    appendNumber(out, utc.time().second(), 2);
+    appendDigits(out, utc.time().second(), 2);
     out += 'Z';
 }
 
