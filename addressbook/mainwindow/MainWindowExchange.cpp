@@ -1,7 +1,7 @@
 #include "ContactListModel.h"
 #include "ContactListView.h"
-#include "ImportSummaryDialog.h"
 #include "MainWindow.h"
+#include "SummaryDialog.h"
 
 #include "ExportRun.h"
 #include "FileChooser.h"
@@ -137,7 +137,8 @@ void MainWindow::importVCardFiles(const QStringList& paths) {
         interchange::importVCardFiles(programFolder_, paths, photoImporter_, hooks);
     progress.reset();
     setRecordButtonsEnabled(listModel_->count() > 0);
-    auto* dialog = new ImportSummaryDialog(summary.text(), this);
+    auto* dialog =
+        new SummaryDialog(QStringLiteral("importSummary"), QStringLiteral("Импорт из vCard"), summary.text(), this);
     dialog->open();
 }
 

@@ -1,8 +1,8 @@
 #include "SyncController.h"
 
+#include "SummaryDialog.h"
 #include "SyncAccountDialog.h"
 #include "SyncAccountFile.h"
-#include "SyncSummaryDialog.h"
 
 #include "Clock.h"
 #include "ErrorText.h"
@@ -201,7 +201,8 @@ void SyncController::setUp() {
 
 void SyncController::showSummary() {
     if (!summaryText_.isEmpty()) {
-        auto* dialog = new SyncSummaryDialog(summaryText_, &window_);
+        auto* dialog = new mainwindow::SummaryDialog(QStringLiteral("syncSummary"),
+                                                     QStringLiteral("Итоги синхронизации"), summaryText_, &window_);
         dialog->open();
     }
 }

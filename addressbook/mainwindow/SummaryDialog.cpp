@@ -1,4 +1,4 @@
-#include "ImportSummaryDialog.h"
+#include "SummaryDialog.h"
 
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
@@ -6,9 +6,10 @@
 
 namespace mainwindow {
 
-ImportSummaryDialog::ImportSummaryDialog(const QString& summary, QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("importSummary"));
-    setWindowTitle(QStringLiteral("Импорт из vCard"));
+SummaryDialog::SummaryDialog(const QString& name, const QString& title, const QString& summary, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(name);
+    setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* text = new QPlainTextEdit(summary, this);
     text->setObjectName(QStringLiteral("summaryText"));
