@@ -330,26 +330,31 @@ def main():
     parser.add_argument("--starts", type=int, default=7)
     parser.add_argument("--idle-seconds", type=int, default=60)
     parser.add_argument("--results")
+    parser.add_argument("--only", help="comma-separated parts to run: store, tracker, photo, report, interchange, "
+                        "carddav, starts, idle (all when not given)")
     args = parser.parse_args()
+    wanted = set(args.only.split(",")) if args.only else None
+    chosen = lambda part: wanted is None or part in wanted
+    skipped = (None, "n/a (not run)")
     build = os.path.abspath(args.build)
     results_dir = args.results or os.path.join(build, "bench-results")
     os.makedirs(results_dir, exist_ok=True)
     fixture = os.path.join(build, "bin", "bench_fixture")
     binary = lambda name: os.path.join(build, "bin", name)
 
-    store = run_benchmarks(binary("bench_store"), args.repetitions, results_dir)
-    tracker = run_benchmarks(binary("bench_tracker"), args.repetitions, results_dir)
-    photo = run_benchmarks(binary("bench_photo"), args.repetitions, results_dir)
-    report = run_benchmarks(binary("bench_report"), args.repetitions, results_dir)
-    interchange = run_benchmarks(binary("bench_interchange"), args.repetitions, results_dir)
+    store = run_benchmarks(binary("bench_store"), args.repetitions, results_dir) if chosen("store") else skipped
+    tracker = run_benchmarks(binary("bench_tracker"), args.repetitions, results_dir) if chosen("tracker") else skipped
+    photo = run_benchmarks(binary("bench_photo"), args.repetitions, results_dir) if chosen("photo") else skipped
+    report = run_benchmarks(binary("bench_report"), args.repetitions, results_dir) if chosen("report") else skipped
+    interchange = run_benchmarks(binary("bench_interchange"), args.repetitions, results_dir) if chosen("interchange") else skipped
     # Each round of the sync rows waits on Radicale for seconds to minutes: three rounds tell enough.
-    carddav = run_benchmarks(binary("bench_carddav"), min(args.repetitions, 3), results_dir)
+    carddav = run_benchmarks(binary("bench_carddav"), min(args.repetitions, 3), results_dir) if chosen("carddav") else skipped
     scratch = tempfile.mkdtemp(prefix="vellumar-bench-")
     try:
         print("timing the program starts", file=sys.stderr, flush=True)
-        starts = measure_starts(build, fixture, args.starts, scratch)
+        starts = measure_starts(build, fixture, args.starts, scratch) if chosen("starts") else {}
         print("watching the tracker at rest for %d s" % args.idle_seconds, file=sys.stderr, flush=True)
-        idle = measure_idle(build, fixture, args.idle_seconds, scratch)
+        idle = measure_idle(build, fixture, args.idle_seconds, scratch) if chosen("idle") else {}
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
