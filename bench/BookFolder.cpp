@@ -40,4 +40,15 @@ std::size_t readFileOnce(const std::string& path) {
     return total;
 }
 
+bool appendAndSync(const std::string& path, const std::vector<char>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool synced = written && ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 } // namespace bench

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -22,5 +23,8 @@ private:
 
 // Reads the whole file once in large blocks, as the cheapest possible pass over it; returns its size.
 std::size_t readFileOnce(const std::string& path);
+
+// Appends `bytes` to the file in one write and waits until they are on the disk (fdatasync).
+bool appendAndSync(const std::string& path, const std::vector<char>& bytes);
 
 } // namespace bench

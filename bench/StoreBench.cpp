@@ -152,9 +152,22 @@ void addContact(benchmark::State& state, FullBookFixture& fixture) {
     }
 }
 
-void readBaseOnce(benchmark::State& state, FullBookFixture& fixture) {
+// What an add cannot do without: one pass over the book for a free slot, then one slot appended and on
+// the disk before the user is told it is saved. Cut back outside the timing, as for ours.
+void readAndAppendOnce(benchmark::State& state, FullBookFixture& fixture) {
+    const std::string base = fixture.folder.basePath();
+    const off_t fullLength = static_cast<off_t>(kContacts) * 728;
+    const std::vector<char> slot(728, 'x');
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bench::readFileOnce(fixture.folder.basePath()));
+        benchmark::DoNotOptimize(bench::readFileOnce(base));
+        const bool appended = bench::appendAndSync(base, slot);
+        state.PauseTiming();
+        const bool restored = ::truncate(base.c_str(), fullLength) == 0;
+        state.ResumeTiming();
+        if (!appended || !restored) {
+            state.SkipWithError("the floor could not append one slot");
+            break;
+        }
     }
 }
 
@@ -167,7 +180,7 @@ void registerName(ListFixture& list, FullBookFixture& full) {
     bench::measure("FindByPrefix/floor", scanCaptions, std::ref(list));
     bench::measure("IsDuplicateName/ours", isDuplicateName, std::ref(list));
     bench::measure("AddContact/ours", addContact, std::ref(full));
-    bench::measure("AddContact/floor", readBaseOnce, std::ref(full));
+    bench::measure("AddContact/floor", readAndAppendOnce, std::ref(full));
 }
 
 } // namespace

@@ -13,13 +13,9 @@
 namespace mainwindow {
 namespace {
 
-bool keyLess(const ContactListModel::Item& a, const ContactListModel::Item& b) {
-    return a.sortKey < b.sortKey;
-}
-
 // Eight key bytes from `from` as one number, most significant first: most comparisons end within the
 // first sixteen bytes, without following the pointers to the whole keys.
-std::uint64_t keyPrefix(const std::string& key, std::size_t from) {
+std::uint64_t keyPrefix(std::string_view key, std::size_t from) {
     std::uint64_t prefix = 0;
     for (std::size_t i = from; i < from + 8; ++i) {
         prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
@@ -30,7 +26,9 @@ std::uint64_t keyPrefix(const std::string& key, std::size_t from) {
 // Row numbers in sorted order, equal keys kept in their given order. Sorting small entries instead of
 // whole items keeps a load of 100,000 contacts fast. Names in a book often share their first twenty
 // key bytes (one surname, one first name), so each entry carries the first 32 and points at the rest.
-std::vector<std::uint32_t> sortedOrder(const std::vector<ContactListModel::Item>& items) {
+} // namespace
+
+std::vector<std::uint32_t> ContactListModel::sortedOrder(const std::vector<Item>& items) const {
     constexpr std::size_t kWords = 4;
     struct Entry {
         std::array<std::uint64_t, kWords> words;
@@ -39,12 +37,12 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<ContactListModel::Item>
     };
     std::vector<Entry> entries(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string& key = items[i].sortKey;
+        const std::string_view key = sortKey(items[i]);
         Entry& entry = entries[i];
         for (std::size_t word = 0; word < kWords; ++word) {
             entry.words[word] = keyPrefix(key, word * 8);
         }
-        entry.rest = std::string_view(key).substr(std::min(key.size(), kWords * 8));
+        entry.rest = key.substr(std::min(key.size(), kWords * 8));
         entry.index = static_cast<std::uint32_t>(i);
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -60,8 +58,6 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<ContactListModel::Item>
     }
     return order;
 }
-
-} // namespace
 
 ContactListModel::ContactListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -79,7 +75,7 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
     }
     switch (index.column()) {
     case CaptionColumn:
-        return at(index.row()).caption;
+        return caption(index.row());
     case SlotColumn:
         return QString::number(at(index.row()).slot);
     default:
@@ -87,17 +83,37 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-ContactListModel::Item ContactListModel::makeItem(std::string fio, std::int32_t slot) const {
+QString ContactListModel::caption(int row) const {
+    const Item& item = at(row);
+    const std::string_view name(texts_.data() + item.textOffset, item.nameSize);
+    QString text(static_cast<qsizetype>(name.size()), Qt::Uninitialized);
+    contacts::fromCp1251(name, reinterpret_cast<char16_t*>(text.data()));
+    return text;
+}
+
+std::string_view ContactListModel::searchKey(const Item& item) const {
+    return std::string_view(texts_.data() + item.textOffset + item.nameSize, item.searchSize);
+}
+
+std::string_view ContactListModel::sortKey(const Item& item) const {
+    return std::string_view(texts_.data() + item.textOffset + item.nameSize + item.searchSize, item.sortSize);
+}
+
+ContactListModel::Item ContactListModel::makeItem(std::string_view fio, std::int32_t slot) {
     Item item;
-    // Decoded straight into the caption and keyed from the name's own bytes: one allocation each.
-    item.caption = QString(static_cast<qsizetype>(fio.size()), Qt::Uninitialized);
-    contacts::fromCp1251(fio, reinterpret_cast<char16_t*>(item.caption.data()));
-    item.sortKey = collator_.sortKey(item.caption);
-    contacts::trimLower1251InPlace(fio);
-    item.searchKey = std::move(fio);
-    item.searchHead = keyHead(item.searchKey);
-    item.normalizedSize = normalizedSize(item.searchKey);
     item.slot = slot;
+    item.textOffset = texts_.size();
+    texts_.append(fio);
+    item.nameSize = static_cast<std::uint32_t>(fio.size());
+    contacts::appendTrimLower1251(fio, texts_);
+    item.searchSize = static_cast<std::uint32_t>(texts_.size() - item.textOffset - item.nameSize);
+    decoded_.resize(fio.size());
+    contacts::fromCp1251(fio, decoded_.data());
+    collator_.appendSortKey(decoded_, texts_);
+    item.sortSize = static_cast<std::uint32_t>(texts_.size() - item.textOffset - item.nameSize - item.searchSize);
+    const std::string_view key = searchKey(item);
+    item.searchHead = keyHead(key);
+    item.normalizedSize = normalizedSize(key);
     return item;
 }
 
@@ -106,16 +122,21 @@ void ContactListModel::clear() {
     items_.clear();
     order_.clear();
     freeItems_.clear();
+    texts_.clear();
+    texts_.shrink_to_fit();
     endResetModel();
 }
 
 void ContactListModel::beginLoad(std::size_t expected) {
     pending_.clear();
     pending_.reserve(expected);
+    // A name with its two keys takes about this much; reserving once keeps a large book from being copied
+    // again each time the store grows.
+    texts_.reserve(texts_.size() + expected * 160);
 }
 
-void ContactListModel::loadItem(std::string fio, std::int32_t slot) {
-    pending_.push_back(makeItem(std::move(fio), slot));
+void ContactListModel::loadItem(std::string_view fio, std::int32_t slot) {
+    pending_.push_back(makeItem(fio, slot));
 }
 
 void ContactListModel::endLoad() {
@@ -156,8 +177,8 @@ std::uint32_t ContactListModel::store(Item item) {
     return index;
 }
 
-int ContactListModel::insert(std::string fio, std::int32_t slot) {
-    Item item = makeItem(std::move(fio), slot);
+int ContactListModel::insert(std::string_view fio, std::int32_t slot) {
+    Item item = makeItem(fio, slot);
     const auto place =
         std::lower_bound(order_.begin(), order_.end(), item,
                          [this](std::uint32_t index, const Item& key) { return keyLess(items_[index], key); });
@@ -174,7 +195,6 @@ void ContactListModel::remove(int row) {
     }
     beginRemoveRows(QModelIndex(), row, row);
     const auto place = order_.begin() + row;
-    items_[*place] = Item{}; // its strings go now, not when the entry is reused
     freeItems_.push_back(*place);
     order_.erase(place);
     endRemoveRows();
@@ -186,7 +206,7 @@ int ContactListModel::findPrefix(std::string_view prefix, int lastRow) const {
         lastRow >= 0 ? std::min(order_.size(), static_cast<std::size_t>(lastRow) + 1) : order_.size();
     for (std::size_t row = 0; row < end; ++row) {
         const Item& item = items_[order_[row]];
-        if (headMayMatch(item.searchHead, head, prefix.size()) && item.searchKey.starts_with(prefix)) {
+        if (headMayMatch(item.searchHead, head, prefix.size()) && searchKey(item).starts_with(prefix)) {
             return static_cast<int>(row);
         }
     }
@@ -196,7 +216,7 @@ int ContactListModel::findPrefix(std::string_view prefix, int lastRow) const {
 bool ContactListModel::hasNormalizedName(std::string_view normalized) const {
     return std::any_of(order_.begin(), order_.end(), [this, normalized](std::uint32_t index) {
         const Item& item = items_[index];
-        return item.normalizedSize == normalized.size() && normalizesTo(item.searchKey, normalized);
+        return item.normalizedSize == normalized.size() && normalizesTo(searchKey(item), normalized);
     });
 }
 

@@ -157,9 +157,9 @@ void MainWindow::exportToVCard(bool selectedOnly) {
     }
     // The contact's own name for one contact; a "/" in it would make a folder of it.
     const QString suggested =
-        selectedOnly ? QString(listModel_->at(selectedRow()).caption).replace(QLatin1Char('/'), QLatin1Char('-')) +
-                           QStringLiteral(".vcf")
-                     : QStringLiteral("Контакты.vcf");
+        selectedOnly
+            ? listModel_->caption(selectedRow()).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".vcf")
+            : QStringLiteral("Контакты.vcf");
     const QString path = fileChooser_->saveFile(QStringLiteral("Экспорт в vCard"), kVCardFilter, suggested);
     if (!path.isEmpty()) {
         exportTo(path, int(interchange::ExportFormat::VCard3),

@@ -51,7 +51,7 @@ void MainWindow::loadList() {
             store::loadList(
                 programFolder_, [this](std::size_t expected) { listModel_->beginLoad(expected); },
                 [this](int percent) { showProgress(percent); },
-                [this](store::ListedRecord record) { listModel_->loadItem(std::move(record.fio), record.slot); });
+                [this](store::ListedRecord record) { listModel_->loadItem(record.fio, record.slot); });
             finishLoading();
         } catch (...) {
             // What was read before the failure is listed; the window returns to its normal state.
@@ -118,7 +118,7 @@ void MainWindow::updateContact() {
     if (row < 0 || editor_ == nullptr) {
         return;
     }
-    const store::ListedRecord shown{store::toBytes(listModel_->at(row).caption), listModel_->at(row).slot};
+    const store::ListedRecord shown{store::toBytes(listModel_->caption(row)), listModel_->at(row).slot};
     const store::ContactValues values = editor_->contactValues();
     const contacts::ContactRecord record = store::recordFromValues(values);
     const bool done =
@@ -136,7 +136,7 @@ void MainWindow::deleteContact() {
     if (row < 0) {
         return;
     }
-    const store::ListedRecord shown{store::toBytes(listModel_->at(row).caption), listModel_->at(row).slot};
+    const store::ListedRecord shown{store::toBytes(listModel_->caption(row)), listModel_->at(row).slot};
     const bool done = store::deleteContact(programFolder_, shown, [&] {
         listModel_->remove(row);
         if (listModel_->count() > 0) {

@@ -42,4 +42,18 @@ std::string RussianCollator::sortKey(const QString& text) const {
     return key;
 }
 
+void RussianCollator::appendSortKey(std::u16string_view text, std::string& out) const {
+    const auto* chars = reinterpret_cast<const UChar*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    const std::size_t start = out.size();
+    // Nearly every name's key fits in 256 bytes; a longer one is asked for again at its own size.
+    out.resize(start + 256);
+    int32_t size = collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(out.data() + start), 256);
+    if (size > 256) {
+        out.resize(start + static_cast<std::size_t>(size));
+        size = collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(out.data() + start), size);
+    }
+    out.resize(start + static_cast<std::size_t>(size));
+}
+
 } // namespace mainwindow

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <unicode/uversion.h>
 
@@ -24,6 +25,8 @@ public:
     RussianCollator& operator=(const RussianCollator&) = delete;
 
     std::string sortKey(const QString& text) const;
+    // The key of `text` appended to `out`, without a string of its own.
+    void appendSortKey(std::u16string_view text, std::string& out) const;
 
 private:
     std::unique_ptr<icu::Collator> collator_;

@@ -78,7 +78,7 @@ std::string lower1251(std::string_view text) {
     return out;
 }
 
-void trimLower1251InPlace(std::string& text) {
+void appendTrimLower1251(std::string_view text, std::string& out) {
     std::size_t last = text.size();
     while (last > 0 && isBlank(text[last - 1])) {
         --last;
@@ -87,10 +87,8 @@ void trimLower1251InPlace(std::string& text) {
     while (first < last && isBlank(text[first])) {
         ++first;
     }
-    text.erase(last);
-    text.erase(0, first);
-    for (char& c : text) {
-        c = static_cast<char>(lowerByte(static_cast<unsigned char>(c)));
+    for (std::size_t i = first; i < last; ++i) {
+        out.push_back(static_cast<char>(lowerByte(static_cast<unsigned char>(text[i]))));
     }
 }
 

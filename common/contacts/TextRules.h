@@ -14,8 +14,8 @@ std::string trim1251(std::string_view text);
 // Capital letters of code page 1251 to their small letters; every other byte stays.
 std::string lower1251(std::string_view text);
 
-// Trim1251 and then Lower1251 done on the string itself, without a copy.
-void trimLower1251InPlace(std::string& text);
+// Trim1251 and then Lower1251 of `text`, appended to `out`.
+void appendTrimLower1251(std::string_view text, std::string& out);
 
 // The characters two names may differ by and still be the same name: ".", "-", "_", " ", "/" and ",".
 bool isIgnoredInName(char c);

@@ -26,11 +26,17 @@ private slots:
         QTest::newRow("no-break space stays") << W("A041A0") << W("A041A0");
         QTest::newRow("only blanks") << QByteArray("   ") << QByteArray();
         QTest::newRow("inside untouched") << QByteArray("a \t b") << QByteArray("a \t b");
+        QTest::newRow("capitals inside") << W("20C8C2C0CD20") << W("C8C2C0CD");
     }
     void trim() {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, trimmed);
         QCOMPARE(QByteArray::fromStdString(contacts::trim1251(text.toStdString())), trimmed);
+        // The list's search keys are made by appending to what is already there.
+        std::string appended = "Kept ";
+        contacts::appendTrimLower1251(text.toStdString(), appended);
+        QCOMPARE(QByteArray::fromStdString(appended),
+                 QByteArray("Kept ") + QByteArray::fromStdString(contacts::lower1251(trimmed.toStdString())));
     }
 
     void lowerCasesEveryPair() {

@@ -12,7 +12,7 @@ std::string bytesOf(const QString& text) {
 QStringList captions(const mainwindow::ContactListModel& model) {
     QStringList captions;
     for (int row = 0; row < model.count(); ++row) {
-        captions.append(model.at(row).caption);
+        captions.append(model.caption(row));
     }
     return captions;
 }
