@@ -179,7 +179,12 @@ bool WriteJournal::record(std::int64_t slot, const RecordImage* before, const Re
     holdsEntry_ = true;
     try {
         writeExactly(fd_, bytes.data(), bytes.size(), 0);
-        syncData(fd_);
+        // An overwrite cut off leaves a slot of two contacts, so its entry must be on the disk before the
+        // slot is touched. An append cut off leaves only a partial slot, which is no record: its entry
+        // lets the next open finish it after a kill, and it waits for the book's own sync.
+        if (before != nullptr) {
+            syncData(fd_);
+        }
     } catch (const IoError&) {
         // Whatever part of the entry went in either fails its checksum or describes this very write.
         release();

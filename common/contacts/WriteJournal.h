@@ -33,8 +33,9 @@ public:
     bool usable() const { return fd_ >= 0; }
     // Finishes a write that a killed writer left, when its entry fits the book. Raises only for the book.
     void recover();
-    // Records, synced, the bytes `slot` holds (none when the write appends) and those about to go
-    // there. False when the journal did not take them: the caller then writes in place.
+    // Records the bytes `slot` holds (none when the write appends) and those about to go there; an
+    // overwrite's entry is synced before this returns. False when the journal did not take them: the
+    // caller then writes in place.
     bool record(std::int64_t slot, const RecordImage* before, const RecordImage& after);
     // Forgets the entry (best effort: an entry left behind describes what the file already holds,
     // so finishing it again changes nothing).
