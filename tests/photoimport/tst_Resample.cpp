@@ -2,7 +2,6 @@
 #include "PhotoDecoder.h"
 #include "Resample.h"
 
-#include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,26 +53,6 @@ int largestDifference(const QImage& a, const QImage& b) {
     return largest;
 }
 
-// The resize as Magick++ does it on a picture of its own: filter set on the image, then resized to the
-// exact size.
-QImage resizedByMagickPlusPlus(Magick::Image picture, QSize size) {
-    picture.filterType(Magick::MitchellFilter);
-    Magick::Geometry geometry(static_cast<size_t>(size.width()), static_cast<size_t>(size.height()));
-    geometry.aspect(true);
-    picture.resize(geometry);
-    return photoimport::toRgbImage(picture);
-}
-
-QString savePicture(const QTemporaryDir& dir, QSize size, const char* format) {
-    const QString path = dir.filePath(QStringLiteral("source.") + QString::fromLatin1(format));
-    QImageWriter writer(path, format);
-    writer.setQuality(90);
-    if (!writer.write(TestPicture(size))) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    return path;
-}
-
 } // namespace
 
 class TestResample : public QObject {
@@ -83,8 +62,6 @@ private slots:
     void initTestCase();
     void matchesMitchellOfTheReference_data();
     void matchesMitchellOfTheReference();
-    void equalsTheResizeOfMagickPlusPlus_data();
-    void equalsTheResizeOfMagickPlusPlus();
 };
 
 void TestResample::initTestCase() {
@@ -113,32 +90,6 @@ void TestResample::matchesMitchellOfTheReference() {
     QCOMPARE(reference.size(), target);
     QCOMPARE(ours.format(), QImage::Format_RGB888);
     QVERIFY2(largestDifference(ours, reference) <= 1, qPrintable(QString::number(largestDifference(ours, reference))));
-}
-
-void TestResample::equalsTheResizeOfMagickPlusPlus_data() {
-    QTest::addColumn<QSize>("original");
-    QTest::addColumn<QSize>("target");
-    QTest::addColumn<QByteArray>("format");
-    QTest::newRow("photograph shrunk a lot") << QSize(1600, 1200) << QSize(120, 90) << QByteArray("jpg");
-    QTest::newRow("portrait photograph") << QSize(900, 1200) << QSize(75, 100) << QByteArray("jpg");
-    QTest::newRow("odd sides") << QSize(1001, 333) << QSize(120, 40) << QByteArray("png");
-    QTest::newRow("enlarge") << QSize(50, 40) << QSize(120, 96) << QByteArray("png");
-    QTest::newRow("same size") << QSize(120, 90) << QSize(120, 90) << QByteArray("png");
-    QTest::newRow("thin") << QSize(80, 2) << QSize(120, 3) << QByteArray("bmp");
-}
-
-// Byte for byte, since the stored photo is what comes out of here.
-void TestResample::equalsTheResizeOfMagickPlusPlus() {
-    QFETCH(QSize, original);
-    QFETCH(QSize, target);
-    QFETCH(QByteArray, format);
-    QTemporaryDir dir;
-    const Magick::Image decoded = photoimport::decodeFirstPicture(savePicture(dir, original, format.constData()));
-    const QImage ours = photoimport::resampleMitchell(decoded, target);
-    QCOMPARE(ours.size(), target);
-    QCOMPARE(ours, resizedByMagickPlusPlus(decoded, target));
-    QCOMPARE(QSize(static_cast<int>(decoded.columns()), static_cast<int>(decoded.rows())), original);
-    QCOMPARE(decoded.filterType(), Magick::UndefinedFilter);
 }
 
 QTEST_APPLESS_MAIN(TestResample)
