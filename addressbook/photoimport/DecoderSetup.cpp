@@ -1,5 +1,7 @@
 #include "DecoderSetup.h"
 
+#include "PictureMemory.h"
+
 #include <Magick++.h>
 
 #include <memory>
@@ -51,6 +53,7 @@ void setLimits() {
 void initializePhotoDecoder() {
     static std::once_flag once;
     std::call_once(once, [] {
+        installPictureMemory();
         Magick::InitializeMagick(nullptr);
         setPolicy();
         setLimits();

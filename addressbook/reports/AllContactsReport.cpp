@@ -6,11 +6,17 @@
 #include <ContactFile.h>
 #include <MessageService.h>
 
+#include <vector>
+
 namespace reports {
 namespace {
 
-// Records read × 100 div the slots in the file, asked afresh each time; a file that shrank to nothing
-// meanwhile counts as read through rather than dividing by zero.
+// Slots come in pieces of this many, each piece under one lock and one read: a system call or four per
+// record cost as much as laying out the workbook. The progress still moves record by record.
+constexpr std::int64_t kSlotsPerRead = 512;
+
+// Records read × 100 div the slots in the file, asked afresh with each piece read; a file that shrank to
+// nothing meanwhile counts as read through rather than dividing by zero.
 std::int32_t percentRead(std::int64_t read, std::int64_t slotCount) {
     if (slotCount <= 0 || read >= slotCount) {
         return 100;
@@ -22,16 +28,20 @@ std::int32_t percentRead(std::int64_t read, std::int64_t slotCount) {
 std::int32_t writeAllBlocks(const ReportContext& context, ReportWriter& writer, contacts::ContactFile& file) {
     std::int32_t row = kFirstBlockRow;
     std::int64_t read = 0;
-    while (!file.atEnd()) {
-        const contacts::ContactRecord storedRecord = file.read();
-        ++read;
-        setProgress(context.progressBar, percentRead(read, file.slotCount()));
-        if (storedRecord.Deleted == 1) {
-            continue;
+    for (;;) {
+        const std::vector<contacts::ContactRecord> piece = file.readMany(kSlotsPerRead);
+        if (piece.empty()) {
+            return row;
         }
-        row = writeContactBlock(writer, storedRecord, row) + 1;
+        const std::int64_t slotCount = file.slotCount();
+        for (const contacts::ContactRecord& storedRecord : piece) {
+            ++read;
+            setProgress(context.progressBar, percentRead(read, slotCount));
+            if (storedRecord.Deleted != 1) {
+                row = writeContactBlock(writer, storedRecord, row) + 1;
+            }
+        }
     }
-    return row;
 }
 
 void finishReport(const ReportContext& context, ReportWriter& writer, std::int32_t nextRow) {

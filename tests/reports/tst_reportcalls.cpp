@@ -306,6 +306,57 @@ private slots:
         QVERIFY(window.bar->isHidden());
     }
 
+    // Books larger than what is read at one go: every record still moves the bar and gets its block, in
+    // file order, across the borders of the pieces read.
+    void largeBookProgressesRecordByRecord_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("deletedEvery");
+        QTest::newRow("one piece less one") << 511 << 0;
+        QTest::newRow("exactly one piece") << 512 << 0;
+        QTest::newRow("one past a piece") << 513 << 0;
+        QTest::newRow("three pieces with deleted records") << 1100 << 7;
+        QTest::newRow("deleted records across the borders") << 1537 << 2;
+    }
+
+    void largeBookProgressesRecordByRecord() {
+        QFETCH(int, records);
+        QFETCH(int, deletedEvery);
+        std::vector<Person> people;
+        QStringList liveNames;
+        for (int i = 0; i < records; ++i) {
+            const QString name = QStringLiteral("Запись %1").arg(i);
+            if (deletedEvery > 0 && i % deletedEvery == 0) {
+                people.push_back(fixture::deletedPerson(name));
+            } else {
+                people.push_back(Person{name});
+                liveNames.append(name);
+            }
+        }
+        fixture::Window window;
+        QVERIFY(fixture::writeBase(window.folder.path(), people));
+        QList<int> expectedSteps;
+        int shown = window.bar->value();
+        for (int read = 1; read <= records; ++read) {
+            const int percent = read * 100 / records;
+            if (percent != shown) {
+                expectedSteps.append(percent);
+                shown = percent;
+            }
+        }
+        QList<int> seen;
+        connect(window.bar, &QProgressBar::valueChanged, this, [&](int value) { seen.append(value); });
+        RecordingReportWriter writer;
+        reports::writeAllContactsReport(window.context(), writer);
+        QCOMPARE(seen, expectedSteps);
+        const QStringList names = writer.calls.filter(QRegularExpression(R"(^setCellText\(A\d+, )"));
+        QCOMPARE(names.size(), liveNames.size() + 3); // the title, the second line and the column head
+        for (qsizetype i = 0; i < liveNames.size(); ++i) {
+            QCOMPARE(names[i + 3],
+                     "setCellText(A" + QString::number(reports::kFirstBlockRow + i) + ", \"" + liveNames[i] + "\")");
+        }
+        QCOMPARE(writer.calls.last(), QStringLiteral("show()"));
+    }
+
     void emptyBook_data() {
         QTest::addColumn<std::vector<Person>>("people");
         QTest::newRow("no records") << std::vector<Person>{};
