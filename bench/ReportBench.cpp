@@ -23,7 +23,6 @@ constexpr int kContacts = 10000;
 
 struct ReportFixture {
     bench::BookFolder folder{bench::BookShape{kContacts, true}};
-    std::vector<contacts::ContactRecord> book = bench::makeBook(bench::BookShape{kContacts, true});
     QTemporaryDir output;
     platform::FakeMessageService messages;
     platform::FakeClock clock{QDateTime::currentDateTime()};
@@ -64,8 +63,9 @@ void allContactsReport(benchmark::State& state, ReportFixture& fixture) {
 void plainXlsx(benchmark::State& state, ReportFixture& fixture) {
     const std::string path = fixture.output.path().toStdString() + "/plain.xlsx";
     const std::string date = fixture.clock.now().date().toString(QStringLiteral("dd.MM.yyyy")).toStdString();
+    // The report reads the book from its file, so the plain program does too.
     for (auto _ : state) {
-        bench::writePlainReport(fixture.book, path, date);
+        bench::writePlainReport(bench::readLiveRecords(fixture.folder.basePath()), path, date);
     }
 }
 
