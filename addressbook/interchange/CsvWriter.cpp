@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 namespace interchange {
 namespace {
@@ -34,6 +35,22 @@ void appendFieldBytes(QByteArray& line, const QByteArray& bytes) {
         }
     }
     line += '"';
+}
+
+// DD.MM.YYYY; nothing for no date.
+void putDate(ByteCursor& out, const QDate& date) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!date.isValid()) {
+        return;
+    }
+    date.getDate(&year, &month, &day); // one calendar computation instead of three
+    putDigits(out, day, 2);
+    out.put('.');
+    putDigits(out, month, 2);
+    out.put('.');
+    putDigits(out, year, 4);
 }
 
 void appendField(QByteArray& line, const QString& text) {
@@ -74,37 +91,63 @@ QByteArray csvRow(const store::ContactValues& values) {
 
 QByteArray csvRowOfRecord(const contacts::ContactRecord& record) {
     QByteArray line;
-    line.reserve(512);
+    appendCsvRowOfRecord(line, contacts::viewRecord(record));
+    return line;
+}
+
+void appendCsvRowOfRecord(QByteArray& out, const contacts::RecordView& record) {
+    const std::string_view address = withoutLastBreak(record.Adr);
+    const std::size_t textBytes = record.FIO.size() + address.size() + record.Mail1.size() + record.Mail2.size() +
+                                  record.Mail3.size() + record.Tel1.size() + record.Tel2.size() + record.Tel3.size();
+    // Three bytes of UTF-8 a stored byte at most, twice that quoted, the date, commas and quotes besides.
+    ByteCursor line(out, static_cast<qsizetype>(textBytes) * 6 + 64);
+    std::string quoted;
     // Each field goes into the line as UTF-8 and is quoted afterwards in the rare case it needs it.
-    const auto add = [&line](std::string_view bytes) {
-        const qsizetype start = line.size();
-        appendUtf8(line, bytes);
+    const auto quoteIfNeeded = [&line, &quoted](qsizetype start) {
+        const std::string_view text = line.since(start);
         const auto special = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
-        if (std::any_of(line.cbegin() + start, line.cend(), special)) {
-            const QByteArray text = line.sliced(start);
-            line.truncate(start);
-            appendFieldBytes(line, text);
+        if (std::none_of(text.begin(), text.end(), special)) {
+            return;
         }
+        quoted.assign(text);
+        line.rewind(start);
+        line.put('"');
+        for (const char c : quoted) {
+            line.put(c);
+            if (c == '"') {
+                line.put('"');
+            }
+        }
+        line.put('"');
+    };
+    const auto add = [&](std::string_view bytes) {
+        const qsizetype start = line.offset();
+        putUtf8(line, bytes);
+        quoteIfNeeded(start);
     };
     add(record.FIO);
-    line += ',';
-    const QDate date = store::fieldDateFromNumber(record.DataRojd).date;
-    if (date.isValid()) {
-        appendDigits(line, date.day(), 2);
-        line += '.';
-        appendDigits(line, date.month(), 2);
-        line += '.';
-        appendDigits(line, date.year(), 4);
+    line.put(',');
+    putDate(line, store::fieldDateFromNumber(record.DataRojd).date);
+    for (const std::string_view text :
+         {record.Mail1, record.Mail2, record.Mail3, record.Tel1, record.Tel2, record.Tel3}) {
+        line.put(',');
+        add(text);
     }
-    for (const std::string* text :
-         {&record.Mail1, &record.Mail2, &record.Mail3, &record.Tel1, &record.Tel2, &record.Tel3}) {
-        line += ',';
-        add(*text);
+    line.put(',');
+    // The address's lines joined by LF as they go in, each CR LF, CR or LF one break.
+    const qsizetype addressStart = line.offset();
+    std::size_t from = 0;
+    while (from <= address.size()) {
+        const std::size_t lineEnd = std::min(address.find_first_of("\r\n", from), address.size());
+        putUtf8(line, address.substr(from, lineEnd - from));
+        if (lineEnd == address.size()) {
+            break;
+        }
+        line.put('\n');
+        from = lineEnd + (address.substr(lineEnd, 2) == "\r\n" ? 2 : 1);
     }
-    line += ',';
-    add(addressText(record.Adr));
-    line += "\r\n";
-    return line;
+    quoteIfNeeded(addressStart);
+    line.put(std::string_view("\r\n"));
 }
 
 } // namespace interchange
