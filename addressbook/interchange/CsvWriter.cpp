@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <string>
 
 namespace interchange {
 namespace {
@@ -51,6 +50,36 @@ void putDate(ByteCursor& out, const QDate& date) {
     putDigits(out, month, 2);
     out.put('.');
     putDigits(out, year, 4);
+}
+
+// A stored field as csvRow writes its text: UTF-8, quoted with its quotes doubled when it holds a comma, a
+// quote or a line break; in the address every CR LF, CR or LF is one LF. Those characters are ASCII, so
+// the stored bytes tell whether a field needs its quotes as well as its UTF-8 would.
+void putField(ByteCursor& line, std::string_view cp1251, bool address) {
+    const auto special = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
+    if (std::none_of(cp1251.begin(), cp1251.end(), special)) {
+        putUtf8(line, cp1251);
+        return;
+    }
+    const auto changed = [address](char c) { return c == '"' || (address && (c == '\r' || c == '\n')); };
+    line.put('"');
+    std::size_t from = 0;
+    for (;;) {
+        const auto at =
+            static_cast<std::size_t>(std::find_if(cp1251.begin() + from, cp1251.end(), changed) - cp1251.begin());
+        putUtf8(line, cp1251.substr(from, at - from));
+        if (at == cp1251.size()) {
+            break;
+        }
+        if (cp1251[at] == '"') {
+            line.put(std::string_view("\"\""));
+            from = at + 1;
+        } else {
+            line.put('\n');
+            from = at + (cp1251.substr(at, 2) == "\r\n" ? 2 : 1);
+        }
+    }
+    line.put('"');
 }
 
 void appendField(QByteArray& line, const QString& text) {
@@ -101,52 +130,16 @@ void appendCsvRowOfRecord(QByteArray& out, const contacts::RecordView& record) {
                                   record.Mail3.size() + record.Tel1.size() + record.Tel2.size() + record.Tel3.size();
     // Three bytes of UTF-8 a stored byte at most, twice that quoted, the date, commas and quotes besides.
     ByteCursor line(out, static_cast<qsizetype>(textBytes) * 6 + 64);
-    std::string quoted;
-    // Each field goes into the line as UTF-8 and is quoted afterwards in the rare case it needs it.
-    const auto quoteIfNeeded = [&line, &quoted](qsizetype start) {
-        const std::string_view text = line.since(start);
-        const auto special = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
-        if (std::none_of(text.begin(), text.end(), special)) {
-            return;
-        }
-        quoted.assign(text);
-        line.rewind(start);
-        line.put('"');
-        for (const char c : quoted) {
-            line.put(c);
-            if (c == '"') {
-                line.put('"');
-            }
-        }
-        line.put('"');
-    };
-    const auto add = [&](std::string_view bytes) {
-        const qsizetype start = line.offset();
-        putUtf8(line, bytes);
-        quoteIfNeeded(start);
-    };
-    add(record.FIO);
+    putField(line, record.FIO, false);
     line.put(',');
     putDate(line, store::fieldDateFromNumber(record.DataRojd).date);
     for (const std::string_view text :
          {record.Mail1, record.Mail2, record.Mail3, record.Tel1, record.Tel2, record.Tel3}) {
         line.put(',');
-        add(text);
+        putField(line, text, false);
     }
     line.put(',');
-    // The address's lines joined by LF as they go in, each CR LF, CR or LF one break.
-    const qsizetype addressStart = line.offset();
-    std::size_t from = 0;
-    while (from <= address.size()) {
-        const std::size_t lineEnd = std::min(address.find_first_of("\r\n", from), address.size());
-        putUtf8(line, address.substr(from, lineEnd - from));
-        if (lineEnd == address.size()) {
-            break;
-        }
-        line.put('\n');
-        from = lineEnd + (address.substr(lineEnd, 2) == "\r\n" ? 2 : 1);
-    }
-    quoteIfNeeded(addressStart);
+    putField(line, address, true);
     line.put(std::string_view("\r\n"));
 }
 
