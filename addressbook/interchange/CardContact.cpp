@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 
 namespace interchange {
 namespace {
@@ -29,7 +31,10 @@ std::optional<QString> whyNotStorable(const QString& text, std::size_t capacity)
             return QStringLiteral("управляющий знак с кодом %1 нельзя сохранить").arg(c.unicode());
         }
     }
-    if (const auto position = contacts::firstNonCp1251(text.toStdU16String())) {
+    // Looked at where the text is: a copy for every field of every card would cost more than the look.
+    const std::u16string_view characters(reinterpret_cast<const char16_t*>(text.utf16()),
+                                         static_cast<std::size_t>(text.size()));
+    if (const auto position = contacts::firstNonCp1251(characters)) {
         const auto at = static_cast<qsizetype>(*position);
         const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size();
         return QStringLiteral("знак «%1» нельзя сохранить").arg(text.mid(at, pair ? 2 : 1));
@@ -41,8 +46,8 @@ std::optional<QString> whyNotStorable(const QString& text, std::size_t capacity)
 }
 
 // Every field of the record is one line: line breaks, tabs and runs of spaces inside a value become one space.
-QString cleaned(const QString& text) {
-    return text.simplified();
+QString cleaned(QString text) {
+    return std::move(text).simplified(); // a text of its own is simplified in place
 }
 
 // The text of a property, or a note on why it could not be read.
@@ -130,8 +135,9 @@ QList<PlacedValue> placed(const VCard& card, const QString& propertyName, const 
         // written, so a phone stored as "tel: 5" comes back from its own export unchanged.
         const bool isUri =
             property->parameter(QStringLiteral("VALUE")).contains(QStringLiteral("uri"), Qt::CaseInsensitive);
-        const QString unescaped = unescapeText(*text);
-        const QString value = cleaned(isUri ? withoutScheme(unescaped, schemeOf(propertyName)) : unescaped);
+        QString unescaped = unescapeText(*text);
+        const QString value =
+            cleaned(isUri ? withoutScheme(std::move(unescaped), schemeOf(propertyName)) : std::move(unescaped));
         if (value.isEmpty()) {
             continue;
         }
@@ -156,14 +162,23 @@ QStringList firstThree(const VCard& card, const QString& propertyName, const QSt
 
 QStringList addressLines(const QStringList& parts) {
     QStringList lines;
+    const auto addLine = [&lines](const QString& line) {
+        QString text = cleaned(line);
+        if (!text.isEmpty()) {
+            lines.append(std::move(text));
+        }
+    };
     for (const QString& part : parts) {
+        // Most parts are one line: nothing to replace or split.
+        if (!part.contains(QLatin1Char('\r')) && !part.contains(QLatin1Char('\n'))) {
+            addLine(part);
+            continue;
+        }
         for (const QString& line : QString(part)
                                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                                        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
                                        .split(QLatin1Char('\n'))) {
-            if (!cleaned(line).isEmpty()) {
-                lines.append(cleaned(line));
-            }
+            addLine(line);
         }
     }
     return lines;

@@ -36,6 +36,52 @@ void appendFieldBytes(QByteArray& line, const QByteArray& bytes) {
     line += '"';
 }
 
+// DD.MM.YYYY; nothing for no date.
+void putDate(ByteCursor& out, const QDate& date) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!date.isValid()) {
+        return;
+    }
+    date.getDate(&year, &month, &day); // one calendar computation instead of three
+    putDigits(out, day, 2);
+    out.put('.');
+    putDigits(out, month, 2);
+    out.put('.');
+    putDigits(out, year, 4);
+}
+
+// A stored field as csvRow writes its text: UTF-8, quoted with its quotes doubled when it holds a comma, a
+// quote or a line break; in the address every CR LF, CR or LF is one LF. Those characters are ASCII, so
+// the stored bytes tell whether a field needs its quotes as well as its UTF-8 would.
+void putField(ByteCursor& line, std::string_view cp1251, bool address) {
+    const auto special = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
+    if (std::none_of(cp1251.begin(), cp1251.end(), special)) {
+        putUtf8(line, cp1251);
+        return;
+    }
+    const auto changed = [address](char c) { return c == '"' || (address && (c == '\r' || c == '\n')); };
+    line.put('"');
+    std::size_t from = 0;
+    for (;;) {
+        const auto at =
+            static_cast<std::size_t>(std::find_if(cp1251.begin() + from, cp1251.end(), changed) - cp1251.begin());
+        putUtf8(line, cp1251.substr(from, at - from));
+        if (at == cp1251.size()) {
+            break;
+        }
+        if (cp1251[at] == '"') {
+            line.put(std::string_view("\"\""));
+            from = at + 1;
+        } else {
+            line.put('\n');
+            from = at + (cp1251.substr(at, 2) == "\r\n" ? 2 : 1);
+        }
+    }
+    line.put('"');
+}
+
 void appendField(QByteArray& line, const QString& text) {
     appendFieldBytes(line, text.toUtf8());
 }
@@ -74,37 +120,27 @@ QByteArray csvRow(const store::ContactValues& values) {
 
 QByteArray csvRowOfRecord(const contacts::ContactRecord& record) {
     QByteArray line;
-    line.reserve(512);
-    // Each field goes into the line as UTF-8 and is quoted afterwards in the rare case it needs it.
-    const auto add = [&line](std::string_view bytes) {
-        const qsizetype start = line.size();
-        appendUtf8(line, bytes);
-        const auto special = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
-        if (std::any_of(line.cbegin() + start, line.cend(), special)) {
-            const QByteArray text = line.sliced(start);
-            line.truncate(start);
-            appendFieldBytes(line, text);
-        }
-    };
-    add(record.FIO);
-    line += ',';
-    const QDate date = store::fieldDateFromNumber(record.DataRojd).date;
-    if (date.isValid()) {
-        appendDigits(line, date.day(), 2);
-        line += '.';
-        appendDigits(line, date.month(), 2);
-        line += '.';
-        appendDigits(line, date.year(), 4);
-    }
-    for (const std::string* text :
-         {&record.Mail1, &record.Mail2, &record.Mail3, &record.Tel1, &record.Tel2, &record.Tel3}) {
-        line += ',';
-        add(*text);
-    }
-    line += ',';
-    add(addressText(record.Adr));
-    line += "\r\n";
+    appendCsvRowOfRecord(line, contacts::viewRecord(record));
     return line;
+}
+
+void appendCsvRowOfRecord(QByteArray& out, const contacts::RecordView& record) {
+    const std::string_view address = withoutLastBreak(record.Adr);
+    const std::size_t textBytes = record.FIO.size() + address.size() + record.Mail1.size() + record.Mail2.size() +
+                                  record.Mail3.size() + record.Tel1.size() + record.Tel2.size() + record.Tel3.size();
+    // Three bytes of UTF-8 a stored byte at most, twice that quoted, the date, commas and quotes besides.
+    ByteCursor line(out, static_cast<qsizetype>(textBytes) * 6 + 64);
+    putField(line, record.FIO, false);
+    line.put(',');
+    putDate(line, store::fieldDateFromNumber(record.DataRojd).date);
+    for (const std::string_view text :
+         {record.Mail1, record.Mail2, record.Mail3, record.Tel1, record.Tel2, record.Tel3}) {
+        line.put(',');
+        putField(line, text, false);
+    }
+    line.put(',');
+    putField(line, address, true);
+    line.put(std::string_view("\r\n"));
 }
 
 } // namespace interchange

@@ -18,4 +18,7 @@ QByteArray csvRow(const store::ContactValues& values);
 // The same row for a stored record, made from its bytes: what csvRow gives for the record's values.
 QByteArray csvRowOfRecord(const contacts::ContactRecord& record);
 
+// The same row appended to `out`, from the record's fields as they stand in its slot.
+void appendCsvRowOfRecord(QByteArray& out, const contacts::RecordView& record);
+
 } // namespace interchange

@@ -12,7 +12,7 @@
 #include <QFileInfo>
 
 #include <exception>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace interchange {
@@ -135,7 +135,7 @@ private:
     picture::PhotoImporter* photos_;
     const ImportHooks& hooks_;
     ImportSummary& summary_;
-    std::set<std::string> addedNames_;
+    std::unordered_set<std::string> addedNames_; // looked up once a card: hashed rather than ordered
     std::vector<store::NewContact> pending_;
     QList<SummaryLine> pendingNotes_;
     std::size_t pendingPhotos_ = 0;

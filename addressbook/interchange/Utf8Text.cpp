@@ -5,19 +5,25 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace interchange {
 namespace {
 
+// Each code page 1251 byte as UTF-8: at most three bytes and their count.
 struct Utf8Table {
-    std::array<QByteArray, 256> bytes;
+    std::array<std::array<char, 3>, 256> bytes{};
+    std::array<std::uint8_t, 256> lengths{};
 
     Utf8Table() {
         for (int i = 0; i < 256; ++i) {
             const char byte = static_cast<char>(i);
             const std::u16string text = contacts::fromCp1251(std::string_view(&byte, 1));
-            bytes[static_cast<std::size_t>(i)] = QString::fromStdU16String(text).toUtf8();
+            const QByteArray encoded = QString::fromStdU16String(text).toUtf8();
+            const auto at = static_cast<std::size_t>(i);
+            lengths[at] = static_cast<std::uint8_t>(encoded.size());
+            std::memcpy(bytes[at].data(), encoded.constData(), static_cast<std::size_t>(encoded.size()));
         }
     }
 };
@@ -27,58 +33,72 @@ const Utf8Table& table() {
     return built;
 }
 
-} // namespace
-
-void appendUtf8(QByteArray& out, std::string_view cp1251) {
+// Writes the UTF-8 of `cp1251` from `next` on and gives where it ends.
+char* writeUtf8(char* next, std::string_view cp1251) {
     const Utf8Table& utf8 = table();
-    // Written through a pointer into room made at once: a code page 1251 byte is at most 3 bytes of UTF-8.
-    const qsizetype start = out.size();
-    out.resize(start + static_cast<qsizetype>(cp1251.size()) * 3);
-    char* next = out.data() + start;
     for (const char byte : cp1251) {
         const auto code = static_cast<unsigned char>(byte);
         if (code < 0x80) {
             *next++ = byte;
         } else {
-            const QByteArray& encoded = utf8.bytes[code];
-            std::memcpy(next, encoded.constData(), static_cast<std::size_t>(encoded.size()));
-            next += encoded.size();
+            std::memcpy(next, utf8.bytes[code].data(), 3); // the table's three bytes; only `lengths` count
+            next += utf8.lengths[code];
         }
     }
-    out.truncate(next - out.constData());
+    return next;
 }
 
-// The address lines as the editor shows them, joined by LF: every CR LF, CR or LF one line break, and a
-// break at the very end ending the last line rather than starting an empty one.
-std::string addressText(std::string_view stored) {
-    std::string text;
-    text.reserve(stored.size());
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        const char c = stored[i];
-        if (c == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n') {
-            ++i;
-        }
-        text += c == '\r' ? '\n' : c;
-    }
-    if (!text.empty() && text.back() == '\n') {
-        text.pop_back();
-    }
-    return text;
+} // namespace
+
+void putUtf8(ByteCursor& out, std::string_view cp1251) {
+    const auto room = static_cast<qsizetype>(cp1251.size()) * 3;
+    char* const start = out.raw(room);
+    out.advance(writeUtf8(start, cp1251) - start);
 }
+
+void assignUtf8(std::string& out, std::string_view cp1251) {
+    out.resize(cp1251.size() * 3);
+    out.resize(static_cast<std::size_t>(writeUtf8(out.data(), cp1251) - out.data()));
+}
+
+std::string_view withoutLastBreak(std::string_view stored) {
+    if (stored.ends_with("\r\n")) {
+        stored.remove_suffix(2);
+    } else if (stored.ends_with('\r') || stored.ends_with('\n')) {
+        stored.remove_suffix(1);
+    }
+    return stored;
+}
+
+namespace {
+
+// The digits of `value` (not negative), at least `width` of them, into `digits`; gives their count.
+int digitsOf(int value, int width, char (&digits)[12]) {
+    char reversed[12];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < 11);
+    while (count < width && count < 11) {
+        reversed[count++] = '0';
+    }
+    for (int i = 0; i < count; ++i) {
+        digits[i] = reversed[count - 1 - i];
+    }
+    return count;
+}
+
+} // namespace
 
 void appendDigits(QByteArray& out, int value, int width) {
     char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && count < 11);
-    while (count < width) {
-        digits[count++] = '0';
-    }
-    while (count > 0) {
-        out += digits[--count];
-    }
+    out.append(digits, digitsOf(value, width, digits));
+}
+
+void putDigits(ByteCursor& out, int value, int width) {
+    char digits[12];
+    out.put(std::string_view(digits, static_cast<std::size_t>(digitsOf(value, width, digits))));
 }
 
 } // namespace interchange

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 
+#include <array>
 #include <optional>
 
 namespace interchange {
@@ -134,16 +135,47 @@ void addParameter(VCardProperty& property, const QByteArray& text) {
     property.parameters.append({QString::fromUtf8(text.first(equals).trimmed()).toUpper(), values});
 }
 
+// The name in upper case. The usual names are shared rather than made anew for every line of every card;
+// only a name of ASCII letters matches one, so the result is what toUpper gives.
+QString upperName(QByteArrayView name) {
+    struct Usual {
+        QByteArrayView bytes;
+        QString name;
+    };
+    static const std::array<Usual, 14> usual{Usual{"VERSION", QStringLiteral("VERSION")},
+                                             Usual{"UID", QStringLiteral("UID")},
+                                             Usual{"N", QStringLiteral("N")},
+                                             Usual{"FN", QStringLiteral("FN")},
+                                             Usual{"BDAY", QStringLiteral("BDAY")},
+                                             Usual{"ADR", QStringLiteral("ADR")},
+                                             Usual{"EMAIL", QStringLiteral("EMAIL")},
+                                             Usual{"TEL", QStringLiteral("TEL")},
+                                             Usual{"PHOTO", QStringLiteral("PHOTO")},
+                                             Usual{"REV", QStringLiteral("REV")},
+                                             Usual{"ORG", QStringLiteral("ORG")},
+                                             Usual{"NOTE", QStringLiteral("NOTE")},
+                                             Usual{"TITLE", QStringLiteral("TITLE")},
+                                             Usual{"PRODID", QStringLiteral("PRODID")}};
+    for (const Usual& known : usual) {
+        if (name.size() == known.bytes.size() && name.compare(known.bytes, Qt::CaseInsensitive) == 0) {
+            return known.name;
+        }
+    }
+    return QString::fromUtf8(name).toUpper();
+}
+
 bool parseProperty(const LogicalLine& line, VCardProperty& property) {
     const qsizetype colon = valueColon(line.bytes);
     if (colon <= 0) {
         return false;
     }
-    const QList<QByteArray> head = splitOutsideQuotes(QByteArrayView(line.bytes).first(colon), ';');
-    const QByteArray qualifiedName = head.first().trimmed();
+    const QByteArrayView headBytes = QByteArrayView(line.bytes).first(colon);
+    // Most lines have no parameters: their head is the name alone, with nothing to split.
+    const QList<QByteArray> head = headBytes.contains(';') ? splitOutsideQuotes(headBytes, ';') : QList<QByteArray>();
+    const QByteArrayView qualifiedName = head.isEmpty() ? headBytes.trimmed() : QByteArrayView(head.first()).trimmed();
     const qsizetype dot = qualifiedName.lastIndexOf('.');
     property.group = dot < 0 ? QString() : QString::fromUtf8(qualifiedName.first(dot));
-    property.name = QString::fromUtf8(qualifiedName.sliced(dot + 1)).toUpper();
+    property.name = upperName(qualifiedName.sliced(dot + 1));
     if (property.name.isEmpty()) {
         return false;
     }

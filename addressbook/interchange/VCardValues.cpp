@@ -191,33 +191,43 @@ QString unescapeText(QStringView text) {
     return result;
 }
 
-QStringList valueParts(const QString& text, QChar separator) {
+namespace {
+
+QStringList partsOf(QStringView text, QChar separator) {
     QStringList parts;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('\\')) {
             ++i; // an escaped character never splits
         } else if (text[i] == separator) {
-            parts.append(unescapeText(QStringView(text).sliced(start, i - start)));
+            parts.append(unescapeText(text.sliced(start, i - start)));
             start = i + 1;
         }
     }
-    parts.append(unescapeText(QStringView(text).sliced(std::min(start, text.size()))));
+    parts.append(unescapeText(text.sliced(std::min(start, text.size()))));
     return parts;
+}
+
+} // namespace
+
+QStringList valueParts(const QString& text, QChar separator) {
+    return partsOf(text, separator);
 }
 
 QList<QStringList> valueComponents(const QString& text) {
     QList<QStringList> components;
     qsizetype start = 0;
+    const QStringView view(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('\\')) {
             ++i; // an escaped character never splits
         } else if (text[i] == QLatin1Char(';')) {
-            components.append(valueParts(text.sliced(start, i - start), QLatin1Char(',')));
+            // Split where it stands: a copy of every component would cost more than splitting it.
+            components.append(partsOf(view.sliced(start, i - start), QLatin1Char(',')));
             start = i + 1;
         }
     }
-    components.append(valueParts(text.sliced(std::min(start, text.size())), QLatin1Char(',')));
+    components.append(partsOf(view.sliced(std::min(start, text.size())), QLatin1Char(',')));
     return components;
 }
 

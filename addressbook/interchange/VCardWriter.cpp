@@ -7,7 +7,10 @@
 #include <QCryptographicHash>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 
 namespace interchange {
 namespace {
@@ -18,6 +21,24 @@ const QUuid kUidNamespace = QUuid::fromString(QStringLiteral("{6f1c3f5e-4a8e-5b7
 
 bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The line cut into pieces of at most 75 octets, never inside a character, handed to `put` with the
+// line breaks and leading spaces between them.
+template <typename Put> void foldInto(QByteArrayView line, Put put) {
+    qsizetype start = 0;
+    qsizetype room = kLineOctets;
+    while (line.size() - start > room) {
+        qsizetype end = start + room;
+        while (end > start + 1 && isContinuationByte(line[end])) {
+            --end; // a character's bytes stay on one line
+        }
+        put(line.sliced(start, end - start));
+        put(QByteArrayView("\r\n ", 3));
+        start = end;
+        room = kLineOctets - 1; // the leading space counts
+    }
+    put(line.sliced(start));
 }
 
 // The value's text in UTF-8 with the vCard escapes. The characters escaped are ASCII, so escaping the
@@ -144,6 +165,47 @@ void addRepeated(CardText& card, const char* property, const std::array<QByteArr
     }
 }
 
+// The version 5 UUID of QUuid::createUuidV5(kUidNamespace, "<slot>/<name>") in its text form, made with a
+// hash the caller keeps: a QUuid and its string would cost more than the rest of an exported card.
+void putNameUuid(ByteCursor& out, QCryptographicHash& hash, std::int32_t slot, std::string_view fioUtf8) {
+    static const QByteArray nameSpace = kUidNamespace.toRfc4122();
+    char number[16];
+    const auto [numberEnd, error] = std::to_chars(number, number + sizeof number, slot);
+    (void)error; // an int32 always fits
+    hash.reset();
+    hash.addData(nameSpace);
+    hash.addData(QByteArrayView(number, numberEnd - number));
+    hash.addData(QByteArrayView("/", 1));
+    hash.addData(QByteArrayView(fioUtf8.data(), static_cast<qsizetype>(fioUtf8.size())));
+    const QByteArrayView digest = hash.resultView();
+    std::array<unsigned char, 16> bytes{};
+    std::memcpy(bytes.data(), digest.data(), bytes.size());
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x50); // version 5
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            out.put('-');
+        }
+        out.put(kHex[bytes[i] >> 4]);
+        out.put(kHex[bytes[i] & 0x0F]);
+    }
+}
+
+// The date as the card writes it, into a cursor, with one calendar computation instead of three.
+void putDate(ByteCursor& out, const QDate& date, VCardVersion version) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    const std::string_view separator = version == VCardVersion::V4 ? "" : "-";
+    putDigits(out, year, 4);
+    out.put(separator);
+    putDigits(out, month, 2);
+    out.put(separator);
+    putDigits(out, day, 2);
+}
+
 QString uidOfUtf8(std::int32_t slot, const QByteArray& fio) {
     const QByteArray name = QByteArray::number(slot) + '/' + fio;
     return QUuid::createUuidV5(kUidNamespace, name).toString(QUuid::WithoutBraces);
@@ -191,13 +253,158 @@ QByteArray writeFields(std::int32_t slot, const CardFields& fields, const std::o
     return card.text();
 }
 
-QByteArray utf8Of(std::string_view cp1251) {
-    QByteArray text;
-    appendUtf8(text, cp1251);
-    return text;
+// Writes one card of a stored record straight into the output, line by line; a line longer than a line
+// may be is folded where it stands.
+class RecordCard {
+public:
+    RecordCard(ByteCursor& out, std::string& folded) : out_(out), folded_(folded) {}
+
+    void start(std::string_view name) {
+        lineStart_ = out_.offset();
+        out_.put(name);
+    }
+    void end() {
+        if (out_.offset() - lineStart_ > kLineOctets) {
+            folded_.assign(out_.since(lineStart_));
+            out_.rewind(lineStart_);
+            foldInto(QByteArrayView(folded_.data(), static_cast<qsizetype>(folded_.size())),
+                     [this](QByteArrayView piece) { out_.put(piece); });
+        }
+        out_.put(std::string_view("\r\n"));
+    }
+    // The text in UTF-8 with the vCard escapes: the characters escaped are ASCII, the same in both codes.
+    // The bytes between two escapes go over a run at a time.
+    void putEscaped(std::string_view cp1251) {
+        const auto escaped = [](char c) { return c == '\\' || c == ',' || c == ';' || c == '\r' || c == '\n'; };
+        std::size_t i = 0;
+        while (i < cp1251.size()) {
+            const std::size_t runEnd =
+                static_cast<std::size_t>(std::find_if(cp1251.begin() + i, cp1251.end(), escaped) - cp1251.begin());
+            putUtf8(out_, cp1251.substr(i, runEnd - i));
+            if (runEnd == cp1251.size()) {
+                return;
+            }
+            const char c = cp1251[runEnd];
+            i = runEnd + 1;
+            if (c == '\r' || c == '\n') {
+                out_.put(std::string_view("\\n"));
+                if (c == '\r' && i < cp1251.size() && cp1251[i] == '\n') {
+                    ++i;
+                }
+            } else {
+                out_.put('\\');
+                out_.put(c);
+            }
+        }
+    }
+    void add(std::string_view name, std::string_view cp1251) {
+        start(name);
+        putEscaped(cp1251);
+        end();
+    }
+    ByteCursor& out() { return out_; }
+
+private:
+    ByteCursor& out_;
+    std::string& folded_;
+    qsizetype lineStart_ = 0;
+};
+
+// The next word of `text` from `from` on, moving `from` past it; empty after the last.
+std::string_view nextWord(std::string_view text, std::size_t& from) {
+    while (from < text.size() && text[from] == ' ') {
+        ++from;
+    }
+    const std::size_t start = from;
+    while (from < text.size() && text[from] != ' ') {
+        ++from;
+    }
+    return text.substr(start, from - start);
+}
+
+// N as addName writes it. Only the space splits words, and in code page 1251 as in UTF-8 no other
+// character has the space's byte.
+void addNameOfRecord(RecordCard& card, std::string_view fio) {
+    std::size_t from = 0;
+    card.start("N:");
+    card.putEscaped(nextWord(fio, from)); // family
+    card.out().put(';');
+    card.putEscaped(nextWord(fio, from)); // given
+    card.out().put(';');
+    bool first = true;
+    for (std::string_view word = nextWord(fio, from); !word.empty(); word = nextWord(fio, from)) { // additional
+        if (!first) {
+            card.out().put(' ');
+        }
+        first = false;
+        card.putEscaped(word);
+    }
+    card.out().put(std::string_view(";;"));
+    card.end();
 }
 
 } // namespace
+
+VCardRecordWriter::VCardRecordWriter(VCardVersion version, const QDateTime& revised) : version_(version) {
+    if (revised.isValid()) {
+        QByteArray line("REV:");
+        appendRevision(line, revised, version);
+        revisionLine_ = foldLine(line) + "\r\n";
+    }
+}
+
+void VCardRecordWriter::append(QByteArray& out, std::int32_t slot, const contacts::RecordView& record,
+                               const std::optional<QByteArray>& jpeg) {
+    const bool hasPhoto = jpeg && !jpeg->isEmpty();
+    const std::string_view address = withoutLastBreak(record.Adr);
+    const std::size_t textBytes = 2 * record.FIO.size() + address.size() + record.Mail1.size() + record.Mail2.size() +
+                                  record.Mail3.size() + record.Tel1.size() + record.Tel2.size() + record.Tel3.size();
+    const qsizetype photoBytes = hasPhoto ? (jpeg->size() + 2) / 3 * 4 : 0;
+    // Three bytes of UTF-8 a stored byte at most, escapes included; twice that leaves room for the folds.
+    ByteCursor cursor(out, (static_cast<qsizetype>(textBytes) * 3 + photoBytes + 512) * 2);
+    RecordCard card(cursor, folded_);
+    card.start("BEGIN:VCARD");
+    card.end();
+    card.start(version_ == VCardVersion::V4 ? "VERSION:4.0" : "VERSION:3.0");
+    card.end();
+    card.start("UID:urn:uuid:");
+    assignUtf8(fio_, record.FIO);
+    putNameUuid(cursor, uidHash_, slot, fio_);
+    card.end();
+    addNameOfRecord(card, record.FIO);
+    card.add("FN:", record.FIO);
+    const QDate date = store::fieldDateFromNumber(record.DataRojd).date;
+    if (date.isValid()) {
+        card.start("BDAY:");
+        putDate(cursor, date, version_);
+        card.end();
+    }
+    // A stored address of any bytes has at least one line; only an empty one has none.
+    if (!record.Adr.empty()) {
+        card.start("ADR:;;");
+        card.putEscaped(address);
+        cursor.put(std::string_view(";;;;"));
+        card.end();
+    }
+    for (const std::string_view mail : {record.Mail1, record.Mail2, record.Mail3}) {
+        if (!mail.empty()) {
+            card.add("EMAIL:", mail);
+        }
+    }
+    for (const std::string_view tel : {record.Tel1, record.Tel2, record.Tel3}) {
+        if (!tel.empty()) {
+            card.add("TEL:", tel);
+        }
+    }
+    if (hasPhoto) {
+        card.start(version_ == VCardVersion::V4 ? "PHOTO:data:image/jpeg;base64," : "PHOTO;ENCODING=b;TYPE=JPEG:");
+        cursor.put(QByteArrayView(jpeg->toBase64()));
+        card.end();
+    }
+    cursor.put(QByteArrayView(revisionLine_));
+    card.start("END:VCARD");
+    card.end();
+}
 
 QByteArray foldLine(const QByteArray& line) {
     if (line.size() <= kLineOctets) {
@@ -205,19 +412,7 @@ QByteArray foldLine(const QByteArray& line) {
     }
     QByteArray folded;
     folded.reserve(line.size() + line.size() / 37 + 3);
-    qsizetype start = 0;
-    qsizetype room = kLineOctets;
-    while (line.size() - start > room) {
-        qsizetype end = start + room;
-        while (end > start + 1 && isContinuationByte(line[end])) {
-            --end; // a character's bytes stay on one line
-        }
-        folded += line.sliced(start, end - start);
-        folded += "\r\n ";
-        start = end;
-        room = kLineOctets - 1; // the leading space counts
-    }
-    folded += line.sliced(start);
+    foldInto(line, [&folded](QByteArrayView piece) { folded += piece; });
     return folded;
 }
 
@@ -240,15 +435,9 @@ QByteArray writeVCard(const ExportedContact& contact, VCardVersion version, cons
 
 QByteArray writeVCardOfRecord(std::int32_t slot, const contacts::ContactRecord& record,
                               const std::optional<QByteArray>& jpeg, VCardVersion version, const QDateTime& revised) {
-    CardFields fields;
-    fields.fio = utf8Of(record.FIO);
-    fields.dataRojd = store::fieldDateFromNumber(record.DataRojd).date;
-    // A stored address of any bytes has at least one line; only an empty one has none.
-    fields.hasAddress = !record.Adr.empty();
-    fields.address = utf8Of(addressText(record.Adr));
-    fields.mails = {utf8Of(record.Mail1), utf8Of(record.Mail2), utf8Of(record.Mail3)};
-    fields.tels = {utf8Of(record.Tel1), utf8Of(record.Tel2), utf8Of(record.Tel3)};
-    return writeFields(slot, fields, jpeg, version, revised);
+    QByteArray card;
+    VCardRecordWriter(version, revised).append(card, slot, contacts::viewRecord(record), jpeg);
+    return card;
 }
 
 } // namespace interchange

@@ -4,11 +4,13 @@
 #include "ContactValues.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace interchange {
 
@@ -30,6 +32,24 @@ QByteArray writeVCard(const ExportedContact& contact, VCardVersion version, cons
 // The same card for a stored record, made from its bytes: what writeVCard gives for the record's values.
 QByteArray writeVCardOfRecord(std::int32_t slot, const contacts::ContactRecord& record,
                               const std::optional<QByteArray>& jpeg, VCardVersion version, const QDateTime& revised);
+
+// Cards of stored records for an export of many, each what writeVCardOfRecord gives, appended to one
+// buffer: what every card shares (the version, the revision) is worked out once, and the scratch space
+// of one card serves the next.
+class VCardRecordWriter {
+public:
+    VCardRecordWriter(VCardVersion version, const QDateTime& revised);
+
+    void append(QByteArray& out, std::int32_t slot, const contacts::RecordView& record,
+                const std::optional<QByteArray>& jpeg);
+
+private:
+    VCardVersion version_;
+    QByteArray revisionLine_; // the REV line with its line end; empty when there is none
+    QCryptographicHash uidHash_{QCryptographicHash::Sha1};
+    std::string fio_;    // the name in UTF-8, of which the UID is made
+    std::string folded_; // a line being folded
+};
 
 // The same contact always gets the same UID: it is made from the slot and the name, so a contact keeps
 // it from export to export and another contact later in the same slot gets another one.

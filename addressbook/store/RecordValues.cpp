@@ -3,6 +3,7 @@
 #include "DateCoding.h"
 #include "TextRules.h"
 
+#include <string_view>
 #include <vector>
 
 namespace store {
@@ -50,7 +51,9 @@ const char* FieldCharacterError::what() const noexcept {
 }
 
 std::string toBytes(const QString& text) {
-    return contacts::toCp1251(text.toStdU16String());
+    // Encoded from where the text is: an import encodes every field of every card.
+    return contacts::toCp1251(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 QString fromBytes(const std::string& bytes) {

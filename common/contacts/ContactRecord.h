@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace contacts {
 
@@ -47,6 +48,28 @@ std::string decodeRecordFIO(std::span<const std::uint8_t, kRecordSize> bytes);
 // The birth date and the Deleted byte alone, for a pass that looks at every slot but keeps few.
 double decodeRecordDataRojd(std::span<const std::uint8_t, kRecordSize> bytes);
 std::uint8_t decodeRecordDeleted(std::span<const std::uint8_t, kRecordSize> bytes);
+
+// A record's fields seen in place, in the bytes of its slot or in a ContactRecord, for a pass over many
+// slots that writes each out at once: decoding them into strings would cost more than using them.
+struct RecordView {
+    std::string_view FIO;
+    double DataRojd = 0.0;
+    std::string_view Adr;
+    std::string_view Mail1;
+    std::string_view Mail2;
+    std::string_view Mail3;
+    std::string_view Tel1;
+    std::string_view Tel2;
+    std::string_view Tel3;
+    std::uint8_t Deleted = 0;
+    std::int32_t Nomer = 0;
+};
+
+// The fields as decodeRecord reads them; the view lives as long as `bytes`.
+RecordView viewRecord(std::span<const std::uint8_t, kRecordSize> bytes);
+
+// The fields of a decoded record; the view lives as long as the record.
+RecordView viewRecord(const ContactRecord& storedRecord);
 
 // The record that marks a free slot: all zero but Deleted = 1.
 ContactRecord freeSlotRecord();

@@ -33,6 +33,15 @@ std::string getShortString(std::span<const std::uint8_t, kRecordSize> in, std::s
     return std::string(reinterpret_cast<const char*>(in.data() + offset + 1), length);
 }
 
+std::string_view viewShortString(std::span<const std::uint8_t, kRecordSize> in, std::size_t offset,
+                                 std::size_t capacity) {
+    std::size_t length = in[offset];
+    if (length > capacity) {
+        length = capacity;
+    }
+    return {reinterpret_cast<const char*>(in.data() + offset + 1), length};
+}
+
 } // namespace
 
 RecordImage encodeRecord(const ContactRecord& storedRecord) {
@@ -79,6 +88,28 @@ ContactRecord decodeRecord(std::span<const std::uint8_t, kRecordSize> in) {
     storedRecord.Deleted = decodeRecordDeleted(in);
     std::memcpy(&storedRecord.Nomer, in.data() + kNomerOffset, sizeof(std::int32_t));
     return storedRecord;
+}
+
+RecordView viewRecord(std::span<const std::uint8_t, kRecordSize> in) {
+    RecordView view;
+    view.FIO = viewShortString(in, kFioOffset, kFioCapacity);
+    view.DataRojd = decodeRecordDataRojd(in);
+    view.Adr = viewShortString(in, kAdrOffset, kAdrCapacity);
+    view.Mail1 = viewShortString(in, kMail1Offset, kShortCapacity);
+    view.Mail2 = viewShortString(in, kMail2Offset, kShortCapacity);
+    view.Mail3 = viewShortString(in, kMail3Offset, kShortCapacity);
+    view.Tel1 = viewShortString(in, kTel1Offset, kShortCapacity);
+    view.Tel2 = viewShortString(in, kTel2Offset, kShortCapacity);
+    view.Tel3 = viewShortString(in, kTel3Offset, kShortCapacity);
+    view.Deleted = decodeRecordDeleted(in);
+    std::memcpy(&view.Nomer, in.data() + kNomerOffset, sizeof(std::int32_t));
+    return view;
+}
+
+RecordView viewRecord(const ContactRecord& storedRecord) {
+    return RecordView{storedRecord.FIO,   storedRecord.DataRojd, storedRecord.Adr,  storedRecord.Mail1,
+                      storedRecord.Mail2, storedRecord.Mail3,    storedRecord.Tel1, storedRecord.Tel2,
+                      storedRecord.Tel3,  storedRecord.Deleted,  storedRecord.Nomer};
 }
 
 ContactRecord freeSlotRecord() {

@@ -114,6 +114,44 @@ private slots:
         bytes[3] = 'C'; // left over from a longer name
         QCOMPARE(contacts::decodeRecord(bytes).FIO, std::string("AB"));
     }
+
+    // A pass that writes slots out reads their fields in place; it must see what decodeRecord gives.
+    void viewOfTheBytesIsTheDecodedRecord_data() {
+        QTest::addColumn<QByteArray>("image");
+        const auto imageOf = [](const contacts::RecordImage& bytes) { return bytesOf(bytes); };
+        QByteArray overCapacity(static_cast<qsizetype>(contacts::kRecordSize), 'z');
+        overCapacity[0] = '\xFF';   // FIO: cut to its capacity
+        overCapacity[160] = '\xFF'; // Adr: exactly its capacity
+        overCapacity[416] = '\x33'; // Mail1: 51, one above
+        overCapacity[671] = '\x00'; // Tel3: empty
+        QByteArray everyByte(static_cast<qsizetype>(contacts::kRecordSize), '\0');
+        for (qsizetype i = 0; i < everyByte.size(); ++i) {
+            everyByte[i] = static_cast<char>((i * 7 + 3) % 256);
+        }
+        QTest::newRow("full record") << imageOf(contacts::encodeRecord(fullRecord()));
+        QTest::newRow("free slot") << imageOf(contacts::encodeRecord(contacts::freeSlotRecord()));
+        QTest::newRow("length bytes above the capacity") << overCapacity;
+        QTest::newRow("every byte value somewhere") << everyByte;
+    }
+    void viewOfTheBytesIsTheDecodedRecord() {
+        QFETCH(QByteArray, image);
+        contacts::RecordImage bytes{};
+        std::memcpy(bytes.data(), image.constData(), bytes.size());
+        const ContactRecord record = contacts::decodeRecord(bytes);
+        for (const contacts::RecordView& view : {contacts::viewRecord(bytes), contacts::viewRecord(record)}) {
+            QCOMPARE(view.FIO, std::string_view(record.FIO));
+            QCOMPARE(std::memcmp(&view.DataRojd, &record.DataRojd, sizeof(double)), 0); // NaN too
+            QCOMPARE(view.Adr, std::string_view(record.Adr));
+            QCOMPARE(view.Mail1, std::string_view(record.Mail1));
+            QCOMPARE(view.Mail2, std::string_view(record.Mail2));
+            QCOMPARE(view.Mail3, std::string_view(record.Mail3));
+            QCOMPARE(view.Tel1, std::string_view(record.Tel1));
+            QCOMPARE(view.Tel2, std::string_view(record.Tel2));
+            QCOMPARE(view.Tel3, std::string_view(record.Tel3));
+            QCOMPARE(view.Deleted, record.Deleted);
+            QCOMPARE(view.Nomer, record.Nomer);
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestRecordCoding)

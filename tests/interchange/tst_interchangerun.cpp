@@ -1,5 +1,6 @@
 #include "BookFixture.h"
 #include "ContactStore.h"
+#include "CsvWriter.h"
 #include "DecoderSetup.h"
 #include "ExportRun.h"
 #include "FirstStart.h"
@@ -350,6 +351,56 @@ private slots:
         QCOMPARE(formatForPath(QStringLiteral("a.VCF")), std::optional(ExportFormat::VCard3));
         QCOMPARE(formatForPath(QStringLiteral("a.csv")), std::optional(ExportFormat::Csv));
         QVERIFY(!formatForPath(QStringLiteral("a.txt")));
+    }
+
+    // The whole book is written from the slots' bytes as read; it must be the cards of its live slots in
+    // file order, with the photo only of the slot whose own file name is in the photos' folder.
+    void wholeBookExportIsTheCardsOfItsLiveSlots_data() {
+        QTest::addColumn<QString>("photoName");
+        QTest::addColumn<bool>("photoOfSlotTwo");
+        QTest::newRow("the slot's own name") << "2.jpg" << true;
+        QTest::newRow("a zero in front") << "02.jpg" << false;
+        QTest::newRow("a plus in front") << "+2.jpg" << false;
+        QTest::newRow("upper case extension") << "2.JPG" << false;
+        QTest::newRow("another slot's photo") << "3.jpg" << false;
+        QTest::newRow("a name that is no number") << "x.jpg" << false;
+    }
+
+    void wholeBookExportIsTheCardsOfItsLiveSlots() {
+        QFETCH(QString, photoName);
+        QFETCH(bool, photoOfSlotTwo);
+        QTemporaryDir folder;
+        const std::string book = folder.path().toStdString();
+        contacts::ContactRecord free = contacts::freeSlotRecord();
+        free.Nomer = 1;
+        contacts::ContactRecord full = fixture::live(QStringLiteral("Щукин Пётр, младший"), 2);
+        full.Adr = fixture::cp1251(QStringLiteral("ул. Ленина; д. 1\r\nТверь\r\n"));
+        full.Mail1 = "p@example.ru";
+        full.Tel2 = "+7 1";
+        const std::vector<contacts::ContactRecord> records{fixture::live(QStringLiteral("Первый"), 0), free, full};
+        fixture::writeBase(QString::fromStdString(contacts::basePath(book)), records);
+        QVERIFY(QDir().mkpath(QString::fromStdString(contacts::photosPath(book))));
+        QImage face(16, 12, QImage::Format_RGB888);
+        face.fill(QColor(90, 20, 160));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(face.save(&buffer, "JPEG"));
+        writeFile(QString::fromStdString(contacts::photosPath(book)) + QLatin1Char('/') + photoName, jpeg);
+
+        for (const VCardVersion version : {VCardVersion::V3, VCardVersion::V4}) {
+            const QString vcf = folder.filePath(QStringLiteral("book.vcf"));
+            const ExportFormat format = version == VCardVersion::V4 ? ExportFormat::VCard4 : ExportFormat::VCard3;
+            const ExportResult result = exportContacts(book, vcf, format, {}, kRevised);
+            QCOMPARE(result.written, 2);
+            QVERIFY(result.photoProblems.isEmpty());
+            const std::optional<QByteArray> photo = photoOfSlotTwo ? std::optional(jpeg) : std::nullopt;
+            QCOMPARE(fileBytes(vcf), writeVCardOfRecord(0, records[0], std::nullopt, version, kRevised) +
+                                         writeVCardOfRecord(2, records[2], photo, version, kRevised));
+        }
+        const QString csv = folder.filePath(QStringLiteral("book.csv"));
+        QCOMPARE(exportContacts(book, csv, ExportFormat::Csv, {}, kRevised).written, 2);
+        QCOMPARE(fileBytes(csv), csvHeader() + csvRowOfRecord(records[0]) + csvRowOfRecord(records[2]));
     }
 
     void failedExportLeavesNoFileAndKeepsTheOldOne() {

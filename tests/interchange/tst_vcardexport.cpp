@@ -220,6 +220,16 @@ private slots:
         QTest::newRow("no date") << QByteArray("A") << QByteArray() << std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("a number no field shows") << QByteArray("A") << QByteArray("x") << 1e300;
         QTest::newRow("before the first shown day") << QByteArray("A") << QByteArray() << -693593.0;
+        // Lines long enough to be folded where they are written, some in the middle of a character.
+        QTest::newRow("longest Cyrillic name and address")
+            << QByteArray(150, '\xc6') << (QByteArray(120, '\xe6') + "\r\n" + QByteArray(133, '\xd9')) << 45000.0;
+        QTest::newRow("long name of ASCII with escapes")
+            << QByteArray(75, ';') + QByteArray(75, 'a') << QByteArray(255, ',') << 40000.0;
+        QTest::newRow("one word") << QByteArray("\xc8\xe2\xe0\xed\xee\xe2") << QByteArray("\n") << 1.0;
+        QTest::newRow("two words") << QByteArray("\xc8 \xcf") << QByteArray("x\n\r") << 1.0;
+        QTest::newRow("only spaces") << QByteArray("   ") << QByteArray("x\r\r\n") << 1.0;
+        QTest::newRow("no name") << QByteArray() << QByteArray("\r") << 1.0;
+        QTest::newRow("breaks at the end") << QByteArray("A") << QByteArray("a\r\n\r\n") << 1.0;
     }
 
     void rowAndCardOfARecordAreThoseOfItsValues() {
@@ -240,6 +250,44 @@ private slots:
                 writeVCard(ExportedContact{7, store::valuesFromRecord(record), jpeg}, version,
                            QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)));
         }
+    }
+
+    // An export appends every card and row to one buffer with one writer: each must come out as alone,
+    // whatever the cards before it held.
+    void oneWriterForManyContactsWritesEachAsAlone() {
+        std::vector<contacts::ContactRecord> records(4);
+        records[0].FIO = std::string(150, '\xc6');
+        records[0].Adr = std::string(200, '\xe6') + "\r\n;";
+        records[0].DataRojd = 30000.0;
+        records[0].Mail3 = "m@x";
+        records[1].FIO = "A";
+        records[2].FIO = "\xc8\xe2\xe0\xed\xee\xe2 \xc8\xe2\xe0\xed";
+        records[2].Tel1 = std::string(50, '7');
+        records[3].FIO = "B \\ C";
+        records[3].Adr = "\r\n";
+        const std::vector<std::int32_t> slotOf{0, 7, -1, 2147483647};
+        const QByteArray jpeg = smallJpeg();
+        for (const VCardVersion version : {VCardVersion::V3, VCardVersion::V4}) {
+            for (const QDateTime& revised : {kRevised, QDateTime()}) {
+                VCardRecordWriter writer(version, revised);
+                QByteArray cards("before");
+                QByteArray expected("before");
+                for (std::size_t i = 0; i < records.size(); ++i) {
+                    const std::optional<QByteArray> photo = i % 2 == 0 ? std::optional(jpeg) : std::nullopt;
+                    writer.append(cards, slotOf[i], contacts::viewRecord(records[i]), photo);
+                    expected += writeVCard(ExportedContact{slotOf[i], store::valuesFromRecord(records[i]), photo},
+                                           version, revised);
+                }
+                QCOMPARE(cards, expected);
+            }
+        }
+        QByteArray rows("before");
+        QByteArray expectedRows("before");
+        for (const contacts::ContactRecord& record : records) {
+            appendCsvRowOfRecord(rows, contacts::viewRecord(record));
+            expectedRows += csvRow(store::valuesFromRecord(record));
+        }
+        QCOMPARE(rows, expectedRows);
     }
 
     void csvIsReadBackBySpreadsheetTools() {

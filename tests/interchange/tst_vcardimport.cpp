@@ -86,6 +86,62 @@ private slots:
         QVERIFY(card.first(QStringLiteral("EMAIL"))->hasType(QStringLiteral("pref")));
     }
 
+    // The usual names are shared, the others made from the line: both in upper case, with or without a
+    // group and parameters.
+    void propertyNamesAndGroups_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QByteArray>("rawValue");
+        QTest::newRow("usual name in lower case") << QByteArray("tel:1") << ""
+                                                  << "TEL" << QStringList{} << QByteArray("1");
+        QTest::newRow("usual name in mixed case") << QByteArray("eMaIl:a@b") << ""
+                                                  << "EMAIL" << QStringList{} << QByteArray("a@b");
+        QTest::newRow("space after the name") << QByteArray("Fn :A") << ""
+                                              << "FN" << QStringList{} << QByteArray("A");
+        QTest::newRow("a name that is not usual") << QByteArray("x-Phonetic-Last:a") << ""
+                                                  << "X-PHONETIC-LAST" << QStringList{} << QByteArray("a");
+        QTest::newRow("a usual name's prefix") << QByteArray("TE:1") << ""
+                                               << "TE" << QStringList{} << QByteArray("1");
+        QTest::newRow("a usual name with more") << QByteArray("TELX:1") << ""
+                                                << "TELX" << QStringList{} << QByteArray("1");
+        QTest::newRow("dotless i upper-cases to a usual name") << QByteArray("t\xc4\xb1tle:Dr") << ""
+                                                               << "TITLE" << QStringList{} << QByteArray("Dr");
+        QTest::newRow("Cyrillic name") << QByteArray("\xd1\x82\xd0\xb5\xd0\xbb:1") << "" << QStringLiteral("ТЕЛ")
+                                       << QStringList{} << QByteArray("1");
+        QTest::newRow("group and parameters") << QByteArray("item2.adr;type=home:;;x") << "item2"
+                                              << "ADR" << QStringList{"home"} << QByteArray(";;x");
+        QTest::newRow("semicolon inside quotes of a parameter") << QByteArray("TEL;TYPE=\"a;b\":1") << ""
+                                                                << "TEL" << QStringList{"a;b"} << QByteArray("1");
+        QTest::newRow("empty parameters") << QByteArray("TEL;;:1") << ""
+                                          << "TEL" << QStringList{} << QByteArray("1");
+    }
+
+    void propertyNamesAndGroups() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, group);
+        QFETCH(QString, name);
+        QFETCH(QStringList, types);
+        QFETCH(QByteArray, rawValue);
+        const ParsedFile parsed = parseVCards("BEGIN:VCARD\r\n" + line + "\r\nEND:VCARD\r\n");
+        QCOMPARE(parsed.problems.size(), 0);
+        QCOMPARE(parsed.cards.size(), 1);
+        QCOMPARE(parsed.cards.first().properties.size(), 1);
+        const VCardProperty& property = parsed.cards.first().properties.first();
+        QCOMPARE(property.group, group);
+        QCOMPARE(property.name, name);
+        QCOMPARE(property.parameter(QStringLiteral("TYPE")), types);
+        QCOMPARE(property.rawValue, rawValue);
+        QCOMPARE(property.rawLine, line);
+    }
+
+    void structuredValuesInComponents() {
+        const QList<QStringList> components = valueComponents(QStringLiteral("a\\;b;c,d\\,e;;f\\"));
+        const QList<QStringList> expected{{"a;b"}, {"c", "d,e"}, {""}, {"f\\"}};
+        QCOMPARE(components, expected);
+    }
+
     void escapesAndStructuredValues_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("parts");
