@@ -8,36 +8,50 @@
 #include <stdexcept>
 
 namespace mainwindow {
+namespace {
 
-RussianCollator::RussianCollator() {
+std::unique_ptr<icu::Collator> openRussianCollator() {
     UErrorCode status = U_ZERO_ERROR;
-    collator_.reset(icu::Collator::createInstance(icu::Locale("ru", "RU"), status));
-    if (U_FAILURE(status) || !collator_) {
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale("ru", "RU"), status));
+    if (U_FAILURE(status) || !collator) {
         throw std::runtime_error(u_errorName(status));
     }
     // Tertiary strength: letters first, accents next, letter case only when all else is equal.
-    collator_->setStrength(icu::Collator::TERTIARY);
+    collator->setStrength(icu::Collator::TERTIARY);
     // Latin names before Cyrillic ones, as the desktop's own Russian comparison orders them.
     const int32_t rootOrder[] = {UCOL_REORDER_CODE_NONE};
-    collator_->setReorderCodes(rootOrder, 1, status);
+    collator->setReorderCodes(rootOrder, 1, status);
     if (U_FAILURE(status)) {
         throw std::runtime_error(u_errorName(status));
     }
+    return collator;
 }
 
+} // namespace
+
+RussianCollator::RussianCollator() = default;
+
 RussianCollator::~RussianCollator() = default;
+
+const icu::Collator& RussianCollator::collator() const {
+    if (!collator_) {
+        collator_ = openRussianCollator();
+    }
+    return *collator_;
+}
 
 std::string RussianCollator::sortKey(const QString& text) const {
     const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
     const auto length = static_cast<int32_t>(text.size());
     // Nearly every name's key fits here, so the key string is allocated once, at its own size.
     std::array<uint8_t, 256> buffer{};
-    int32_t size = collator_->getSortKey(chars, length, buffer.data(), static_cast<int32_t>(buffer.size()));
+    const icu::Collator& collator = this->collator();
+    int32_t size = collator.getSortKey(chars, length, buffer.data(), static_cast<int32_t>(buffer.size()));
     if (size <= static_cast<int32_t>(buffer.size())) {
         return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(size));
     }
     std::string key(static_cast<std::size_t>(size), '\0');
-    size = collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(key.data()), size);
+    size = collator.getSortKey(chars, length, reinterpret_cast<uint8_t*>(key.data()), size);
     key.resize(static_cast<std::size_t>(size));
     return key;
 }

@@ -3,10 +3,9 @@
 #include "ReportWriter.h"
 #include "RowHeights.h"
 #include "XlsxFormats.h"
+#include "XlsxLibrary.h"
 
 #include <QFile>
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,16 +18,16 @@ namespace {
 constexpr std::uint8_t kPaperA4 = 9;
 constexpr double kPointsPerInch = 72.0;
 
-void check(lxw_error error) {
+void check(const XlsxLibrary& library, lxw_error error) {
     if (error != LXW_NO_ERROR) {
-        throw ReportWriterError(std::string("the report file could not be written: ") + lxw_strerror(error));
+        throw ReportWriterError(std::string("the report file could not be written: ") + library.strerror(error));
     }
 }
 
 class SheetWriter {
 public:
-    SheetWriter(const SheetModel& sheet, lxw_workbook* workbook, lxw_worksheet* worksheet)
-        : sheet_(sheet), worksheet_(worksheet), formats_(workbook) {}
+    SheetWriter(const XlsxLibrary& library, const SheetModel& sheet, lxw_workbook* workbook, lxw_worksheet* worksheet)
+        : library_(library), sheet_(sheet), worksheet_(worksheet), formats_(library, workbook) {}
 
     void write() {
         writeColumns();
@@ -56,7 +55,7 @@ private:
     void writeColumns() {
         for (const auto& [column, width] : sheet_.columnWidths) {
             const auto index = static_cast<lxw_col_t>(column - 1);
-            check(worksheet_set_column(worksheet_, index, index, width, nullptr));
+            check(library_, library_.worksheetSetColumn(worksheet_, index, index, width, nullptr));
         }
     }
 
@@ -64,10 +63,10 @@ private:
     void writeMerges() {
         for (const CellRect& merged : sheet_.merges) {
             const Cell* corner = sheet_.cells.find(merged.firstRow, merged.firstColumn);
-            check(worksheet_merge_range(worksheet_, merged.firstRow - 1, static_cast<lxw_col_t>(merged.firstColumn - 1),
-                                        merged.lastRow - 1, static_cast<lxw_col_t>(merged.lastColumn - 1),
-                                        textOf(corner).constData(),
-                                        formatOf(corner, merged.firstRow, merged.firstColumn)));
+            check(library_, library_.worksheetMergeRange(
+                                worksheet_, merged.firstRow - 1, static_cast<lxw_col_t>(merged.firstColumn - 1),
+                                merged.lastRow - 1, static_cast<lxw_col_t>(merged.lastColumn - 1),
+                                textOf(corner).constData(), formatOf(corner, merged.firstRow, merged.firstColumn)));
         }
     }
 
@@ -124,31 +123,32 @@ private:
         const QByteArray text = textOf(cell);
         lxw_format* format = formatOf(cell, row, column);
         if (!text.isEmpty()) {
-            check(worksheet_write_string(worksheet_, lxwRow, lxwColumn, text.constData(), format));
+            check(library_, library_.worksheetWriteString(worksheet_, lxwRow, lxwColumn, text.constData(), format));
         } else if (format != nullptr) {
-            check(worksheet_write_blank(worksheet_, lxwRow, lxwColumn, format));
+            check(library_, library_.worksheetWriteBlank(worksheet_, lxwRow, lxwColumn, format));
         }
     }
 
     void writeRowHeights() {
         for (const auto& [row, height] : fitRowHeights(sheet_)) {
-            check(worksheet_set_row(worksheet_, static_cast<lxw_row_t>(row - 1), height, nullptr));
+            check(library_, library_.worksheetSetRow(worksheet_, static_cast<lxw_row_t>(row - 1), height, nullptr));
         }
     }
 
     void writePage() {
         const PageSetup& page = sheet_.page;
-        worksheet_set_paper(worksheet_, kPaperA4);
-        worksheet_set_margins(worksheet_, page.leftMargin / kPointsPerInch, page.rightMargin / kPointsPerInch,
-                              page.topMargin / kPointsPerInch, page.bottomMargin / kPointsPerInch);
+        library_.worksheetSetPaper(worksheet_, kPaperA4);
+        library_.worksheetSetMargins(worksheet_, page.leftMargin / kPointsPerInch, page.rightMargin / kPointsPerInch,
+                                     page.topMargin / kPointsPerInch, page.bottomMargin / kPointsPerInch);
         if (page.fitToPages) {
-            worksheet_fit_to_pages(worksheet_, static_cast<std::uint16_t>(page.pagesWide),
-                                   static_cast<std::uint16_t>(page.pagesTall));
+            library_.worksheetFitToPages(worksheet_, static_cast<std::uint16_t>(page.pagesWide),
+                                         static_cast<std::uint16_t>(page.pagesTall));
         } else {
-            worksheet_set_print_scale(worksheet_, static_cast<std::uint16_t>(page.zoom));
+            library_.worksheetSetPrintScale(worksheet_, static_cast<std::uint16_t>(page.zoom));
         }
     }
 
+    const XlsxLibrary& library_;
     const SheetModel& sheet_;
     lxw_worksheet* worksheet_;
     XlsxFormats formats_;
@@ -165,25 +165,26 @@ private:
 void writeXlsxFile(const SheetModel& sheet, const QString& path, const QString& workDir) {
     const QByteArray fileName = QFile::encodeName(path);
     const QByteArray tempDir = QFile::encodeName(workDir);
+    const XlsxLibrary library;
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(tempDir.constData());
     errno = 0;
-    lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);
+    lxw_workbook* workbook = library.workbookNewOpt(fileName.constData(), &options);
     if (workbook == nullptr) {
         throwNotWritten();
     }
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.toUtf8().constData());
+    lxw_worksheet* worksheet = library.workbookAddWorksheet(workbook, sheet.name.toUtf8().constData());
     try {
         if (worksheet == nullptr) {
             throw ReportWriterError("the report sheet could not be added");
         }
-        SheetWriter(sheet, workbook, worksheet).write();
+        SheetWriter(library, sheet, workbook, worksheet).write();
     } catch (...) {
-        workbook_close(workbook); // frees the workbook; the half-written file is the caller's to remove
+        library.workbookClose(workbook); // frees the workbook; the half-written file is the caller's to remove
         throw;
     }
     errno = 0;
-    if (workbook_close(workbook) != LXW_NO_ERROR) {
+    if (library.workbookClose(workbook) != LXW_NO_ERROR) {
         throwNotWritten();
     }
 }

@@ -1,6 +1,6 @@
 #include "XlsxFormats.h"
 
-#include <xlsxwriter.h>
+#include "XlsxLibrary.h"
 
 namespace reports {
 namespace {
@@ -52,25 +52,25 @@ lxw_format* XlsxFormats::formatFor(const CellStyle& style, bool framed) {
 }
 
 lxw_format* XlsxFormats::make(const CellStyle& style, bool framed) {
-    lxw_format* format = workbook_add_format(workbook_);
+    lxw_format* format = library_.workbookAddFormat(workbook_);
     if (style.bold) {
-        format_set_bold(format);
+        library_.formatSetBold(format);
     }
-    format_set_font_size(format, style.fontSize);
+    library_.formatSetFontSize(format, style.fontSize);
     if (style.horizontal != HorizontalAlign::General) {
-        format_set_align(format, horizontalCode(style.horizontal));
+        library_.formatSetAlign(format, horizontalCode(style.horizontal));
     }
     if (style.vertical != VerticalAlign::Bottom) {
-        format_set_align(format, verticalCode(style.vertical));
+        library_.formatSetAlign(format, verticalCode(style.vertical));
     }
     if (style.wrapText) {
-        format_set_text_wrap(format);
+        library_.formatSetTextWrap(format);
     }
     if (!style.numberFormat.isEmpty()) {
-        format_set_num_format(format, style.numberFormat.toUtf8().constData());
+        library_.formatSetNumFormat(format, style.numberFormat.toUtf8().constData());
     }
     if (framed) {
-        format_set_border(format, LXW_BORDER_THIN);
+        library_.formatSetBorder(format, LXW_BORDER_THIN);
     }
     return format;
 }
