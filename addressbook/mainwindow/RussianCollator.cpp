@@ -4,7 +4,6 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <array>
 #include <stdexcept>
 
 namespace mainwindow {
@@ -40,32 +39,17 @@ const icu::Collator& RussianCollator::collator() const {
     return *collator_;
 }
 
-std::string RussianCollator::sortKey(const QString& text) const {
-    const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
-    const auto length = static_cast<int32_t>(text.size());
-    // Nearly every name's key fits here, so the key string is allocated once, at its own size.
-    std::array<uint8_t, 256> buffer{};
-    const icu::Collator& collator = this->collator();
-    int32_t size = collator.getSortKey(chars, length, buffer.data(), static_cast<int32_t>(buffer.size()));
-    if (size <= static_cast<int32_t>(buffer.size())) {
-        return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(size));
-    }
-    std::string key(static_cast<std::size_t>(size), '\0');
-    size = collator.getSortKey(chars, length, reinterpret_cast<uint8_t*>(key.data()), size);
-    key.resize(static_cast<std::size_t>(size));
-    return key;
-}
-
 void RussianCollator::appendSortKey(std::u16string_view text, std::string& out) const {
     const auto* chars = reinterpret_cast<const UChar*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
+    const icu::Collator& collator = this->collator();
     const std::size_t start = out.size();
     // Nearly every name's key fits in 256 bytes; a longer one is asked for again at its own size.
     out.resize(start + 256);
-    int32_t size = collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(out.data() + start), 256);
+    int32_t size = collator.getSortKey(chars, length, reinterpret_cast<uint8_t*>(out.data() + start), 256);
     if (size > 256) {
         out.resize(start + static_cast<std::size_t>(size));
-        size = collator_->getSortKey(chars, length, reinterpret_cast<uint8_t*>(out.data() + start), size);
+        size = collator.getSortKey(chars, length, reinterpret_cast<uint8_t*>(out.data() + start), size);
     }
     out.resize(start + static_cast<std::size_t>(size));
 }

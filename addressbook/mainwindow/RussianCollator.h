@@ -25,9 +25,8 @@ public:
     RussianCollator(const RussianCollator&) = delete;
     RussianCollator& operator=(const RussianCollator&) = delete;
 
-    // Raises when the collator for Russian cannot be opened.
-    std::string sortKey(const QString& text) const;
-    // The key of `text` appended to `out`, without a string of its own.
+    // The key of `text` appended to `out`, without a string of its own. Raises when the collator for
+    // Russian cannot be opened.
     void appendSortKey(std::u16string_view text, std::string& out) const;
 
 private:
