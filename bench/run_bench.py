@@ -86,11 +86,23 @@ def last_line(text):
 
 
 class XServer:
-    """A private Xvfb with a tray host, so the tray programs dock as on a desktop."""
+    """A private Xvfb with a tray host and a session bus, so the programs start and dock as on a desktop."""
 
     def __init__(self):
         self.processes = []
         self.display = None
+        self.bus = None
+
+    def start_session_bus(self):
+        # Without a session bus Qt's accessibility tries to start one for each program, which no desktop
+        # start pays; the bus is private to the run.
+        read_end, write_end = os.pipe()
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
+                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(bus)
+        with os.fdopen(read_end) as reader:
+            self.bus = reader.readline().strip()
 
     def __enter__(self):
         read_end, write_end = os.pipe()
@@ -101,6 +113,7 @@ class XServer:
         self.processes.append(xvfb)
         with os.fdopen(read_end) as reader:
             self.display = ":" + reader.readline().strip()
+        self.start_session_bus()
         return self
 
     def start_tray_host(self):
@@ -113,6 +126,8 @@ class XServer:
     def env(self, **extra):
         env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
+        if self.bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
         env.update(extra)
         return env
 

@@ -26,8 +26,10 @@ TEST=(xvfb xauth x11-utils xdotool trayer imagemagick python3-openpyxl libglib2.
   dbus python3-dbus python3-gi weston at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-vobject
   radicale gnome-keyring libsecret-tools openssl)
 # abook's conversion is the peer of loading the contact list; the X11 headers serve the program that
-# times a window's appearance; the sync is measured against a local Radicale.
-BENCH=(libbenchmark-dev abook libx11-dev radicale openssl)
+# times a window's appearance; the sync is measured against a local Radicale; ImageMagick's convert is the
+# photo import's peer; the starts and the tracker at rest are watched under a private X server with a tray
+# host and a session bus, as on a desktop.
+BENCH=(libbenchmark-dev abook libx11-dev radicale openssl imagemagick xvfb trayer dbus)
 FUZZ=(clang-14 libclang-rt-14-dev)
 # dpkg-shlibdeps (dpkg-dev) finds the package's library dependencies; it calls objdump and file.
 PACKAGE=(dpkg-dev file)
