@@ -1,9 +1,10 @@
 #include "ReminderText.h"
 
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 
 #include <algorithm>
 
@@ -93,15 +94,21 @@ QString moreText(std::int64_t left) {
     return QStringLiteral("… и ещё ") + QString::number(left);
 }
 
+QTextOption centredOption(QTextOption option) {
+    option.setAlignment(Qt::AlignHCenter);
+    return option;
+}
+
 // The announcements go into a new document that no view lays out while it grows, with no undo history
-// to keep; the area then lays out the part it shows at once and the rest in the background. Filling
-// the area's own document made it lay out every paragraph as it came, several times the file's read.
-void showAnnouncements(QTextEdit& area, const DayLists& lists) {
+// to keep; the area lays out only the lines it shows. The plain text layout does not read the
+// paragraphs' alignment, so the document's own option centres every line, as the paragraphs say.
+void showAnnouncements(QPlainTextEdit& area, const DayLists& lists) {
     const QPointer<QTextDocument> shown = area.document();
     auto* document = new QTextDocument(&area);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(shown->defaultFont());
-    document->setDefaultTextOption(shown->defaultTextOption());
+    document->setDefaultTextOption(centredOption(shown->defaultTextOption()));
     document->setDocumentMargin(shown->documentMargin());
     appendAll(*document, lists);
     document->setUndoRedoEnabled(true);
