@@ -1,8 +1,6 @@
 #include "ReminderText.h"
 
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -94,29 +92,19 @@ QString moreText(std::int64_t left) {
     return QStringLiteral("… и ещё ") + QString::number(left);
 }
 
-QTextOption centredOption(QTextOption option) {
-    option.setAlignment(Qt::AlignHCenter);
-    return option;
-}
-
-// The announcements go into a new document that no view lays out while it grows, with no undo history
-// to keep; the area lays out only the lines it shows. The plain text layout does not read the
-// paragraphs' alignment, so the document's own option centres every line, as the paragraphs say.
+// The announcements go into the area's own document, with no undo history to keep: the plain text
+// layout only counts the new paragraphs and lays out the lines it shows. A new document handed to the
+// area instead would make it lay out every paragraph once, and keep a layout for each.
+// The plain text layout does not read the paragraphs' alignment: the document's option centres every
+// line, as the paragraphs say.
 void showAnnouncements(QPlainTextEdit& area, const DayLists& lists) {
-    const QPointer<QTextDocument> shown = area.document();
-    auto* document = new QTextDocument(&area);
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    document->setUndoRedoEnabled(false);
-    document->setDefaultFont(shown->defaultFont());
-    document->setDefaultTextOption(centredOption(shown->defaultTextOption()));
-    document->setDocumentMargin(shown->documentMargin());
-    appendAll(*document, lists);
-    document->setUndoRedoEnabled(true);
-    area.setDocument(document);
-    // The area deletes a document it made itself; one an earlier scan made is ours to delete.
-    if (shown != nullptr && shown->parent() == &area) {
-        delete shown.data();
-    }
+    QTextDocument& document = *area.document();
+    QTextOption option = document.defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    document.setDefaultTextOption(option);
+    document.setUndoRedoEnabled(false);
+    appendAll(document, lists);
+    document.setUndoRedoEnabled(true);
 }
 
 } // namespace tracker

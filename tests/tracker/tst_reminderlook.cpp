@@ -146,10 +146,6 @@ private slots:
         QCOMPARE(rich->toPlainText(), area->toPlainText());
         const QImage expected = rich->grab().toImage();
         QVERIFY(inkPixels(expected) > 500); // there is text on the screen compared
-        if (qEnvironmentVariableIsSet("KEEP_SHOTS")) {
-            shown.save(QString("/tmp/trk/shown-%1.png").arg(QTest::currentDataTag()));
-            expected.save(QString("/tmp/trk/expected-%1.png").arg(QTest::currentDataTag()));
-        }
         QCOMPARE(differingPixels(shown, expected), 0);
     }
 };
