@@ -13,7 +13,7 @@
 #include <FakeMessageService.h>
 #include <Launcher.h>
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <memory>
 #include <stdexcept>
@@ -27,7 +27,7 @@ struct ScanFixture {
     platform::FakeClock clock{QDateTime(today, QTime(0, 0, 5))};
     platform::FakeLauncher launcher;
     std::unique_ptr<tracker::BirthdayReminder> window;
-    QTextEdit* area = nullptr;
+    QPlainTextEdit* area = nullptr;
     ScanFixture() {
         tracker::TrackerServices services;
         services.folders = {folder.pathOf(), folder.pathOf()};
@@ -35,7 +35,7 @@ struct ScanFixture {
         services.launcher = &launcher;
         services.createMessages = [](QWidget*) { return std::make_unique<platform::FakeMessageService>(); };
         window = std::make_unique<tracker::BirthdayReminder>(std::move(services));
-        area = window->findChild<QTextEdit*>(QStringLiteral("RzRichEdit1"));
+        area = window->findChild<QPlainTextEdit*>(QStringLiteral("RzRichEdit1"));
         if (area == nullptr) {
             throw std::runtime_error("the reminder window has no RzRichEdit1");
         }

@@ -15,6 +15,7 @@
 #include "RecordingReportWriter.h"
 #include "Reports.h"
 
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextEdit>
 
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkCoding(data, size);
     const std::string& folder = fuzzing::workFolder();
     fuzzing::writeFile(contacts::basePath(folder), data, size);
-    static QTextEdit area;
+    static QPlainTextEdit area;
     tracker::scanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0))));
     writeReports(folder, selected);
     loadAndAdd(folder);

@@ -13,10 +13,10 @@
 
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <exception>
@@ -44,19 +44,23 @@ QFont reminderFont() {
     return font;
 }
 
-QTextEdit* addReminderText(QWidget* parent) {
-    auto* text = new QTextEdit(parent);
+// A plain text view lays out only the lines it shows: a long reminder costs neither the time nor the
+// memory of laying out thousands of lines nobody scrolls to. It draws the same lines in the same place.
+QPlainTextEdit* addReminderText(QWidget* parent) {
+    auto* text = new QPlainTextEdit(parent);
     text->setObjectName(QStringLiteral("RzRichEdit1"));
     text->setGeometry(parent->rect());
     text->setFrameShape(QFrame::NoFrame);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text->setLineWrapMode(QTextEdit::WidgetWidth);
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->setFont(reminderFont());
     QPalette palette = text->palette();
     palette.setColor(QPalette::Text, kTodayColour);
     text->setPalette(palette);
-    text->setTextColor(kTodayColour);
+    QTextCharFormat typed = text->currentCharFormat();
+    typed.setForeground(kTodayColour);
+    text->setCurrentCharFormat(typed);
     return text;
 }
 

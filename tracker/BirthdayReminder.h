@@ -10,9 +10,9 @@
 
 class QAction;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QSystemTrayIcon;
-class QTextEdit;
 class QTimer;
 
 namespace platform {
@@ -72,7 +72,7 @@ private:
 
     TrackerServices services_;
     std::unique_ptr<platform::MessageService> messages_;
-    QTextEdit* reminderText_ = nullptr;
+    QPlainTextEdit* reminderText_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QTimer* startDelay_ = nullptr;
     MidnightTimer* midnightTimer_ = nullptr;

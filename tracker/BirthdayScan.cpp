@@ -3,32 +3,26 @@
 #include "Clock.h"
 #include "ContactFile.h"
 #include "Cp1251.h"
-#include "DateNumber.h"
+#include "DueDays.h"
 #include "ProgramFolder.h"
 #include "ReminderText.h"
 
+#include <QPlainTextEdit>
+#include <QTextBlockFormat>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include <algorithm>
 
 namespace tracker {
 namespace {
 
-// Slots read per system call; the scan is one short pass over a small file.
-constexpr std::int64_t kSlotsPerRead = 256;
-
 // Only the Deleted byte and the date are looked at for every slot; the name only for those shown.
-void addIfDue(DayLists& lists, SlotBytes slot, const QDate& today) {
+void addIfDue(DayLists& lists, SlotBytes slot, const DueDays& due) {
     if (contacts::decodeRecordDeleted(slot) != 0) {
         return;
     }
-    const auto birth = contacts::civilFromDateNumber(contacts::decodeRecordDataRojd(slot));
-    if (!birth || birth->month != today.month()) {
-        return;
-    }
-    const int daysLeft = birth->day - today.day();
-    if (daysLeft < 0 || daysLeft > kLookAheadDays) {
+    const int daysLeft = due.daysLeft(contacts::decodeRecordDataRojd(slot));
+    if (daysLeft < 0) {
         return;
     }
     DayList& list = lists[static_cast<std::size_t>(daysLeft)];
@@ -49,9 +43,17 @@ QString daysLeftText(int daysLeft) {
     }
 }
 
-void clearCentred(QTextEdit& area) {
+// What the user may type into the emptied area is centred too: the plain text layout centres by the
+// document's option, the paragraph keeps the alignment for anyone reading the text's formats.
+void clearCentred(QPlainTextEdit& area) {
     area.clear();
-    area.setAlignment(Qt::AlignHCenter);
+    QTextDocument& document = *area.document();
+    QTextOption option = document.defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    document.setDefaultTextOption(option);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    QTextCursor(&document).setBlockFormat(centred);
 }
 
 bool noneDue(const DayLists& lists) {
@@ -60,19 +62,10 @@ bool noneDue(const DayLists& lists) {
 
 } // namespace
 
-void readEverySlot(contacts::ContactFile& file, const std::function<void(SlotBytes)>& visit) {
-    std::vector<std::uint8_t> buffer;
-    while (const std::int64_t count = file.readRawSlots(kSlotsPerRead, buffer)) {
-        for (std::int64_t i = 0; i < count; ++i) {
-            visit(
-                SlotBytes(buffer.data() + static_cast<std::size_t>(i) * contacts::kRecordSize, contacts::kRecordSize));
-        }
-    }
-}
-
 DayLists collectBirthdays(contacts::ContactFile& file, const QDate& today) {
     DayLists lists;
-    readEverySlot(file, [&lists, &today](SlotBytes slot) { addIfDue(lists, slot, today); });
+    const DueDays due(today.month(), today.day(), kLookAheadDays);
+    readEverySlot(file, [&lists, &due](SlotBytes slot) { addIfDue(lists, slot, due); });
     return lists;
 }
 
@@ -84,7 +77,7 @@ QString announcementText(int daysLeft, const std::string& fio) {
     return QStringLiteral("\rДо дня рождения\r") + name + QLatin1Char('\r') + daysLeftText(daysLeft);
 }
 
-void scanBirthdays(QTextEdit& area, const std::string& folder, const platform::Clock& clock) {
+void scanBirthdays(QPlainTextEdit& area, const std::string& folder, const platform::Clock& clock) {
     const std::string path = contacts::basePath(folder);
     if (!contacts::fileExists(path)) {
         return;
@@ -103,7 +96,7 @@ void scanBirthdays(QTextEdit& area, const std::string& folder, const platform::C
     area.moveCursor(QTextCursor::Start);
 }
 
-int lineCount(const QTextEdit& area) {
+int lineCount(const QPlainTextEdit& area) {
     return area.document()->isEmpty() ? 0 : area.document()->blockCount();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContactFile.h"
 #include "ContactRecord.h"
 
 #include <QColor>
@@ -8,16 +9,11 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
-class QTextEdit;
-
-namespace contacts {
-class ContactFile;
-}
+class QPlainTextEdit;
 
 namespace platform {
 class Clock;
@@ -48,9 +44,20 @@ inline const QColor kSoonColour{128, 128, 128};
 
 using SlotBytes = std::span<const std::uint8_t, contacts::kRecordSize>;
 
+// Slots read per system call: about a megabyte, so a large book takes few calls and few lock round trips.
+inline constexpr std::int64_t kSlotsPerRead = 1440;
+
 // Hands every whole slot from the file's position to its end to `visit`, read in batches as the scan
-// reads them.
-void readEverySlot(contacts::ContactFile& file, const std::function<void(SlotBytes)>& visit);
+// reads them. A template, so the visit of each of a large book's slots is no indirect call.
+template <typename Visit> void readEverySlot(contacts::ContactFile& file, Visit&& visit) {
+    std::vector<std::uint8_t> buffer;
+    while (const std::int64_t count = file.readRawSlots(kSlotsPerRead, buffer)) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            visit(
+                SlotBytes(buffer.data() + static_cast<std::size_t>(i) * contacts::kRecordSize, contacts::kRecordSize));
+        }
+    }
+}
 
 // Reads every whole slot from the file's position to its end. A live record (Deleted == 0) goes to
 // list k when its month is today's and its day is today's day + k; the year plays no part.
@@ -63,9 +70,9 @@ QString announcementText(int daysLeft, const std::string& fio);
 // Rebuilds the reminder text from "Base.dat" in `folder`: red announcements for today, then grey
 // ones day by day, each centred. A missing file leaves the text as it was. The text is cleared
 // before the file is opened, so a scan that raises contacts::IoError leaves it empty.
-void scanBirthdays(QTextEdit& area, const std::string& folder, const platform::Clock& clock);
+void scanBirthdays(QPlainTextEdit& area, const std::string& folder, const platform::Clock& clock);
 
 // Lines of the text area; an empty area has none, which tells the callers there is nothing to show.
-int lineCount(const QTextEdit& area);
+int lineCount(const QPlainTextEdit& area);
 
 } // namespace tracker

@@ -1,9 +1,8 @@
 #include "ReminderText.h"
 
-#include <QPointer>
+#include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 
 #include <algorithm>
 
@@ -93,23 +92,19 @@ QString moreText(std::int64_t left) {
     return QStringLiteral("… и ещё ") + QString::number(left);
 }
 
-// The announcements go into a new document that no view lays out while it grows, with no undo history
-// to keep; the area then lays out the part it shows at once and the rest in the background. Filling
-// the area's own document made it lay out every paragraph as it came, several times the file's read.
-void showAnnouncements(QTextEdit& area, const DayLists& lists) {
-    const QPointer<QTextDocument> shown = area.document();
-    auto* document = new QTextDocument(&area);
-    document->setUndoRedoEnabled(false);
-    document->setDefaultFont(shown->defaultFont());
-    document->setDefaultTextOption(shown->defaultTextOption());
-    document->setDocumentMargin(shown->documentMargin());
-    appendAll(*document, lists);
-    document->setUndoRedoEnabled(true);
-    area.setDocument(document);
-    // The area deletes a document it made itself; one an earlier scan made is ours to delete.
-    if (shown != nullptr && shown->parent() == &area) {
-        delete shown.data();
-    }
+// The announcements go into the area's own document, with no undo history to keep: the plain text
+// layout only counts the new paragraphs and lays out the lines it shows. A new document handed to the
+// area instead would make it lay out every paragraph once, and keep a layout for each.
+// The plain text layout does not read the paragraphs' alignment: the document's option centres every
+// line, as the paragraphs say.
+void showAnnouncements(QPlainTextEdit& area, const DayLists& lists) {
+    QTextDocument& document = *area.document();
+    QTextOption option = document.defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    document.setDefaultTextOption(option);
+    document.setUndoRedoEnabled(false);
+    appendAll(document, lists);
+    document.setUndoRedoEnabled(true);
 }
 
 } // namespace tracker

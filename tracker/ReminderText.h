@@ -2,7 +2,7 @@
 
 #include "BirthdayScan.h"
 
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace tracker {
 
@@ -11,6 +11,6 @@ QString moreText(std::int64_t left);
 
 // Puts the announcements of `lists` into the area, list by list, each paragraph centred, today's red
 // and the others grey; after kMostAnnouncements of them, one more line tells how many are left out.
-void showAnnouncements(QTextEdit& area, const DayLists& lists);
+void showAnnouncements(QPlainTextEdit& area, const DayLists& lists);
 
 } // namespace tracker

@@ -3,8 +3,8 @@
 #include "FirstStart.h"
 #include "ImportRun.h"
 
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QtTest>
 
 // The tracker reads the book at every scan, so contacts imported while it runs are announced at its next
@@ -18,7 +18,7 @@ private slots:
         const std::string book = folder.path().toStdString();
         contacts::createMissingFiles(book);
         platform::FakeClock clock(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
-        QTextEdit before;
+        QPlainTextEdit before;
         tracker::scanBirthdays(before, book, clock);
         QVERIFY(!before.toPlainText().contains(QStringLiteral("Звёздная")));
 
@@ -31,7 +31,7 @@ private slots:
             interchange::importVCardFiles(book, {cards.fileName()}, nullptr, interchange::ImportHooks{});
         QCOMPARE(summary.added, 2);
 
-        QTextEdit after;
+        QPlainTextEdit after;
         tracker::scanBirthdays(after, book, clock);
         const QString text = after.toPlainText();
         QVERIFY2(text.contains(QStringLiteral("Звёздная Ольга")), qPrintable(text));

@@ -17,9 +17,9 @@
 #include "RecordValues.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 
 #include <cmath>
 #include <limits>
@@ -76,7 +76,7 @@ double bornToday() {
 }
 
 QString scanText(const std::string& folder) {
-    QTextEdit area;
+    QPlainTextEdit area;
     area.setPlainText(QStringLiteral("earlier"));
     tracker::scanBirthdays(area, folder, platform::FakeClock(QDateTime(QDate(2026, 3, 10), QTime(0, 0, 5))));
     return area.toPlainText().simplified();

@@ -15,9 +15,9 @@
 #include "SettingFile.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -118,13 +118,13 @@ QString readContact(const std::string& folder) {
 }
 
 // Made before any fault is armed, so that only the scan's own calls are counted, not the widget's start.
-QTextEdit& reminderArea() {
-    static QTextEdit area;
+QPlainTextEdit& reminderArea() {
+    static QPlainTextEdit area;
     return area;
 }
 
 QString scanText(const std::string& folder) {
-    QTextEdit& area = reminderArea();
+    QPlainTextEdit& area = reminderArea();
     area.setPlainText(QStringLiteral("text of an earlier scan"));
     const platform::FakeClock clock(QDateTime(kToday, QTime(0, 0, 5)));
     try {

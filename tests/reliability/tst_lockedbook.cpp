@@ -10,10 +10,10 @@
 #include "IoError.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
 
 #include <cerrno>
 #include <chrono>
@@ -150,7 +150,7 @@ private slots:
         fixture::writeBase(f.basePath(), Book());
         const OtherProgramsLock other(f.basePath(), QStringLiteral("write"));
         QVERIFY(other.held());
-        QTextEdit area;
+        QPlainTextEdit area;
         int errorNumber = 0;
         try {
             tracker::scanBirthdays(area, f.folderPath().toStdString(),

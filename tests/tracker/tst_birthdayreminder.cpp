@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -18,7 +19,6 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,7 +67,7 @@ private:
         }
         return found;
     }
-    QTextEdit* reminderText() const { return child<QTextEdit>("RzRichEdit1"); }
+    QPlainTextEdit* reminderText() const { return child<QPlainTextEdit>("RzRichEdit1"); }
     QSystemTrayIcon* trayIcon() const { return child<QSystemTrayIcon>("RxTrayIcon1"); }
     QTimer* startDelay() const { return child<QTimer>("Timer1"); }
     tracker::MidnightTimer* midnightTimer() const { return child<tracker::MidnightTimer>("RxClock1"); }
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(QFontInfo(font).family(), QString("Liberation Sans"));
         QCOMPARE(QFontInfo(reminder_->font()).family(), QString("Liberation Sans"));
         QCOMPARE(QFontInfo(reminder_->font()).pixelSize(), 11);
-        QCOMPARE(reminderText()->textColor(), QColor(255, 0, 0));
+        QCOMPARE(reminderText()->currentCharFormat().foreground().color(), QColor(255, 0, 0));
         QCOMPARE(reminderText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(!reminderText()->isReadOnly());
         QCOMPARE(reminderText()->size(), QSize(383, 226));

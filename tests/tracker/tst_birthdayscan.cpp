@@ -4,9 +4,9 @@
 #include "FakeClock.h"
 #include "IoError.h"
 
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QtTest>
 
 #include <algorithm>
@@ -41,7 +41,7 @@ QString colourLetter(const QColor& colour) {
 }
 
 // Every line of the text area with its colour; all of them must be centred.
-QStringList shownLines(const QTextEdit& area) {
+QStringList shownLines(const QPlainTextEdit& area) {
     QStringList lines;
     if (area.document()->isEmpty()) {
         return lines;
@@ -75,7 +75,7 @@ private:
 
     QString basePath() const { return dir_.filePath("Base.dat"); }
     std::string folder() const { return dir_.path().toStdString(); }
-    void scan(QTextEdit& area) { tracker::scanBirthdays(area, folder(), clock_); }
+    void scan(QPlainTextEdit& area) { tracker::scanBirthdays(area, folder(), clock_); }
 
 private slots:
     void init() {
@@ -156,7 +156,7 @@ private slots:
         QFETCH(QStringList, expected);
         QVERIFY(fixture::writeBase(basePath(), recordsOf(records), tail));
         clock_.set(QDateTime(today, QTime(23, 59, 59)));
-        QTextEdit area;
+        QPlainTextEdit area;
         area.setPlainText("текст прошлого сканирования");
 
         scan(area);
@@ -196,7 +196,7 @@ private slots:
             }
         }
         QVERIFY(fixture::writeBase(basePath(), recordsOf(recs)));
-        QTextEdit area;
+        QPlainTextEdit area;
 
         scan(area);
 
@@ -220,7 +220,7 @@ private slots:
 
     void missingFileChangesNothing() {
         QFETCH(bool, scannedBefore);
-        QTextEdit area;
+        QPlainTextEdit area;
         if (scannedBefore) {
             QVERIFY(fixture::writeBase(basePath(), {contact("Иванов", born(1980, 6, 15))}));
             scan(area);
@@ -236,7 +236,7 @@ private slots:
 
     // A FIFO under the name exists but is no record file: opening it fails even for root.
     void unreadableFileRaisesWithTextCleared() {
-        QTextEdit area;
+        QPlainTextEdit area;
         QVERIFY(fixture::writeBase(basePath(), {contact("Иванов", born(1980, 6, 15))}));
         scan(area);
         QVERIFY(tracker::lineCount(area) > 0);
@@ -249,7 +249,7 @@ private slots:
     }
 
     void rescanReflectsTheFileOfTheMoment() {
-        QTextEdit area;
+        QPlainTextEdit area;
         QVERIFY(fixture::writeBase(basePath(), {contact("Старый", born(1980, 6, 15))}));
         scan(area);
         QVERIFY(fixture::writeBase(basePath(),
@@ -263,7 +263,7 @@ private slots:
     // Each scan brings a new text; the area must keep its font and stay editable, and the texts of
     // earlier scans must not pile up behind it.
     void rescansKeepTheAreaAsItWas() {
-        QTextEdit area;
+        QPlainTextEdit area;
         QFont font = area.font();
         font.setPixelSize(21);
         font.setBold(true);

@@ -13,10 +13,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QtTest>
 
 #include <chrono>
@@ -62,7 +62,7 @@ private slots:
             return made;
         };
         tracker::BirthdayReminder reminder(std::move(services));
-        auto* area = reminder.findChild<QTextEdit*>("RzRichEdit1");
+        auto* area = reminder.findChild<QPlainTextEdit*>("RzRichEdit1");
         QVERIFY(area);
         const long peakBefore = peakMegabytes();
 
@@ -73,7 +73,7 @@ private slots:
         const qint64 scanned = elapsed.elapsed();
         QVERIFY(QTest::qWaitForWindowExposed(&reminder));
         reminder.grab();
-        // The layout the area would go on with in the background, done here to its end.
+        // Whatever layout the area would still do later, done here to its end.
         area->document()->documentLayout()->documentSize();
         const qint64 settled = elapsed.elapsed();
 
