@@ -29,6 +29,9 @@ public:
     }
     void put(std::string_view bytes) {
         Q_ASSERT(static_cast<qsizetype>(bytes.size()) <= end_ - next_);
+        if (bytes.empty()) {
+            return; // an empty view may point nowhere, which memcpy must not be given
+        }
         std::memcpy(next_, bytes.data(), bytes.size());
         next_ += bytes.size();
     }
