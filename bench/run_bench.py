@@ -10,6 +10,7 @@ not built yet is printed as "n/a (not built yet)" and the run goes on.
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -66,7 +67,8 @@ def medians(report):
     runs = {}
     errors = {}
     for entry in report.get("benchmarks", []):
-        name = entry.get("run_name", entry["name"]).replace("/real_time", "")
+        # A row with a fixed iteration count carries it in its name ("Row/ours/iterations:1").
+        name = re.sub(r"/iterations:\d+", "", entry.get("run_name", entry["name"]).replace("/real_time", ""))
         if entry.get("error_occurred"):
             errors[name] = "n/a (%s)" % entry.get("error_message", "error")
         elif entry.get("run_type") == "iteration":
