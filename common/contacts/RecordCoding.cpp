@@ -25,14 +25,6 @@ void putShortString(RecordImage& out, std::size_t offset, std::size_t capacity, 
     std::memcpy(out.data() + offset + 1, text.data(), length);
 }
 
-std::string getShortString(std::span<const std::uint8_t, kRecordSize> in, std::size_t offset, std::size_t capacity) {
-    std::size_t length = in[offset];
-    if (length > capacity) {
-        length = capacity;
-    }
-    return std::string(reinterpret_cast<const char*>(in.data() + offset + 1), length);
-}
-
 std::string_view viewShortString(std::span<const std::uint8_t, kRecordSize> in, std::size_t offset,
                                  std::size_t capacity) {
     std::size_t length = in[offset];
@@ -61,7 +53,7 @@ RecordImage encodeRecord(const ContactRecord& storedRecord) {
 }
 
 std::string decodeRecordFIO(std::span<const std::uint8_t, kRecordSize> in) {
-    return getShortString(in, kFioOffset, kFioCapacity);
+    return std::string(viewShortString(in, kFioOffset, kFioCapacity));
 }
 
 double decodeRecordDataRojd(std::span<const std::uint8_t, kRecordSize> in) {
@@ -72,22 +64,6 @@ double decodeRecordDataRojd(std::span<const std::uint8_t, kRecordSize> in) {
 
 std::uint8_t decodeRecordDeleted(std::span<const std::uint8_t, kRecordSize> in) {
     return in[kDeletedOffset];
-}
-
-ContactRecord decodeRecord(std::span<const std::uint8_t, kRecordSize> in) {
-    ContactRecord storedRecord;
-    storedRecord.FIO = getShortString(in, kFioOffset, kFioCapacity);
-    storedRecord.DataRojd = decodeRecordDataRojd(in);
-    storedRecord.Adr = getShortString(in, kAdrOffset, kAdrCapacity);
-    storedRecord.Mail1 = getShortString(in, kMail1Offset, kShortCapacity);
-    storedRecord.Mail2 = getShortString(in, kMail2Offset, kShortCapacity);
-    storedRecord.Mail3 = getShortString(in, kMail3Offset, kShortCapacity);
-    storedRecord.Tel1 = getShortString(in, kTel1Offset, kShortCapacity);
-    storedRecord.Tel2 = getShortString(in, kTel2Offset, kShortCapacity);
-    storedRecord.Tel3 = getShortString(in, kTel3Offset, kShortCapacity);
-    storedRecord.Deleted = decodeRecordDeleted(in);
-    std::memcpy(&storedRecord.Nomer, in.data() + kNomerOffset, sizeof(std::int32_t));
-    return storedRecord;
 }
 
 RecordView viewRecord(std::span<const std::uint8_t, kRecordSize> in) {
@@ -115,6 +91,24 @@ RecordView viewRecord(const ContactRecord& storedRecord) {
 ContactRecord freeSlotRecord() {
     ContactRecord storedRecord;
     storedRecord.Deleted = 1;
+    return storedRecord;
+}
+
+// The copy of the view: the slot's layout is written down once, in viewRecord.
+ContactRecord decodeRecord(std::span<const std::uint8_t, kRecordSize> in) {
+    const RecordView view = viewRecord(in);
+    ContactRecord storedRecord;
+    storedRecord.FIO = std::string(view.FIO);
+    storedRecord.DataRojd = view.DataRojd;
+    storedRecord.Adr = std::string(view.Adr);
+    storedRecord.Mail1 = std::string(view.Mail1);
+    storedRecord.Mail2 = std::string(view.Mail2);
+    storedRecord.Mail3 = std::string(view.Mail3);
+    storedRecord.Tel1 = std::string(view.Tel1);
+    storedRecord.Tel2 = std::string(view.Tel2);
+    storedRecord.Tel3 = std::string(view.Tel3);
+    storedRecord.Deleted = view.Deleted;
+    storedRecord.Nomer = view.Nomer;
     return storedRecord;
 }
 
