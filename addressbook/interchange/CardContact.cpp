@@ -6,8 +6,10 @@
 #include "VCardValues.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -54,31 +56,41 @@ QString cleaned(QString text) {
 std::optional<QString> readText(const VCardProperty& property, const QString& field, QList<FieldNote>& notes) {
     std::optional<QString> text = valueText(property);
     if (!text) {
-        const QStringList charset = property.parameter(QStringLiteral("CHARSET"));
-        notes.append({field, charset.isEmpty() ? QStringLiteral("текст не читается")
-                                               : QStringLiteral("текст не в кодировке %1").arg(charset.first())});
+        const QString* charset = property.firstParameter(QLatin1String("CHARSET"));
+        notes.append({field, charset ? QStringLiteral("текст не в кодировке %1").arg(*charset)
+                                     : QStringLiteral("текст не читается")});
     }
     return text;
 }
 
-// An unescaped comma separates a component's values ("Петрович,Сергеевич"): they become words of the
-// name. An escaped one is part of the word.
-QString nameFromParts(const QList<QStringList>& components) {
-    QStringList words;
-    for (int i = 0; i < std::min<qsizetype>(3, components.size()); ++i) {
-        const QString word = cleaned(components[i].join(QLatin1Char(' ')));
-        if (!word.isEmpty()) {
-            words.append(word);
+// The family, given and additional names of an N value, unescaped, in one line. An unescaped comma
+// separates a component's values ("Петрович,Сергеевич"): they become words of the name, as the
+// components do; an escaped one is part of the word.
+QString nameFromComponents(QStringView text) {
+    QString name;
+    name.reserve(text.size());
+    int component = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            appendUnescaped(name, text[++i]);
+        } else if (c == QLatin1Char(';')) {
+            if (++component == 3) {
+                break;
+            }
+            name += QLatin1Char(' ');
+        } else {
+            name += c == QLatin1Char(',') ? QLatin1Char(' ') : c;
         }
     }
-    return words.join(QLatin1Char(' '));
+    return cleaned(std::move(name));
 }
 
 // Family, given and additional names in the book's order; the formatted name when N says nothing.
 QString cardName(const VCard& card, QList<FieldNote>& notes) {
     if (const VCardProperty* n = card.first(QStringLiteral("N"))) {
         if (const auto text = readText(*n, kNameField, notes)) {
-            const QString name = nameFromParts(valueComponents(*text));
+            const QString name = nameFromComponents(*text);
             if (!name.isEmpty()) {
                 return name;
             }
@@ -94,18 +106,33 @@ QString cardName(const VCard& card, QList<FieldNote>& notes) {
 
 // Lower comes first: PREF=1 of version 4.0, then TYPE=PREF of the earlier ones, then the rest.
 int preference(const VCardProperty& property) {
-    const QStringList pref = property.parameter(QStringLiteral("PREF"));
+    const QString* pref = property.firstParameter(QLatin1String("PREF"));
     bool number = false;
-    const int rank = pref.isEmpty() ? 0 : pref.first().toInt(&number);
+    const int rank = pref ? pref->toInt(&number) : 0;
     if (number) {
         return std::clamp(rank, 1, 100);
     }
     return property.hasType(QStringLiteral("PREF")) ? 1 : 101;
 }
 
-QList<const VCardProperty*> byPreference(QList<const VCardProperty*> properties) {
-    std::stable_sort(properties.begin(), properties.end(),
-                     [](const VCardProperty* a, const VCardProperty* b) { return preference(*a) < preference(*b); });
+// The properties of that name, preferred ones first and otherwise in the card's order.
+QVarLengthArray<const VCardProperty*, 8> byPreference(const VCard& card, const QString& propertyName) {
+    QVarLengthArray<std::pair<int, const VCardProperty*>, 8> ranked;
+    for (const VCardProperty& property : card.properties) {
+        if (property.name == propertyName) {
+            ranked.append({preference(property), &property});
+        }
+    }
+    // A card has a few of a kind: sorting by insertion keeps equals in order without a buffer.
+    for (qsizetype i = 1; i < ranked.size(); ++i) {
+        for (qsizetype j = i; j > 0 && ranked[j - 1].first > ranked[j].first; --j) {
+            std::swap(ranked[j - 1], ranked[j]);
+        }
+    }
+    QVarLengthArray<const VCardProperty*, 8> properties;
+    for (const auto& [rank, property] : ranked) {
+        properties.append(property);
+    }
     return properties;
 }
 
@@ -120,44 +147,53 @@ QString schemeOf(const QString& propertyName) {
     return propertyName == QLatin1String("EMAIL") ? QStringLiteral("mailto:") : QStringLiteral("tel:");
 }
 
-// The first three values that can be stored, preferred ones first; the others are named when `notes` is given.
-QList<PlacedValue> placed(const VCard& card, const QString& propertyName, const QString& field,
-                          QList<FieldNote>* notes) {
-    QList<FieldNote> ignored;
-    QList<FieldNote>& noted = notes ? *notes : ignored;
-    QList<PlacedValue> values;
-    for (const VCardProperty* property : byPreference(card.all(propertyName))) {
-        const auto text = readText(*property, field, noted);
+bool isUriValue(const VCardProperty& property) {
+    for (const auto& [name, values] : property.parameters) {
+        if (name != QLatin1String("VALUE")) {
+            continue;
+        }
+        for (const QString& value : values) {
+            if (value.compare(QLatin1String("uri"), Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The first three values that can be stored, preferred ones first, each handed to `place`; the others
+// are named in `notes`.
+template <typename Place>
+void placeValues(const VCard& card, const QString& propertyName, const QString& field, QList<FieldNote>& notes,
+                 Place place) {
+    int placedCount = 0;
+    for (const VCardProperty* property : byPreference(card, propertyName)) {
+        std::optional<QString> text = readText(*property, field, notes);
         if (!text) {
             continue;
         }
         // Only a value that says it is an address ("tel:+7...") loses its scheme; a text value is kept as
         // written, so a phone stored as "tel: 5" comes back from its own export unchanged.
-        const bool isUri =
-            property->parameter(QStringLiteral("VALUE")).contains(QStringLiteral("uri"), Qt::CaseInsensitive);
-        QString unescaped = unescapeText(*text);
-        const QString value =
-            cleaned(isUri ? withoutScheme(std::move(unescaped), schemeOf(propertyName)) : std::move(unescaped));
+        unescapeInPlace(*text);
+        QString value =
+            cleaned(isUriValue(*property) ? withoutScheme(std::move(*text), schemeOf(propertyName)) : std::move(*text));
         if (value.isEmpty()) {
             continue;
         }
         if (const auto why = whyNotStorable(value, contacts::kShortCapacity)) {
-            noted.append({field, QStringLiteral("%1: %2").arg(value.left(60), *why)});
+            notes.append({field, QStringLiteral("%1: %2").arg(value.left(60), *why)});
             continue;
         }
-        if (values.size() < kPlacesPerKind) {
-            values.append({property, value});
+        if (placedCount < kPlacesPerKind) {
+            place(placedCount++, property, std::move(value));
         }
     }
-    return values;
 }
 
-QStringList firstThree(const VCard& card, const QString& propertyName, const QString& field, QList<FieldNote>& notes) {
-    QStringList values;
-    for (const PlacedValue& value : placed(card, propertyName, field, &notes)) {
-        values.append(value.value);
-    }
-    return values;
+void setThree(const VCard& card, const QString& propertyName, const QString& field, QList<FieldNote>& notes,
+              const std::array<QString*, kPlacesPerKind>& places) {
+    placeValues(card, propertyName, field, notes,
+                [&places](int index, const VCardProperty*, QString&& value) { *places[index] = std::move(value); });
 }
 
 QStringList addressLines(const QStringList& parts) {
@@ -184,9 +220,14 @@ QStringList addressLines(const QStringList& parts) {
     return lines;
 }
 
-// The stored address is its lines each ended by CR LF, the whole trimmed.
+// The stored address is its lines joined by CR LF; each line is simplified and not empty, so the
+// whole has nothing to trim.
 qsizetype storedAddressLength(const QStringList& lines) {
-    return std::max<qsizetype>(0, lines.join(QStringLiteral("\r\n")).trimmed().size());
+    qsizetype length = 0;
+    for (const QString& line : lines) {
+        length += line.size();
+    }
+    return lines.isEmpty() ? 0 : length + 2 * (lines.size() - 1);
 }
 
 QStringList cardAddress(const VCard& card, QList<FieldNote>& notes) {
@@ -219,7 +260,7 @@ void setBirthday(const VCard& card, CardContact& contact) {
     if (!text) {
         return;
     }
-    const bool yearOmitted = !bday->parameter(QStringLiteral("X-APPLE-OMIT-YEAR")).isEmpty();
+    const bool yearOmitted = bday->hasParameter(QLatin1String("X-APPLE-OMIT-YEAR"));
     const std::optional<Birthday> birthday = parseBirthday(*text, yearOmitted);
     if (!birthday) {
         contact.notes.append({kBirthdayField, QStringLiteral("«%1» не дата").arg(text->trimmed().left(40))});
@@ -232,8 +273,8 @@ void setBirthday(const VCard& card, CardContact& contact) {
     }
 }
 
-bool isWebAddress(const QByteArray& value) {
-    const QByteArray lower = value.trimmed().toLower();
+bool isWebAddress(QByteArrayView value) {
+    const QByteArray lower = value.trimmed().toByteArray().toLower();
     return lower.startsWith("http:") || lower.startsWith("https:") || lower.startsWith("ftp:") ||
            lower.startsWith("file:") || lower.startsWith("cid:");
 }
@@ -263,37 +304,95 @@ std::optional<Birthday> dayOfYear(int month, int day) {
     return Birthday{{}, true};
 }
 
+struct DateParts {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    bool noYear = false; // "--0615"
+};
+
+// The ASCII digits at [from, from + count) as a number, or -1.
+int digitsAt(QStringView text, qsizetype from, qsizetype count) {
+    if (from + count > text.size()) {
+        return -1;
+    }
+    int number = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+// The usual spellings in ASCII digits, read without the pattern: "19850615", "1985-06-15", "--0615",
+// "--06-15" and their mixes of dashes. Nothing for anything else, which the pattern then decides on.
+std::optional<DateParts> plainDateParts(QStringView text) {
+    const auto dashAt = [&text](qsizetype at) { return at < text.size() && text[at] == QLatin1Char('-'); };
+    DateParts parts;
+    qsizetype at = 0;
+    if (text.startsWith(QLatin1String("--"))) {
+        parts.noYear = true;
+        at = 2;
+    } else {
+        parts.year = digitsAt(text, 0, 4);
+        at = dashAt(4) ? 5 : 4;
+    }
+    parts.month = digitsAt(text, at, 2);
+    at += dashAt(at + 2) ? 3 : 2;
+    parts.day = digitsAt(text, at, 2);
+    if (parts.year < 0 || parts.month < 0 || parts.day < 0 || at + 2 != text.size()) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
+std::optional<Birthday> birthdayOf(const DateParts& parts, bool yearOmittedMarker) {
+    if (parts.noYear || parts.year == 0 || (yearOmittedMarker && parts.year == 1604)) {
+        return dayOfYear(parts.month, parts.day);
+    }
+    const QDate date(parts.year, parts.month, parts.day);
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    return Birthday{date, false};
+}
+
 } // namespace
 
 std::optional<Birthday> parseBirthday(const QString& value, bool yearOmittedMarker) {
-    const QString text = value.trimmed().section(QLatin1Char('T'), 0, 0);
+    const QStringView trimmed = QStringView(value).trimmed();
+    const qsizetype time = trimmed.indexOf(QLatin1Char('T'));
+    const QStringView text = time < 0 ? trimmed : trimmed.first(time);
+    if (const std::optional<DateParts> parts = plainDateParts(text)) {
+        return birthdayOf(*parts, yearOmittedMarker);
+    }
     static const QRegularExpression full(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})$"));
     static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
-    if (const auto match = full.match(text); match.hasMatch()) {
-        const int year = match.captured(1).toInt();
-        const int month = match.captured(2).toInt();
-        const int day = match.captured(3).toInt();
-        if (year == 0 || (yearOmittedMarker && year == 1604)) {
-            return dayOfYear(month, day);
-        }
-        const QDate date(year, month, day);
-        if (!date.isValid()) {
-            return std::nullopt;
-        }
-        return Birthday{date, false};
+    const QString unusual = text.toString();
+    if (const auto match = full.match(unusual); match.hasMatch()) {
+        return birthdayOf({match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), false},
+                          yearOmittedMarker);
     }
-    if (const auto match = noYear.match(text); match.hasMatch()) {
-        return dayOfYear(match.captured(1).toInt(), match.captured(2).toInt());
+    if (const auto match = noYear.match(unusual); match.hasMatch()) {
+        return birthdayOf({0, match.captured(1).toInt(), match.captured(2).toInt(), true}, yearOmittedMarker);
     }
     return std::nullopt;
 }
 
 QList<PlacedValue> placedValues(const VCard& card, const QString& propertyName) {
-    return placed(card, propertyName, {}, nullptr);
+    QList<FieldNote> ignored;
+    QList<PlacedValue> values;
+    placeValues(card, propertyName, {}, ignored, [&values](int, const VCardProperty* property, QString&& value) {
+        values.append({property, std::move(value)});
+    });
+    return values;
 }
 
 const VCardProperty* placedAddress(const VCard& card) {
-    const QList<const VCardProperty*> addresses = byPreference(card.all(QStringLiteral("ADR")));
+    const auto addresses = byPreference(card, QStringLiteral("ADR"));
     return addresses.isEmpty() ? nullptr : addresses.first();
 }
 
@@ -311,14 +410,9 @@ CardContact contactFromCard(const VCard& card) {
         return contact;
     }
     contact.values.fio = contact.name;
-    const QStringList mails = firstThree(card, QStringLiteral("EMAIL"), kMailField, contact.notes);
-    const QStringList phones = firstThree(card, QStringLiteral("TEL"), kPhoneField, contact.notes);
-    contact.values.mail1 = mails.value(0);
-    contact.values.mail2 = mails.value(1);
-    contact.values.mail3 = mails.value(2);
-    contact.values.tel1 = phones.value(0);
-    contact.values.tel2 = phones.value(1);
-    contact.values.tel3 = phones.value(2);
+    store::ContactValues& values = contact.values;
+    setThree(card, QStringLiteral("EMAIL"), kMailField, contact.notes, {&values.mail1, &values.mail2, &values.mail3});
+    setThree(card, QStringLiteral("TEL"), kPhoneField, contact.notes, {&values.tel1, &values.tel2, &values.tel3});
     contact.values.adrLines = cardAddress(card, contact.notes);
     setBirthday(card, contact);
     setPhoto(card, contact);

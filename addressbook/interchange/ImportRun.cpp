@@ -23,7 +23,8 @@ constexpr qint64 kMaxFileBytes = 512LL << 20;
 
 struct FileCards {
     QString name;
-    QList<VCard> cards;
+    QByteArray bytes;
+    int cards = 0;
 };
 
 std::optional<QByteArray> readWhole(const QString& path, ImportSummary& summary) {
@@ -45,19 +46,25 @@ std::optional<QByteArray> readWhole(const QString& path, ImportSummary& summary)
     return bytes;
 }
 
-QList<FileCards> readFiles(const QStringList& paths, ImportSummary& summary) {
-    QList<FileCards> files;
+// Reads the files and passes over their cards once before any is stored: how many there are, for the
+// progress, and what is wrong in them, for the summary. The cards themselves are made one at a time as
+// they are stored, so a file of thousands is never held as cards all at once.
+std::vector<FileCards> readFiles(const QStringList& paths, ImportSummary& summary) {
+    std::vector<FileCards> files;
     for (const QString& path : paths) {
-        const std::optional<QByteArray> bytes = readWhole(path, summary);
+        std::optional<QByteArray> bytes = readWhole(path, summary);
         if (!bytes) {
             continue;
         }
-        ParsedFile parsed = parseVCards(*bytes);
-        const QString name = QFileInfo(path).fileName();
-        for (const ParseProblem& problem : parsed.problems) {
-            summary.fileProblems.append(QStringLiteral("%1: %2").arg(name, problem.text));
+        FileCards file{QFileInfo(path).fileName(), std::move(*bytes)};
+        VCardReader reader(file.bytes);
+        while (reader.skip()) {
+            ++file.cards;
         }
-        files.append({name, std::move(parsed.cards)});
+        for (const ParseProblem& problem : reader.problems()) {
+            summary.fileProblems.append(QStringLiteral("%1: %2").arg(file.name, problem.text));
+        }
+        files.push_back(std::move(file));
     }
     return files;
 }
@@ -197,20 +204,21 @@ QString ImportSummary::text() const {
 ImportSummary importVCardFiles(const std::string& folder, const QStringList& paths, picture::PhotoImporter* photos,
                                const ImportHooks& hooks) {
     ImportSummary summary;
-    const QList<FileCards> files = readFiles(paths, summary);
+    const std::vector<FileCards> files = readFiles(paths, summary);
     int total = 0;
     for (const FileCards& file : files) {
-        total += static_cast<int>(file.cards.size());
+        total += file.cards;
     }
     CardImporter importer(folder, photos, hooks, summary);
     int done = 0;
     for (const FileCards& file : files) {
-        for (const VCard& card : file.cards) {
+        VCardReader reader(file.bytes);
+        while (const std::optional<VCard> card = reader.next()) {
             if (hooks.cancelRequested && hooks.cancelRequested()) {
                 summary.cancelled = true;
                 break;
             }
-            if (!importStep(summary, [&] { importer.import(card, file.name); })) {
+            if (!importStep(summary, [&] { importer.import(*card, file.name); })) {
                 return summary;
             }
             if (hooks.progress) {

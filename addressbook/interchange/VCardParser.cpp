@@ -1,40 +1,11 @@
 #include "VCardParser.h"
 
-#include <QByteArrayView>
-
+#include <algorithm>
 #include <array>
-#include <optional>
+#include <cstring>
 
 namespace interchange {
 namespace {
-
-struct PhysicalLine {
-    QByteArrayView bytes;
-    int number = 0;
-};
-
-QList<PhysicalLine> splitLines(const QByteArray& bytes) {
-    QList<PhysicalLine> lines;
-    lines.reserve(bytes.count('\n') + 1);
-    qsizetype start = 0;
-    int number = 1;
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (c != '\n' && c != '\r') {
-            continue;
-        }
-        lines.append({QByteArrayView(bytes).sliced(start, i - start), number++});
-        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
-            ++i;
-        }
-        start = i + 1;
-    }
-    if (start < size) {
-        lines.append({QByteArrayView(bytes).sliced(start), number});
-    }
-    return lines;
-}
 
 // The position of the first ':' outside double quotes: parameter values of version 4.0 may quote one.
 qsizetype valueColon(QByteArrayView line) {
@@ -55,39 +26,17 @@ bool isQuotedPrintable(QByteArrayView line) {
     return head.toByteArray().toUpper().contains("QUOTED-PRINTABLE");
 }
 
-struct LogicalLine {
-    QByteArray bytes;
-    int number = 0;
-};
-
-// Joins folded lines and quoted-printable soft line breaks.
-QList<LogicalLine> unfold(const QList<PhysicalLine>& lines) {
-    QList<LogicalLine> logical;
-    logical.reserve(lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        LogicalLine line{lines[i].bytes.toByteArray(), lines[i].number};
-        // Asked once per line: a value of megabytes must not be searched again at every soft break.
-        std::optional<bool> quotedPrintable;
-        for (;;) {
-            const bool hasNext = i + 1 < lines.size();
-            if (hasNext && !lines[i + 1].bytes.isEmpty() &&
-                (lines[i + 1].bytes[0] == ' ' || lines[i + 1].bytes[0] == '\t')) {
-                line.bytes += lines[++i].bytes.sliced(1);
-                continue;
-            }
-            if (hasNext && line.bytes.endsWith('=') && !quotedPrintable) {
-                quotedPrintable = isQuotedPrintable(line.bytes);
-            }
-            if (hasNext && line.bytes.endsWith('=') && *quotedPrintable) {
-                line.bytes.chop(1);
-                line.bytes += lines[++i].bytes;
-            } else {
-                break;
-            }
+// The first position of `separator` outside double quotes, or -1.
+qsizetype indexOutsideQuotes(QByteArrayView text, char separator) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            quoted = !quoted;
+        } else if (text[i] == separator && !quoted) {
+            return i;
         }
-        logical.append(std::move(line));
     }
-    return logical;
+    return -1;
 }
 
 // Splits at `separator` outside double quotes.
@@ -164,110 +113,233 @@ QString upperName(QByteArrayView name) {
     return QString::fromUtf8(name).toUpper();
 }
 
-bool parseProperty(const LogicalLine& line, VCardProperty& property) {
-    const qsizetype colon = valueColon(line.bytes);
+bool isMarker(QByteArrayView trimmedLine, QByteArrayView marker) {
+    return trimmedLine.size() == marker.size() && trimmedLine.compare(marker, Qt::CaseInsensitive) == 0;
+}
+
+// Where the line starting at `start` ends (at its CR or LF, or the end of the bytes).
+qsizetype lineEnd(QByteArrayView bytes, qsizetype start) {
+    const char* begin = bytes.data() + start;
+    const std::size_t length = static_cast<std::size_t>(bytes.size() - start);
+    const void* feed = std::memchr(begin, '\n', length);
+    const std::size_t untilFeed = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - begin) : length;
+    const void* carriage = std::memchr(begin, '\r', untilFeed);
+    const std::size_t until =
+        carriage ? static_cast<std::size_t>(static_cast<const char*>(carriage) - begin) : untilFeed;
+    return start + static_cast<qsizetype>(until);
+}
+
+// A content line split into its qualified name, its parameters and its value; nothing for a line that
+// is no property.
+struct PropertyParts {
+    QByteArrayView group;
+    QByteArrayView name;
+    QByteArrayView parameters; // after the first ";" of the head; empty without parameters
+    qsizetype valueOffset = 0;
+};
+
+std::optional<PropertyParts> propertyParts(QByteArrayView line) {
+    const qsizetype colon = valueColon(line);
     if (colon <= 0) {
-        return false;
+        return std::nullopt;
     }
-    const QByteArrayView headBytes = QByteArrayView(line.bytes).first(colon);
-    // Most lines have no parameters: their head is the name alone, with nothing to split.
-    const QList<QByteArray> head = headBytes.contains(';') ? splitOutsideQuotes(headBytes, ';') : QList<QByteArray>();
-    const QByteArrayView qualifiedName = head.isEmpty() ? headBytes.trimmed() : QByteArrayView(head.first()).trimmed();
+    const QByteArrayView head = line.first(colon);
+    const qsizetype semicolon = indexOutsideQuotes(head, ';');
+    const QByteArrayView qualifiedName = (semicolon < 0 ? head : head.first(semicolon)).trimmed();
     const qsizetype dot = qualifiedName.lastIndexOf('.');
-    property.group = dot < 0 ? QString() : QString::fromUtf8(qualifiedName.first(dot));
-    property.name = upperName(qualifiedName.sliced(dot + 1));
-    if (property.name.isEmpty()) {
-        return false;
+    PropertyParts parts;
+    parts.group = dot < 0 ? QByteArrayView() : qualifiedName.first(dot);
+    parts.name = qualifiedName.sliced(dot + 1);
+    if (parts.name.isEmpty()) {
+        return std::nullopt;
     }
-    for (qsizetype i = 1; i < head.size(); ++i) {
-        if (!head[i].trimmed().isEmpty()) {
-            addParameter(property, head[i]);
+    parts.parameters = semicolon < 0 ? QByteArrayView() : head.sliced(semicolon + 1);
+    parts.valueOffset = colon + 1;
+    return parts;
+}
+
+VCardProperty propertyOf(const PropertyParts& parts, int line) {
+    VCardProperty property;
+    property.group = parts.group.isEmpty() ? QString() : QString::fromUtf8(parts.group);
+    property.name = upperName(parts.name);
+    if (!parts.parameters.isEmpty()) {
+        for (const QByteArray& parameter : splitOutsideQuotes(parts.parameters, ';')) {
+            if (!parameter.trimmed().isEmpty()) {
+                addParameter(property, parameter);
+            }
         }
     }
-    property.rawValue = line.bytes.sliced(colon + 1);
-    property.rawLine = line.bytes;
-    property.line = line.number;
+    property.line = line;
+    return property;
+}
+
+} // namespace
+
+VCardReader::VCardReader(const QByteArray& bytes) : bytes_(bytes) {
+    if (bytes_.startsWith("\xEF\xBB\xBF")) {
+        bytes_ = bytes_.sliced(3);
+    }
+}
+
+bool VCardReader::peekPhysicalLine(QByteArrayView& bytes) {
+    if (position_ >= bytes_.size()) {
+        return false;
+    }
+    bytes = bytes_.sliced(position_, lineEnd(bytes_, position_) - position_);
     return true;
 }
 
-bool isMarker(const QByteArray& line, QByteArrayView marker) {
-    return QByteArrayView(line).trimmed().compare(marker, Qt::CaseInsensitive) == 0;
+bool VCardReader::nextPhysicalLine(QByteArrayView& bytes, int& number) {
+    if (!peekPhysicalLine(bytes)) {
+        return false;
+    }
+    position_ += bytes.size();
+    if (position_ < bytes_.size()) {
+        const bool pair = bytes_[position_] == '\r' && position_ + 1 < bytes_.size() && bytes_[position_ + 1] == '\n';
+        position_ += pair ? 2 : 1;
+    }
+    number = ++physicalNumber_;
+    return true;
 }
 
-class CardCollector {
-public:
-    void take(const LogicalLine& line) {
-        if (isMarker(line.bytes, "BEGIN:VCARD")) {
-            begin(line);
-        } else if (isMarker(line.bytes, "END:VCARD")) {
-            end(line);
+// The next logical line into line_: folded lines and quoted-printable soft line breaks joined.
+bool VCardReader::nextLine() {
+    if (!nextPhysicalLine(line_, lineNumber_)) {
+        return false;
+    }
+    bool joining = false;
+    const auto join = [&](QByteArrayView more, bool chopLast) {
+        if (!joining) {
+            joined_.resize(0);
+            joined_.append(line_.data(), line_.size());
+            joining = true;
+        }
+        if (chopLast) {
+            joined_.chop(1);
+        }
+        joined_.append(more.data(), more.size());
+        line_ = QByteArrayView(joined_);
+        int ignored = 0;
+        nextPhysicalLine(more, ignored);
+    };
+    // Asked once per line: a value of megabytes must not be searched again at every soft break.
+    std::optional<bool> quotedPrintable;
+    QByteArrayView next;
+    while (peekPhysicalLine(next)) {
+        if (!next.isEmpty() && (next[0] == ' ' || next[0] == '\t')) {
+            join(next.sliced(1), false);
+            continue;
+        }
+        if (!line_.endsWith('=')) {
+            break;
+        }
+        if (!quotedPrintable) {
+            quotedPrintable = isQuotedPrintable(line_);
+        }
+        if (!*quotedPrintable) {
+            break;
+        }
+        join(next, true);
+    }
+    return true;
+}
+
+std::optional<VCard> VCardReader::next() {
+    VCard card;
+    if (!readCard(&card)) {
+        return std::nullopt;
+    }
+    return card;
+}
+
+bool VCardReader::skip() {
+    return readCard(nullptr);
+}
+
+bool VCardReader::readCard(VCard* card) {
+    if (finished_) {
+        return false;
+    }
+    while (nextLine()) {
+        const QByteArrayView trimmed = line_.trimmed();
+        if (isMarker(trimmed, "BEGIN:VCARD")) {
+            // A card inside a card (version 2.1's AGENT) is part of the outer card's value: skipped.
+            if (depth_++ == 0) {
+                cardLine_ = lineNumber_;
+                lineStarts_.clear();
+                if (card) {
+                    card->line = lineNumber_;
+                    card->properties.reserve(kUsualProperties);
+                }
+            }
+        } else if (isMarker(trimmed, "END:VCARD")) {
+            if (depth_ == 0) {
+                problems_.append(
+                    {lineNumber_, QStringLiteral("строка %1: конец карточки без её начала").arg(lineNumber_)});
+            } else if (--depth_ == 0) {
+                anyCard_ = true;
+                if (card) {
+                    pointIntoText(*card);
+                }
+                return true;
+            }
         } else if (depth_ == 1) {
-            addToCard(line);
-        } else if (depth_ == 0 && !line.bytes.trimmed().isEmpty()) {
+            if (!trimmed.isEmpty()) {
+                addToCard(card);
+            }
+        } else if (depth_ == 0 && !trimmed.isEmpty()) {
             ++linesOutside_;
         }
     }
+    noteEnd();
+    return false;
+}
 
-    ParsedFile finish(int lastLine) {
-        if (depth_ > 0) {
-            result_.problems.append({card_.line, QStringLiteral("карточка со строки %1 не закончена: файл обрывается "
-                                                                "на строке %2")
-                                                     .arg(card_.line)
-                                                     .arg(lastLine)});
-        }
-        if (result_.cards.isEmpty() && linesOutside_ > 0) {
-            result_.problems.append({1, QStringLiteral("в файле нет ни одной карточки vCard")});
-        }
-        return std::move(result_);
+void VCardReader::addToCard(VCard* card) {
+    const std::optional<PropertyParts> parts = propertyParts(line_);
+    if (!parts) {
+        problems_.append(
+            {lineNumber_, QStringLiteral("строка %1 не похожа на поле vCard и пропущена").arg(lineNumber_)});
+        return;
     }
-
-private:
-    void begin(const LogicalLine& line) {
-        // A card inside a card (version 2.1's AGENT) is part of the outer card's value: skipped.
-        if (depth_++ == 0) {
-            card_ = VCard{};
-            card_.line = line.number;
-            card_.properties.reserve(kUsualProperties);
-        }
+    if (!card) {
+        return;
     }
-
-    void end(const LogicalLine& line) {
-        if (depth_ == 0) {
-            result_.problems.append(
-                {line.number, QStringLiteral("строка %1: конец карточки без её начала").arg(line.number)});
-            return;
-        }
-        if (--depth_ == 0) {
-            result_.cards.append(std::move(card_));
-        }
+    VCardProperty property = propertyOf(*parts, lineNumber_);
+    if (property.name == QLatin1String("VERSION")) {
+        card->version = QString::fromUtf8(line_.sliced(parts->valueOffset).trimmed());
     }
+    lineStarts_.push_back({card->text.size(), line_.size(), parts->valueOffset});
+    card->text.append(line_.data(), line_.size());
+    card->properties.append(std::move(property));
+}
 
-    void addToCard(const LogicalLine& line) {
-        if (line.bytes.trimmed().isEmpty()) {
-            return;
-        }
-        VCardProperty property;
-        if (!parseProperty(line, property)) {
-            result_.problems.append(
-                {line.number, QStringLiteral("строка %1 не похожа на поле vCard и пропущена").arg(line.number)});
-            return;
-        }
-        if (property.name == QLatin1String("VERSION")) {
-            card_.version = QString::fromUtf8(property.rawValue.trimmed());
-        }
-        card_.properties.append(std::move(property));
+// The card's text is whole only now: its buffer moved as it grew.
+void VCardReader::pointIntoText(VCard& card) const {
+    for (qsizetype i = 0; i < card.properties.size(); ++i) {
+        const LineStart& start = lineStarts_[static_cast<std::size_t>(i)];
+        VCardProperty& property = card.properties[i];
+        property.rawLine = QByteArrayView(card.text.constData() + start.offset, start.size);
+        property.rawValue = property.rawLine.sliced(start.valueOffset);
     }
+}
 
-    // Room for what a phone writes for one contact, so a card's list seldom grows.
-    static constexpr qsizetype kUsualProperties = 16;
-
-    ParsedFile result_;
-    VCard card_;
-    int depth_ = 0;
-    int linesOutside_ = 0;
-};
-
-} // namespace
+void VCardReader::noteEnd() {
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    if (depth_ > 0) {
+        const int lastLine = std::max(physicalNumber_, 1);
+        problems_.append({cardLine_, QStringLiteral("карточка со строки %1 не закончена: файл обрывается "
+                                                    "на строке %2")
+                                         .arg(cardLine_)
+                                         .arg(lastLine)});
+    }
+    if (!anyCard_ && linesOutside_ > 0) {
+        problems_.append({1, QStringLiteral("в файле нет ни одной карточки vCard")});
+    }
+}
 
 QStringList VCardProperty::parameter(const QString& parameterName) const {
     QStringList values;
@@ -279,14 +351,36 @@ QStringList VCardProperty::parameter(const QString& parameterName) const {
     return values;
 }
 
-bool VCardProperty::hasType(const QString& type) const {
-    for (const QString& value : parameter(QStringLiteral("TYPE"))) {
-        if (value.compare(type, Qt::CaseInsensitive) == 0) {
+bool VCardProperty::hasParameter(QLatin1String parameterName) const {
+    for (const auto& parameter : parameters) {
+        if (parameter.first == parameterName) {
             return true;
         }
     }
-    return type.compare(QLatin1String("PREF"), Qt::CaseInsensitive) == 0 &&
-           !parameter(QStringLiteral("PREF")).isEmpty();
+    return false;
+}
+
+const QString* VCardProperty::firstParameter(QLatin1String parameterName) const {
+    for (const auto& [name, values] : parameters) {
+        if (name == parameterName && !values.isEmpty()) {
+            return &values.first();
+        }
+    }
+    return nullptr;
+}
+
+bool VCardProperty::hasType(const QString& type) const {
+    for (const auto& [name, values] : parameters) {
+        if (name != QLatin1String("TYPE")) {
+            continue;
+        }
+        for (const QString& value : values) {
+            if (value.compare(type, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+    }
+    return type.compare(QLatin1String("PREF"), Qt::CaseInsensitive) == 0 && hasParameter(QLatin1String("PREF"));
 }
 
 const VCardProperty* VCard::first(const QString& propertyName) const {
@@ -309,16 +403,13 @@ QList<const VCardProperty*> VCard::all(const QString& propertyName) const {
 }
 
 ParsedFile parseVCards(const QByteArray& bytes) {
-    QByteArray text = bytes;
-    if (text.startsWith("\xEF\xBB\xBF")) {
-        text.remove(0, 3);
+    VCardReader reader(bytes);
+    ParsedFile parsed;
+    while (std::optional<VCard> card = reader.next()) {
+        parsed.cards.append(std::move(*card));
     }
-    const QList<PhysicalLine> lines = splitLines(text);
-    CardCollector collector;
-    for (const LogicalLine& line : unfold(lines)) {
-        collector.take(line);
-    }
-    return collector.finish(lines.isEmpty() ? 1 : lines.last().number);
+    parsed.problems = reader.problems();
+    return parsed;
 }
 
 } // namespace interchange

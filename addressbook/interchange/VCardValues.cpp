@@ -26,7 +26,7 @@ int hexDigit(char c) {
 }
 
 // A "=" that starts no hex pair stays as it is: some writers leave one unencoded.
-QByteArray decodeQuotedPrintable(const QByteArray& text) {
+QByteArray decodeQuotedPrintable(QByteArrayView text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -40,7 +40,7 @@ QByteArray decodeQuotedPrintable(const QByteArray& text) {
     return bytes;
 }
 
-std::optional<QByteArray> decodeBase64(const QByteArray& text) {
+std::optional<QByteArray> decodeBase64(QByteArrayView text) {
     QByteArray compact;
     compact.reserve(text.size());
     for (const char c : text) {
@@ -56,39 +56,44 @@ std::optional<QByteArray> decodeBase64(const QByteArray& text) {
 }
 
 // "data:image/jpeg;base64,/9j/..." or a percent-encoded body.
-std::optional<QByteArray> decodeDataUrl(const QByteArray& text) {
+std::optional<QByteArray> decodeDataUrl(QByteArrayView text) {
     const qsizetype comma = text.indexOf(',');
     if (comma < 0) {
         return std::nullopt;
     }
-    const QByteArray header = text.first(comma).toLower();
-    const QByteArray body = text.sliced(comma + 1);
+    const QByteArray header = text.first(comma).toByteArray().toLower();
+    const QByteArrayView body = text.sliced(comma + 1);
     if (header.endsWith(";base64")) {
         return decodeBase64(body);
     }
-    return QByteArray::fromPercentEncoding(body);
+    return QByteArray::fromPercentEncoding(body.toByteArray());
+}
+
+// Whether a parameter of that name has the value, in any case.
+bool hasParameterValue(const VCardProperty& property, QLatin1String parameterName, QLatin1String value) {
+    for (const auto& [name, values] : property.parameters) {
+        if (name != parameterName) {
+            continue;
+        }
+        for (const QString& given : values) {
+            if (given.compare(value, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool isBase64(const VCardProperty& property) {
-    for (const QString& encoding : property.parameter(QStringLiteral("ENCODING"))) {
-        if (encoding.compare(QLatin1String("B"), Qt::CaseInsensitive) == 0 ||
-            encoding.compare(QLatin1String("BASE64"), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return hasParameterValue(property, QLatin1String("ENCODING"), QLatin1String("B")) ||
+           hasParameterValue(property, QLatin1String("ENCODING"), QLatin1String("BASE64"));
 }
 
 bool isQuotedPrintable(const VCardProperty& property) {
-    for (const QString& encoding : property.parameter(QStringLiteral("ENCODING"))) {
-        if (encoding.compare(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return hasParameterValue(property, QLatin1String("ENCODING"), QLatin1String("QUOTED-PRINTABLE"));
 }
 
-std::optional<QString> decodeUtf8(const QByteArray& bytes) {
+std::optional<QString> decodeUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
@@ -101,7 +106,7 @@ struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
 
-std::optional<QString> decodeWithIcu(const QByteArray& bytes, const QString& charset) {
+std::optional<QString> decodeWithIcu(QByteArrayView bytes, const QString& charset) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(charset.toLatin1().constData(), &status));
     if (U_FAILURE(status)) {
@@ -111,7 +116,7 @@ std::optional<QString> decodeWithIcu(const QByteArray& bytes, const QString& cha
     QString text(bytes.size() * 2 + 16, Qt::Uninitialized);
     const int32_t length =
         ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                      bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
+                      bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     if (U_FAILURE(status)) {
         return std::nullopt;
     }
@@ -119,35 +124,51 @@ std::optional<QString> decodeWithIcu(const QByteArray& bytes, const QString& cha
     return text;
 }
 
-// The value without its transfer encoding; a "data:" address is only taken apart where a value may be
-// one (a photo): in a text it is text ("data: 5-555" as a phone).
-std::optional<QByteArray> transferDecoded(const VCardProperty& property, bool dataAddress) {
-    const QByteArray value = property.rawValue;
+bool isDataAddress(QByteArrayView value) {
+    return value.size() >= 5 && value.first(5).compare("data:", Qt::CaseInsensitive) == 0;
+}
+
+// The value without its transfer encoding: the value itself when it has none, else the bytes decoded
+// into `decoded`. A "data:" address is only taken apart where a value may be one (a photo): in a text
+// it is text ("data: 5-555" as a phone).
+std::optional<QByteArrayView> transferDecoded(const VCardProperty& property, bool dataAddress, QByteArray& decoded) {
+    const QByteArrayView value = property.rawValue;
+    std::optional<QByteArray> bytes;
     if (isQuotedPrintable(property)) {
-        return decodeQuotedPrintable(value);
+        bytes = decodeQuotedPrintable(value);
+    } else if (isBase64(property)) {
+        bytes = decodeBase64(value);
+    } else if (dataAddress && isDataAddress(value.trimmed())) {
+        bytes = decodeDataUrl(value.trimmed());
+    } else {
+        return value;
     }
-    if (isBase64(property)) {
-        return decodeBase64(value);
+    if (!bytes) {
+        return std::nullopt;
     }
-    if (dataAddress && value.trimmed().toLower().startsWith("data:")) {
-        return decodeDataUrl(value.trimmed());
-    }
-    return value;
+    decoded = std::move(*bytes);
+    return QByteArrayView(decoded);
 }
 
 } // namespace
 
 std::optional<QByteArray> valueBytes(const VCardProperty& property) {
-    return transferDecoded(property, true);
+    QByteArray decoded;
+    const std::optional<QByteArrayView> bytes = transferDecoded(property, true, decoded);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return decoded.isNull() ? bytes->toByteArray() : decoded;
 }
 
-std::optional<QString> decodeCharset(const QByteArray& bytes, const QString& charset) {
+std::optional<QString> decodeCharset(QByteArrayView bytes, const QString& charset) {
     const QString name = charset.toLower().remove(QLatin1Char('-')).remove(QLatin1Char('_'));
     if (name == QLatin1String("utf8")) {
         return decodeUtf8(bytes);
     }
     if (name == QLatin1String("windows1251") || name == QLatin1String("cp1251")) {
-        return QString::fromStdU16String(contacts::fromCp1251(std::string_view(bytes.constData(), bytes.size())));
+        return QString::fromStdU16String(
+            contacts::fromCp1251(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))));
     }
     if (bytes.size() > (1 << 28)) {
         return std::nullopt;
@@ -156,18 +177,29 @@ std::optional<QString> decodeCharset(const QByteArray& bytes, const QString& cha
 }
 
 std::optional<QString> valueText(const VCardProperty& property) {
-    const std::optional<QByteArray> bytes = transferDecoded(property, false);
+    QByteArray decoded;
+    const std::optional<QByteArrayView> bytes = transferDecoded(property, false, decoded);
     if (!bytes) {
         return std::nullopt;
     }
-    const QStringList charset = property.parameter(QStringLiteral("CHARSET"));
-    if (!charset.isEmpty()) {
-        return decodeCharset(*bytes, charset.first());
+    if (const QString* charset = property.firstParameter(QLatin1String("CHARSET"))) {
+        return decodeCharset(*bytes, *charset);
     }
     if (std::optional<QString> text = decodeUtf8(*bytes)) {
         return text;
     }
     return decodeCharset(*bytes, QStringLiteral("windows-1251"));
+}
+
+void appendUnescaped(QString& text, QChar escaped) {
+    if (escaped == QLatin1Char('n') || escaped == QLatin1Char('N')) {
+        text += QLatin1Char('\n');
+    } else if (escaped == QLatin1Char(',') || escaped == QLatin1Char(';') || escaped == QLatin1Char('\\')) {
+        text += escaped;
+    } else {
+        text += QLatin1Char('\\');
+        text += escaped;
+    }
 }
 
 QString unescapeText(QStringView text) {
@@ -176,19 +208,17 @@ QString unescapeText(QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
             result += text[i];
-            continue;
-        }
-        const QChar next = text[++i];
-        if (next == QLatin1Char('n') || next == QLatin1Char('N')) {
-            result += QLatin1Char('\n');
-        } else if (next == QLatin1Char(',') || next == QLatin1Char(';') || next == QLatin1Char('\\')) {
-            result += next;
         } else {
-            result += QLatin1Char('\\');
-            result += next;
+            appendUnescaped(result, text[++i]);
         }
     }
     return result;
+}
+
+void unescapeInPlace(QString& text) {
+    if (text.contains(QLatin1Char('\\'))) {
+        text = unescapeText(text);
+    }
 }
 
 namespace {

@@ -29,11 +29,15 @@ QList<QStringList> valueComponents(const QString& text);
 
 // "\n" and "\N" to a line break, "\," "\;" "\\" to the character; any other backslash stays.
 QString unescapeText(QStringView text);
+// The same for a text of its own, which most often has nothing escaped and then stays as it is.
+void unescapeInPlace(QString& text);
+// Appends what a backslash followed by `escaped` stands for.
+void appendUnescaped(QString& text, QChar escaped);
 
 // The escaped form a vCard of version 3.0 or 4.0 writes: "\\", "\,", "\;" and line breaks as "\n".
 QString escapeText(const QString& text);
 
 // Text in a named character set; nothing for an unknown set or bytes that are not text in it.
-std::optional<QString> decodeCharset(const QByteArray& bytes, const QString& charset);
+std::optional<QString> decodeCharset(QByteArrayView bytes, const QString& charset);
 
 } // namespace interchange

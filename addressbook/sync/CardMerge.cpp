@@ -77,7 +77,7 @@ class CardLines {
 public:
     explicit CardLines(const VCard& card) : card_(card) {
         for (const VCardProperty& property : card.properties) {
-            lines_.append(property.rawLine);
+            lines_.append(property.rawLine.toByteArray());
         }
     }
 

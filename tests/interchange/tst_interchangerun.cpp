@@ -190,6 +190,37 @@ private slots:
         QVERIFY(summary.text().contains(QStringLiteral("Импорт прерван")));
     }
 
+    // The progress counts the cards of every file from the start, and what is wrong in any file is in the
+    // summary, in the files' order, even when the user stops at the first card.
+    void progressAndProblemsCoverEveryFile() {
+        QTemporaryDir folder;
+        const QString first = folder.filePath(QStringLiteral("a.vcf"));
+        const QString second = folder.filePath(QStringLiteral("b.vcf"));
+        writeFile(first, "BEGIN:VCARD\r\nFN:А1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:А2\r\nEND:VCARD\r\n"
+                         "BEGIN:VCARD\r\nFN:А3\r\nEND:VCARD\r\n");
+        writeFile(second, "BEGIN:VCARD\r\nFN:Б1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Б2\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nFN:Обрыв\r\n");
+        const QStringList files{first, second, folder.filePath(QStringLiteral("нет.vcf"))};
+        for (const bool stopAtOnce : {false, true}) {
+            QTemporaryDir bookFolder;
+            const std::string book = freshBook(bookFolder);
+            QList<std::pair<int, int>> steps;
+            ImportHooks hooks;
+            hooks.progress = [&](int done, int total) { steps.append({done, total}); };
+            hooks.cancelRequested = [&] { return stopAtOnce && !steps.isEmpty(); };
+            const ImportSummary summary = import(book, files, hooks);
+            const QList<std::pair<int, int>> expected =
+                stopAtOnce ? QList<std::pair<int, int>>{{1, 5}}
+                           : QList<std::pair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+            QCOMPARE(steps, expected);
+            QCOMPARE(summary.added, stopAtOnce ? 1 : 5);
+            QCOMPARE(summary.fileProblems.size(), 2);
+            QVERIFY2(summary.fileProblems[0].startsWith(QStringLiteral("b.vcf: карточка со строки 7 не закончена")),
+                     qPrintable(summary.fileProblems[0]));
+            QVERIFY(summary.fileProblems[1].startsWith(QStringLiteral("нет.vcf: файл не открывается")));
+        }
+    }
+
     // A phone's export of hundreds of contacts with Cyrillic names and photos: every contact is stored, and
     // each keeps its own photo, also when the import writes them in several batches.
     void phoneExportOfHundredsWithPhotos() {

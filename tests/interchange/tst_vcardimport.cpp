@@ -132,8 +132,8 @@ private slots:
         QCOMPARE(property.group, group);
         QCOMPARE(property.name, name);
         QCOMPARE(property.parameter(QStringLiteral("TYPE")), types);
-        QCOMPARE(property.rawValue, rawValue);
-        QCOMPARE(property.rawLine, line);
+        QCOMPARE(property.rawValue.toByteArray(), rawValue);
+        QCOMPARE(property.rawLine.toByteArray(), line);
     }
 
     void structuredValuesInComponents() {
@@ -182,6 +182,13 @@ private slots:
         QTest::newRow("month only") << "1985-06" << false << false << QDate() << false;
         QTest::newRow("text") << "circa 1800" << false << false << QDate() << false;
         QTest::newRow("no month 13") << "--1301" << false << false << QDate() << false;
+        QTest::newRow("dash after the year only") << "1985-0615" << false << true << QDate(1985, 6, 15) << false;
+        QTest::newRow("dash before the day only") << "198506-15" << false << true << QDate(1985, 6, 15) << false;
+        QTest::newRow("spaces around") << " 1985-06-15 " << false << true << QDate(1985, 6, 15) << false;
+        QTest::newRow("a digit too many") << "1985-06-150" << false << false << QDate() << false;
+        QTest::newRow("two dashes in a row") << "1985--0615" << false << false << QDate() << false;
+        QTest::newRow("no year, one digit short") << "--061" << false << false << QDate() << false;
+        QTest::newRow("digits of another script") << QStringLiteral("١٩٨٥-٠٦-١٥") << false << false << QDate() << false;
     }
 
     void birthdays() {
@@ -280,6 +287,16 @@ private slots:
         QTest::newRow("escaped comma inside a name")
             << QByteArray("N:Smith\\, Jr;John;;;\r\nTEL:1\r\n") << "Smith, Jr John"
             << "1";
+        QTest::newRow("only the first three components of the name")
+            << QByteArray("N:Иванов;Иван;Петрович;г-н;мл.\r\nTEL:1\r\n") << "Иванов Иван Петрович"
+            << "1";
+        QTest::newRow("escaped semicolon and spaces in a name")
+            << QByteArray("N: Smith\\;Jones ; John\\n;;;\r\nTEL:1\r\n") << "Smith;Jones John"
+            << "1";
+        QTest::newRow("empty family name") << QByteArray("N:;Иван;;;\r\nTEL:1\r\n") << "Иван"
+                                           << "1";
+        QTest::newRow("backslash at the end of the name") << QByteArray("N:A\\\r\nTEL:1\r\n") << "A\\"
+                                                          << "1";
         QTest::newRow("phone as an address") << QByteArray("FN:A\r\nTEL;VALUE=uri:tel:+7-1\r\n") << "A"
                                              << "+7-1";
         QTest::newRow("phone as text that begins like a data address")
@@ -359,6 +376,12 @@ private slots:
         QTest::newRow("nested agent card skipped")
             << QByteArray("BEGIN:VCARD\r\nFN:A\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\nEND:VCARD\r\n") << 1
             << 0;
+        QTest::newRow("unfinished inside a nested card")
+            << QByteArray("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nAGENT:\r\nBEGIN:VCARD\r\nEND:VCARD\r\n")
+            << 1 << 1;
+        QTest::newRow("text and no card") << QByteArray("hello\r\nworld\r\n") << 0 << 1;
+        QTest::newRow("marker folded into a longer line")
+            << QByteArray("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\n X\r\nFN:B\r\nEND:VCARD\r\n") << 1 << 1;
     }
 
     void brokenFiles() {
@@ -371,6 +394,37 @@ private slots:
         for (const VCard& card : parsed.cards) {
             QCOMPARE(valueText(*card.first(QStringLiteral("FN"))).value_or(QString()), QStringLiteral("A"));
         }
+        // The import first passes over a file without making its cards: it must count and note the same.
+        VCardReader reader(file);
+        int skipped = 0;
+        while (reader.skip()) {
+            ++skipped;
+        }
+        QVERIFY(!reader.skip());
+        QCOMPARE(skipped, cards);
+        QCOMPARE(reader.problems().size(), parsed.problems.size());
+        for (qsizetype i = 0; i < parsed.problems.size(); ++i) {
+            QCOMPARE(reader.problems()[i].line, parsed.problems[i].line);
+            QCOMPARE(reader.problems()[i].text, parsed.problems[i].text);
+        }
+    }
+
+    // A card's properties point into the card's own text: a copy of the card outlives the file, the
+    // parse and the card it was copied from.
+    void cardsOutliveTheirFile() {
+        std::optional<VCard> kept;
+        {
+            QByteArray file("BEGIN:VCARD\r\nFN:Ан\r\n на\r\nTEL;TYPE=cell:+7 1\r\nEND:VCARD\r\n");
+            const VCard card = parseVCards(file).cards.value(0);
+            kept = card;
+            file.fill('x');
+        }
+        QCOMPARE(kept->properties.size(), 2);
+        QCOMPARE(kept->properties[0].rawLine.toByteArray(), QByteArray("FN:Анна"));
+        QCOMPARE(kept->properties[0].line, 2);
+        QCOMPARE(kept->properties[1].rawLine.toByteArray(), QByteArray("TEL;TYPE=cell:+7 1"));
+        QCOMPARE(kept->properties[1].rawValue.toByteArray(), QByteArray("+7 1"));
+        QCOMPARE(kept->properties[1].line, 4);
     }
 
     void longLinesStayLinear() {

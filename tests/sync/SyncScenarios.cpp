@@ -24,7 +24,7 @@ store::ContactValues mapped(const QByteArray& card) {
 QList<QByteArray> linesOf(const QByteArray& card) {
     QList<QByteArray> lines;
     for (const interchange::VCardProperty& property : interchange::parseVCards(card).cards.value(0).properties) {
-        lines.append(property.rawLine);
+        lines.append(property.rawLine.toByteArray());
     }
     return lines;
 }
@@ -411,7 +411,7 @@ QImage picture(int width, int height, Qt::GlobalColor color) {
 QByteArray cardPhoto(const QByteArray& card) {
     for (const interchange::VCardProperty& property : interchange::parseVCards(card).cards.value(0).properties) {
         if (property.name == "PHOTO") {
-            return QByteArray::fromBase64(property.rawValue);
+            return QByteArray::fromBase64(property.rawValue.toByteArray());
         }
     }
     return {};

@@ -54,7 +54,7 @@ QList<QByteArray> linesOf(const QByteArray& card, const QString& name) {
     QList<QByteArray> lines;
     for (const interchange::VCardProperty& property : parsedCard(card).properties) {
         if (property.name == name) {
-            lines.append(property.rawLine);
+            lines.append(property.rawLine.toByteArray());
         }
     }
     return lines;
@@ -182,7 +182,7 @@ private slots:
         const QList<QByteArray> unfolded = [&] {
             QList<QByteArray> lines;
             for (const interchange::VCardProperty& property : parsedCard(merged->bytes).properties) {
-                lines.append(property.rawLine);
+                lines.append(property.rawLine.toByteArray());
             }
             return lines;
         }();

@@ -53,7 +53,7 @@ QList<QByteArray> cardLines(const QByteArray& card) {
     QList<QByteArray> lines;
     for (const interchange::VCardProperty& property : interchange::parseVCards(card).cards.value(0).properties) {
         if (property.name != "REV") {
-            lines.append(property.rawLine);
+            lines.append(property.rawLine.toByteArray());
         }
     }
     return lines;
