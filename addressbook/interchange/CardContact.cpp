@@ -196,27 +196,38 @@ void setThree(const VCard& card, const QString& propertyName, const QString& fie
                 [&places](int index, const VCardProperty*, QString&& value) { *places[index] = std::move(value); });
 }
 
-QStringList addressLines(const QStringList& parts) {
-    QStringList lines;
-    const auto addLine = [&lines](const QString& line) {
-        QString text = cleaned(line);
-        if (!text.isEmpty()) {
-            lines.append(std::move(text));
-        }
-    };
-    for (const QString& part : parts) {
-        // Most parts are one line: nothing to replace or split.
-        if (!part.contains(QLatin1Char('\r')) && !part.contains(QLatin1Char('\n'))) {
-            addLine(part);
+// Splits an address component at its line breaks (CR LF, CR or LF: an empty line between two is
+// dropped anyway) into simplified lines, leaving out the empty ones.
+void appendLines(QStringList& lines, QStringView part) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= part.size(); ++i) {
+        if (i < part.size() && part[i] != QLatin1Char('\r') && part[i] != QLatin1Char('\n')) {
             continue;
         }
-        for (const QString& line : QString(part)
-                                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                       .replace(QLatin1Char('\r'), QLatin1Char('\n'))
-                                       .split(QLatin1Char('\n'))) {
-            addLine(line);
+        QString line = cleaned(part.sliced(start, i - start).toString());
+        if (!line.isEmpty()) {
+            lines.append(std::move(line));
+        }
+        start = i + 1;
+    }
+}
+
+// The lines of an ADR value: its components unescaped, one after another, each split at its line breaks.
+QStringList addressLines(QStringView value) {
+    QStringList lines;
+    QString part;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            appendUnescaped(part, value[++i]);
+        } else if (c == QLatin1Char(';')) {
+            appendLines(lines, part);
+            part.resize(0);
+        } else {
+            part += c;
         }
     }
+    appendLines(lines, part);
     return lines;
 }
 
@@ -239,7 +250,7 @@ QStringList cardAddress(const VCard& card, QList<FieldNote>& notes) {
     if (!text) {
         return {};
     }
-    const QStringList lines = addressLines(valueParts(*text));
+    const QStringList lines = addressLines(*text);
     if (const auto why = whyNotStorable(lines.join(QString()), SIZE_MAX)) {
         notes.append({kAddressField, *why});
         return {};

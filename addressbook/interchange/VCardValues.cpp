@@ -93,7 +93,20 @@ bool isQuotedPrintable(const VCardProperty& property) {
     return hasParameterValue(property, QLatin1String("ENCODING"), QLatin1String("QUOTED-PRINTABLE"));
 }
 
+bool isAscii(QByteArrayView bytes) {
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<QString> decodeUtf8(QByteArrayView bytes) {
+    // Mail addresses and phones are mostly ASCII, which is UTF-8 as it stands.
+    if (isAscii(bytes)) {
+        return QString::fromLatin1(bytes);
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {

@@ -17,6 +17,10 @@ namespace {
 constexpr std::int64_t kMostSlotsReserved = 1'000'000;
 
 // The names in a folder; none when it cannot be read (a removal then finds nothing either).
+std::string photoFileName(const std::string& folder, std::int32_t slot) {
+    return std::filesystem::path(contacts::photoPath(folder, slot)).filename();
+}
+
 std::set<std::string> filesIn(const std::string& folder) {
     std::set<std::string> names;
     std::error_code error;
@@ -88,27 +92,23 @@ void addContacts(const std::string& folder, const std::vector<NewContact>& newCo
         rewriteRecord(file, slotOf[i], newContacts[i].record);
         listed(i, slotOf[i]);
     }
-    std::vector<contacts::ContactRecord> appended;
+    std::vector<contacts::RecordImage> appended;
     appended.reserve(newContacts.size() - intoFree);
     const std::int64_t firstAppended = file.slotCount();
     for (std::size_t i = intoFree; i < newContacts.size(); ++i) {
-        contacts::ContactRecord record = newContacts[i].record;
-        record.Nomer = static_cast<std::int32_t>(firstAppended + static_cast<std::int64_t>(i - intoFree));
-        record.Deleted = 0;
-        appended.push_back(record);
+        slotOf[i] = static_cast<std::int32_t>(firstAppended + static_cast<std::int64_t>(i - intoFree));
+        appended.push_back(contacts::encodeLiveRecord(newContacts[i].record, slotOf[i]));
     }
     if (!appended.empty()) {
         file.appendAll(appended);
         for (std::size_t i = intoFree; i < newContacts.size(); ++i) {
-            slotOf[i] = appended[i - intoFree].Nomer;
             listed(i, slotOf[i]);
         }
     }
     // Slots seldom have a photo left over from an earlier contact: looking once saves a removal per contact.
     const std::set<std::string> photoFiles = filesIn(contacts::photosPath(folder));
     for (std::size_t i = 0; i < newContacts.size(); ++i) {
-        const std::string name = std::filesystem::path(contacts::photoPath(folder, slotOf[i])).filename();
-        if (newContacts[i].photo || photoFiles.contains(name)) {
+        if (newContacts[i].photo || (!photoFiles.empty() && photoFiles.contains(photoFileName(folder, slotOf[i])))) {
             storePhoto(folder, slotOf[i], newContacts[i].photo);
         }
     }

@@ -195,24 +195,21 @@ bool ContactFile::writeIf(const ContactRecord& storedRecord, const SlotCheck& st
     return true;
 }
 
-std::int64_t ContactFile::appendAll(const std::vector<ContactRecord>& storedRecords) {
+std::int64_t ContactFile::appendAll(std::span<const RecordImage> images) {
     requireOpen();
     beginWriting();
     const std::int64_t first = slotCount();
-    const auto count = static_cast<std::int64_t>(storedRecords.size());
+    const auto count = static_cast<std::int64_t>(images.size());
     if (first + count > kMostSlots) {
         throwIoError(EFBIG);
     }
-    std::vector<std::uint8_t> bytes(storedRecords.size() * kRecordSize);
-    for (std::size_t i = 0; i < storedRecords.size(); ++i) {
-        const RecordImage image = encodeRecord(storedRecords[i]);
-        std::copy(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * kRecordSize));
-    }
+    const std::size_t bytes = images.size_bytes();
+    static_assert(sizeof(RecordImage) == kRecordSize, "images lie one after another as the slots do");
     const off_t offset = static_cast<off_t>(first) * kSlotBytes;
     try {
         {
-            const RangeLock lock(fd_, offset, static_cast<off_t>(bytes.size()), F_WRLCK);
-            writeExactly(fd_, bytes.data(), bytes.size(), offset);
+            const RangeLock lock(fd_, offset, static_cast<off_t>(bytes), F_WRLCK);
+            writeExactly(fd_, reinterpret_cast<const std::uint8_t*>(images.data()), bytes, offset);
         }
         syncData(fd_);
     } catch (const IoError&) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ public:
     // once, and moves the position past them. A writer killed meanwhile leaves the records it wrote whole
     // and at most one partial slot, which counts as no record: each contact is there whole or not at all.
     // Returns the first slot written.
-    std::int64_t appendAll(const std::vector<ContactRecord>& storedRecords);
+    std::int64_t appendAll(std::span<const RecordImage> images);
     // Makes this open the book's writer until it is closed (writes do it themselves); raises IoError
     // when another writer keeps the book longer than the lock patience.
     void beginWriting();

@@ -38,6 +38,8 @@ using RecordImage = std::array<std::uint8_t, kRecordSize>;
 // Texts longer than their capacity are cut; bytes that no field covers are written as zero,
 // so equal records always give equal bytes.
 RecordImage encodeRecord(const ContactRecord& storedRecord);
+// The record as it is written live into `slot`: Deleted 0 and Nomer the slot, whatever the record says.
+RecordImage encodeLiveRecord(const ContactRecord& record, std::int32_t slot);
 
 // A length byte above the capacity takes the capacity; anything else is read as it stands.
 ContactRecord decodeRecord(std::span<const std::uint8_t, kRecordSize> bytes);

@@ -31,22 +31,20 @@ char16_t decodeByte(unsigned char byte) {
     return kUpperHalf[byte - 0x80];
 }
 
-bool encodeOne(char16_t ch, std::string& out) {
+// The character's byte in the code page, or -1 when the code page has none.
+int byteOf(char16_t ch) {
     if (ch < 0x80) {
-        out.push_back(static_cast<char>(ch));
-        return true;
+        return ch;
     }
     if (ch >= kFirstLetter && ch <= kLastLetter) {
-        out.push_back(static_cast<char>(kFirstLetterByte + (ch - kFirstLetter)));
-        return true;
+        return kFirstLetterByte + (ch - kFirstLetter);
     }
     for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
         if (kUpperHalf[i] == ch) {
-            out.push_back(static_cast<char>(0x80 + i));
-            return true;
+            return static_cast<int>(0x80 + i);
         }
     }
-    return false;
+    return -1;
 }
 
 } // namespace
@@ -58,17 +56,18 @@ std::string toCp1251(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!encodeOne(text[i], out)) {
+        const int byte = byteOf(text[i]);
+        if (byte < 0) {
             throw Cp1251Error(i);
         }
+        out.push_back(static_cast<char>(byte));
     }
     return out;
 }
 
 std::optional<std::size_t> firstNonCp1251(std::u16string_view text) {
-    std::string scratch;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!encodeOne(text[i], scratch)) {
+        if (byteOf(text[i]) < 0) {
             return i;
         }
     }

@@ -52,6 +52,13 @@ RecordImage encodeRecord(const ContactRecord& storedRecord) {
     return out;
 }
 
+RecordImage encodeLiveRecord(const ContactRecord& record, std::int32_t slot) {
+    RecordImage out = encodeRecord(record);
+    out[kDeletedOffset] = 0;
+    std::memcpy(out.data() + kNomerOffset, &slot, sizeof(std::int32_t));
+    return out;
+}
+
 std::string decodeRecordFIO(std::span<const std::uint8_t, kRecordSize> in) {
     return std::string(viewShortString(in, kFioOffset, kFioCapacity));
 }

@@ -316,6 +316,31 @@ private slots:
         QCOMPARE(contacts.first().values.tel1, tel1);
     }
 
+    // The address's components become its lines, and so does every line break inside one.
+    void addressLines_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("escaped line break and commas")
+            << QByteArray("ADR:;;ул. Ленина\\, д. 5\\nкв. 12;Москва;;123456;Россия")
+            << QStringList{"ул. Ленина, д. 5", "кв. 12", "Москва", "123456", "Россия"};
+        QTest::newRow("CR LF, lone CR, a blank line and spaces")
+            << QByteArray("ADR;ENCODING=QUOTED-PRINTABLE:;; a =0D=0A=0D=0Ab  c=0Dd;;;;")
+            << QStringList{"a", "b c", "d"};
+        QTest::newRow("escaped semicolon and backslash stay in the line")
+            << QByteArray("ADR:;;a\\;b\\\\c;;;;") << QStringList{"a;b\\c"};
+        QTest::newRow("backslash at the end") << QByteArray("ADR:;;x\\") << QStringList{"x\\"};
+        QTest::newRow("tab inside a line") << QByteArray("ADR:;;a\tb;;;;") << QStringList{"a b"};
+        QTest::newRow("only empty components") << QByteArray("ADR:;;;;;;") << QStringList{};
+    }
+
+    void addressLines() {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, lines);
+        const QList<CardContact> contacts = contactsOf("BEGIN:VCARD\r\nFN:A\r\n" + line + "\r\nEND:VCARD\r\n");
+        QCOMPARE(contacts.size(), 1);
+        QCOMPARE(contacts.first().values.adrLines, lines);
+    }
+
     void fieldsThatDoNotFitAreLeftOutAndNamed_data() {
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<bool>("skipped");
