@@ -1,6 +1,6 @@
-// vCard files of any content: reading never crashes, every contact made of a card holds only what the
-// book can store (each text fits its place and code page 1251), and the card the export writes for it
-// reads back to the same fields.
+// vCard files of any content: reading never crashes, a pass over the file finds what reading it finds, every contact
+// made of a card holds only what the book can store (each text fits its place and code page 1251), and the card the
+// export writes for it reads back to the same fields.
 
 #include "FuzzSupport.h"
 
@@ -48,11 +48,30 @@ void checkRoundTrip(const interchange::CardContact& contact, interchange::VCardV
     }
 }
 
+// The import passes over a file once without making its cards: it must find as many and the same problems.
+void checkPassOver(const QByteArray& bytes, const interchange::ParsedFile& parsed) {
+    interchange::VCardReader reader(bytes);
+    qsizetype cards = 0;
+    while (reader.skip()) {
+        ++cards;
+    }
+    bool same = cards == parsed.cards.size() && reader.problems().size() == parsed.problems.size();
+    for (qsizetype i = 0; same && i < parsed.problems.size(); ++i) {
+        same = reader.problems()[i].line == parsed.problems[i].line &&
+               reader.problems()[i].text == parsed.problems[i].text;
+    }
+    if (!same) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const interchange::VCard& card : interchange::parseVCards(bytes).cards) {
+    const interchange::ParsedFile parsed = interchange::parseVCards(bytes);
+    checkPassOver(bytes, parsed);
+    for (const interchange::VCard& card : parsed.cards) {
         const interchange::CardContact contact = interchange::contactFromCard(card);
         if (contact.skipped) {
             continue;
