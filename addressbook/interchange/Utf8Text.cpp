@@ -4,10 +4,15 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace interchange {
 namespace {
@@ -65,21 +70,49 @@ const Utf8Tables& tables() {
     return built;
 }
 
+#if defined(__SSE2__)
+// Whether the 16 bytes at `at` are ASCII that every form writes as they stand and no CSV field is quoted for.
+bool plainAscii16(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i marked = bytes; // a byte from 0x80 up has its high bit
+    for (const char special : {'\\', ',', ';', '"', '\r', '\n'}) {
+        marked = _mm_or_si128(marked, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(special)));
+    }
+    return _mm_movemask_epi8(marked) == 0;
+}
+#else
+bool plainAscii16(const char*) {
+    return false;
+}
+#endif
+
 // Writes `cp1251` by the table from `next` on; gives where it ends, and in `flags` every entry's bits
-// OR-ed. With `oneBreak`, an LF right after a CR is part of the CR's line break, written once.
+// OR-ed. With `oneBreak`, an LF right after a CR is part of the CR's line break, written once. Sixteen
+// bytes that need neither the table nor a flag (most of an e-mail address or a phone number) are copied.
 template <bool OneBreak>
 char* writeByTable(char* next, std::string_view cp1251, const Table& table, std::uint32_t& flags) {
     std::uint32_t seen = 0;
+    const char* const text = cp1251.data();
     const std::size_t size = cp1251.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto code = static_cast<unsigned char>(cp1251[i]);
-        const std::uint32_t entry = table[code];
-        std::memcpy(next, &entry, sizeof entry); // the unused bytes are written over by the next step
-        next += (entry >> kCountShift) & kCountMask;
-        seen |= entry;
-        if constexpr (OneBreak) {
-            if (code == '\r' && i + 1 < size && cp1251[i + 1] == '\n') {
-                ++i;
+    std::size_t i = 0;
+    while (i < size) {
+        if (size - i >= 16 && plainAscii16(text + i)) {
+            std::memcpy(next, text + i, 16);
+            next += 16;
+            i += 16;
+            continue;
+        }
+        const std::size_t stop = size - i >= 16 ? i + 16 : size;
+        for (; i < stop; ++i) {
+            const auto code = static_cast<unsigned char>(text[i]);
+            const std::uint32_t entry = table[code];
+            std::memcpy(next, &entry, sizeof entry); // the unused bytes are written over by the next step
+            next += (entry >> kCountShift) & kCountMask;
+            seen |= entry;
+            if constexpr (OneBreak) {
+                if (code == '\r' && i + 1 < size && text[i + 1] == '\n') {
+                    ++i;
+                }
             }
         }
     }
@@ -147,6 +180,13 @@ void appendDigits(QByteArray& out, int value, int width) {
 }
 
 void putDigits(ByteCursor& out, int value, int width) {
+    if (value >= 0 && value < 10000 && width <= 4) { // every part of every date, without the loop
+        const char four[4] = {static_cast<char>('0' + value / 1000), static_cast<char>('0' + value / 100 % 10),
+                              static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+        const int count = std::max(width, value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1);
+        out.put(std::string_view(four + 4 - count, static_cast<std::size_t>(count)));
+        return;
+    }
     char digits[12];
     out.put(std::string_view(digits, static_cast<std::size_t>(digitsOf(value, width, digits))));
 }
