@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 namespace interchange {
 namespace {
@@ -37,49 +38,29 @@ void appendFieldBytes(QByteArray& line, const QByteArray& bytes) {
 }
 
 // DD.MM.YYYY; nothing for no date.
-void putDate(ByteCursor& out, const QDate& date) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    if (!date.isValid()) {
+void putDate(ByteCursor& out, const std::optional<contacts::CivilDate>& date) {
+    if (!date) {
         return;
     }
-    date.getDate(&year, &month, &day); // one calendar computation instead of three
-    putDigits(out, day, 2);
+    putDigits(out, date->day, 2);
     out.put('.');
-    putDigits(out, month, 2);
+    putDigits(out, date->month, 2);
     out.put('.');
-    putDigits(out, year, 4);
+    putDigits(out, date->year, 4);
 }
 
 // A stored field as csvRow writes its text: UTF-8, quoted with its quotes doubled when it holds a comma, a
-// quote or a line break; in the address every CR LF, CR or LF is one LF. Those characters are ASCII, so
-// the stored bytes tell whether a field needs its quotes as well as its UTF-8 would.
+// quote or a line break; in the address every CR LF, CR or LF is one LF. The field is written once, as
+// quoted; one that needed no quotes holds none of the characters quoting changes, so without its opening
+// quote it is the field unquoted.
 void putField(ByteCursor& line, std::string_view cp1251, bool address) {
-    const auto special = [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; };
-    if (std::none_of(cp1251.begin(), cp1251.end(), special)) {
-        putUtf8(line, cp1251);
-        return;
-    }
-    const auto changed = [address](char c) { return c == '"' || (address && (c == '\r' || c == '\n')); };
+    const qsizetype opening = line.offset();
     line.put('"');
-    std::size_t from = 0;
-    for (;;) {
-        const auto at =
-            static_cast<std::size_t>(std::find_if(cp1251.begin() + from, cp1251.end(), changed) - cp1251.begin());
-        putUtf8(line, cp1251.substr(from, at - from));
-        if (at == cp1251.size()) {
-            break;
-        }
-        if (cp1251[at] == '"') {
-            line.put(std::string_view("\"\""));
-            from = at + 1;
-        } else {
-            line.put('\n');
-            from = at + (cp1251.substr(at, 2) == "\r\n" ? 2 : 1);
-        }
+    if (putUtf8(line, cp1251, address ? TextEscape::CsvQuotedAddress : TextEscape::CsvQuoted)) {
+        line.put('"');
+    } else {
+        line.removeAt(opening);
     }
-    line.put('"');
 }
 
 void appendField(QByteArray& line, const QString& text) {
@@ -128,11 +109,11 @@ void appendCsvRowOfRecord(QByteArray& out, const contacts::RecordView& record) {
     const std::string_view address = withoutLastBreak(record.Adr);
     const std::size_t textBytes = record.FIO.size() + address.size() + record.Mail1.size() + record.Mail2.size() +
                                   record.Mail3.size() + record.Tel1.size() + record.Tel2.size() + record.Tel3.size();
-    // Three bytes of UTF-8 a stored byte at most, twice that quoted, the date, commas and quotes besides.
-    ByteCursor line(out, static_cast<qsizetype>(textBytes) * 6 + 64);
+    // Each field's room for its UTF-8 with its quotes doubled, its own quotes, the date and the commas.
+    ByteCursor line(out, utf8Room(textBytes) * 2 + 9 * 2 + 64);
     putField(line, record.FIO, false);
     line.put(',');
-    putDate(line, store::fieldDateFromNumber(record.DataRojd).date);
+    putDate(line, store::shownCivilDate(record.DataRojd));
     for (const std::string_view text :
          {record.Mail1, record.Mail2, record.Mail3, record.Tel1, record.Tel2, record.Tel3}) {
         line.put(',');

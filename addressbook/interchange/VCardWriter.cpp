@@ -1,10 +1,10 @@
 #include "VCardWriter.h"
 
 #include "DateCoding.h"
+#include "Sha1.h"
 #include "Utf8Text.h"
 #include "VCardValues.h"
 
-#include <QCryptographicHash>
 #include <QUuid>
 
 #include <algorithm>
@@ -23,9 +23,9 @@ bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The line cut into pieces of at most 75 octets, never inside a character, handed to `put` with the
-// line breaks and leading spaces between them.
-template <typename Put> void foldInto(QByteArrayView line, Put put) {
+// Where a line longer than a line may be is cut: after at most 75 octets, then 74 (the leading space of a
+// continuation counts), never inside a character. Each piece's end but the last's goes to `cut`.
+template <typename Cut> void foldPoints(QByteArrayView line, Cut cut) {
     qsizetype start = 0;
     qsizetype room = kLineOctets;
     while (line.size() - start > room) {
@@ -33,11 +33,20 @@ template <typename Put> void foldInto(QByteArrayView line, Put put) {
         while (end > start + 1 && isContinuationByte(line[end])) {
             --end; // a character's bytes stay on one line
         }
+        cut(end);
+        start = end;
+        room = kLineOctets - 1;
+    }
+}
+
+// The line's pieces handed to `put` with the line breaks and leading spaces between them.
+template <typename Put> void foldInto(QByteArrayView line, Put put) {
+    qsizetype start = 0;
+    foldPoints(line, [&](qsizetype end) {
         put(line.sliced(start, end - start));
         put(QByteArrayView("\r\n ", 3));
         start = end;
-        room = kLineOctets - 1; // the leading space counts
-    }
+    });
     put(line.sliced(start));
 }
 
@@ -165,45 +174,42 @@ void addRepeated(CardText& card, const char* property, const std::array<QByteArr
     }
 }
 
-// The version 5 UUID of QUuid::createUuidV5(kUidNamespace, "<slot>/<name>") in its text form, made with a
-// hash the caller keeps: a QUuid and its string would cost more than the rest of an exported card.
-void putNameUuid(ByteCursor& out, QCryptographicHash& hash, std::int32_t slot, std::string_view fioUtf8) {
+// The version 5 UUID of QUuid::createUuidV5(kUidNamespace, "<slot>/<name>") in its text form, its message
+// made in `message`, space the caller keeps: a QUuid, its string and QCryptographicHash cost more than the
+// rest of an exported card.
+void putNameUuid(ByteCursor& out, std::string& message, std::int32_t slot, std::string_view fioCp1251) {
     static const QByteArray nameSpace = kUidNamespace.toRfc4122();
     char number[16];
     const auto [numberEnd, error] = std::to_chars(number, number + sizeof number, slot);
     (void)error; // an int32 always fits
-    hash.reset();
-    hash.addData(nameSpace);
-    hash.addData(QByteArrayView(number, numberEnd - number));
-    hash.addData(QByteArrayView("/", 1));
-    hash.addData(QByteArrayView(fioUtf8.data(), static_cast<qsizetype>(fioUtf8.size())));
-    const QByteArrayView digest = hash.resultView();
-    std::array<unsigned char, 16> bytes{};
-    std::memcpy(bytes.data(), digest.data(), bytes.size());
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x50); // version 5
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    message.assign(nameSpace.constData(), static_cast<std::size_t>(nameSpace.size()));
+    message.append(number, numberEnd);
+    message += '/';
+    appendUtf8(message, fioCp1251);
+    Sha1Digest bytes = sha1(message);
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x50); // version 5
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
     static constexpr char kHex[] = "0123456789abcdef";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char* const text = out.raw(36);
+    char* next = text;
+    for (std::size_t i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) {
-            out.put('-');
+            *next++ = '-';
         }
-        out.put(kHex[bytes[i] >> 4]);
-        out.put(kHex[bytes[i] & 0x0F]);
+        *next++ = kHex[bytes[i] >> 4];
+        *next++ = kHex[bytes[i] & 0x0F];
     }
+    out.advance(next - text);
 }
 
-// The date as the card writes it, into a cursor, with one calendar computation instead of three.
-void putDate(ByteCursor& out, const QDate& date, VCardVersion version) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    date.getDate(&year, &month, &day);
+// The date as the card writes it, into a cursor.
+void putDate(ByteCursor& out, const contacts::CivilDate& date, VCardVersion version) {
     const std::string_view separator = version == VCardVersion::V4 ? "" : "-";
-    putDigits(out, year, 4);
+    putDigits(out, date.year, 4);
     out.put(separator);
-    putDigits(out, month, 2);
+    putDigits(out, date.month, 2);
     out.put(separator);
-    putDigits(out, day, 2);
+    putDigits(out, date.day, 2);
 }
 
 QString uidOfUtf8(std::int32_t slot, const QByteArray& fio) {
@@ -257,7 +263,7 @@ QByteArray writeFields(std::int32_t slot, const CardFields& fields, const std::o
 // may be is folded where it stands.
 class RecordCard {
 public:
-    RecordCard(ByteCursor& out, std::string& folded) : out_(out), folded_(folded) {}
+    RecordCard(ByteCursor& out, std::vector<qsizetype>& cuts) : out_(out), cuts_(cuts) {}
 
     void start(std::string_view name) {
         lineStart_ = out_.offset();
@@ -265,38 +271,12 @@ public:
     }
     void end() {
         if (out_.offset() - lineStart_ > kLineOctets) {
-            folded_.assign(out_.since(lineStart_));
-            out_.rewind(lineStart_);
-            foldInto(QByteArrayView(folded_.data(), static_cast<qsizetype>(folded_.size())),
-                     [this](QByteArrayView piece) { out_.put(piece); });
+            fold();
         }
         out_.put(std::string_view("\r\n"));
     }
-    // The text in UTF-8 with the vCard escapes: the characters escaped are ASCII, the same in both codes.
-    // The bytes between two escapes go over a run at a time.
-    void putEscaped(std::string_view cp1251) {
-        const auto escaped = [](char c) { return c == '\\' || c == ',' || c == ';' || c == '\r' || c == '\n'; };
-        std::size_t i = 0;
-        while (i < cp1251.size()) {
-            const std::size_t runEnd =
-                static_cast<std::size_t>(std::find_if(cp1251.begin() + i, cp1251.end(), escaped) - cp1251.begin());
-            putUtf8(out_, cp1251.substr(i, runEnd - i));
-            if (runEnd == cp1251.size()) {
-                return;
-            }
-            const char c = cp1251[runEnd];
-            i = runEnd + 1;
-            if (c == '\r' || c == '\n') {
-                out_.put(std::string_view("\\n"));
-                if (c == '\r' && i < cp1251.size() && cp1251[i] == '\n') {
-                    ++i;
-                }
-            } else {
-                out_.put('\\');
-                out_.put(c);
-            }
-        }
-    }
+    // The text in UTF-8 with the vCard escapes.
+    void putEscaped(std::string_view cp1251) { putUtf8(out_, cp1251, TextEscape::VCard); }
     void add(std::string_view name, std::string_view cp1251) {
         start(name);
         putEscaped(cp1251);
@@ -305,8 +285,28 @@ public:
     ByteCursor& out() { return out_; }
 
 private:
+    // The line's pieces moved apart where they stand, the last first, so each moves once and only over
+    // bytes already moved; the break and space go in front of each piece but the first.
+    void fold() {
+        const std::string_view line = out_.since(lineStart_);
+        cuts_.clear();
+        foldPoints(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())),
+                   [this](qsizetype end) { cuts_.push_back(end); });
+        const auto added = static_cast<qsizetype>(3 * cuts_.size());
+        char* const base = out_.raw(added) - line.size();
+        out_.advance(added);
+        auto pieceEnd = static_cast<qsizetype>(line.size());
+        for (std::size_t piece = cuts_.size(); piece > 0; --piece) {
+            const qsizetype from = cuts_[piece - 1];
+            char* const to = base + from + static_cast<qsizetype>(3 * piece);
+            std::memmove(to, base + from, static_cast<std::size_t>(pieceEnd - from));
+            std::memcpy(to - 3, "\r\n ", 3);
+            pieceEnd = from;
+        }
+    }
+
     ByteCursor& out_;
-    std::string& folded_;
+    std::vector<qsizetype>& cuts_;
     qsizetype lineStart_ = 0;
 };
 
@@ -345,12 +345,15 @@ void addNameOfRecord(RecordCard& card, std::string_view fio) {
 
 } // namespace
 
-VCardRecordWriter::VCardRecordWriter(VCardVersion version, const QDateTime& revised) : version_(version) {
+VCardRecordWriter::VCardRecordWriter(VCardVersion version, const QDateTime& revised)
+    : version_(version),
+      opening_(version == VCardVersion::V4 ? "BEGIN:VCARD\r\nVERSION:4.0\r\n" : "BEGIN:VCARD\r\nVERSION:3.0\r\n") {
     if (revised.isValid()) {
         QByteArray line("REV:");
         appendRevision(line, revised, version);
-        revisionLine_ = foldLine(line) + "\r\n";
+        closing_ = foldLine(line) + "\r\n";
     }
+    closing_ += "END:VCARD\r\n";
 }
 
 void VCardRecordWriter::append(QByteArray& out, std::int32_t slot, const contacts::RecordView& record,
@@ -361,22 +364,17 @@ void VCardRecordWriter::append(QByteArray& out, std::int32_t slot, const contact
                                   record.Mail3.size() + record.Tel1.size() + record.Tel2.size() + record.Tel3.size();
     const qsizetype photoBytes = hasPhoto ? (jpeg->size() + 2) / 3 * 4 : 0;
     // Three bytes of UTF-8 a stored byte at most, escapes included; twice that leaves room for the folds.
-    ByteCursor cursor(out, (static_cast<qsizetype>(textBytes) * 3 + photoBytes + 512) * 2);
-    RecordCard card(cursor, folded_);
-    card.start("BEGIN:VCARD");
-    card.end();
-    card.start(version_ == VCardVersion::V4 ? "VERSION:4.0" : "VERSION:3.0");
-    card.end();
+    ByteCursor cursor(out, (utf8Room(textBytes) + photoBytes + 512) * 2);
+    RecordCard card(cursor, foldCuts_);
+    cursor.put(QByteArrayView(opening_));
     card.start("UID:urn:uuid:");
-    assignUtf8(fio_, record.FIO);
-    putNameUuid(cursor, uidHash_, slot, fio_);
+    putNameUuid(cursor, uidMessage_, slot, record.FIO);
     card.end();
     addNameOfRecord(card, record.FIO);
     card.add("FN:", record.FIO);
-    const QDate date = store::fieldDateFromNumber(record.DataRojd).date;
-    if (date.isValid()) {
+    if (const std::optional<contacts::CivilDate> date = store::shownCivilDate(record.DataRojd)) {
         card.start("BDAY:");
-        putDate(cursor, date, version_);
+        putDate(cursor, *date, version_);
         card.end();
     }
     // A stored address of any bytes has at least one line; only an empty one has none.
@@ -401,9 +399,7 @@ void VCardRecordWriter::append(QByteArray& out, std::int32_t slot, const contact
         cursor.put(QByteArrayView(jpeg->toBase64()));
         card.end();
     }
-    cursor.put(QByteArrayView(revisionLine_));
-    card.start("END:VCARD");
-    card.end();
+    cursor.put(QByteArrayView(closing_));
 }
 
 QByteArray foldLine(const QByteArray& line) {

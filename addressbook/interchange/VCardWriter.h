@@ -4,13 +4,13 @@
 #include "ContactValues.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace interchange {
 
@@ -45,10 +45,10 @@ public:
 
 private:
     VCardVersion version_;
-    QByteArray revisionLine_; // the REV line with its line end; empty when there is none
-    QCryptographicHash uidHash_{QCryptographicHash::Sha1};
-    std::string fio_;    // the name in UTF-8, of which the UID is made
-    std::string folded_; // a line being folded
+    QByteArray opening_;              // BEGIN and VERSION
+    QByteArray closing_;              // the REV line when there is one, and END
+    std::string uidMessage_;          // what the UID is made of: our namespace, the slot and the name
+    std::vector<qsizetype> foldCuts_; // where a line being folded is cut
 };
 
 // The same contact always gets the same UID: it is made from the slot and the name, so a contact keeps

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContactValues.h"
+#include "DateNumber.h"
 
 #include <QDate>
 
@@ -23,6 +24,10 @@ struct FieldDate {
 
 // A whole calendar date from the field's first shown day on is a date; anything else is kept.
 FieldDate fieldDateFromNumber(double number);
+
+// The calendar date of fieldDateFromNumber(number).date, none when that is null, found without building a
+// QDate: an export asks it of every contact, and QDate's calendar arithmetic cost a fifth of a CSV row.
+std::optional<contacts::CivilDate> shownCivilDate(double number);
 
 // The number to store: the date's day number, else the kept number, else no date.
 double numberFromFieldDate(const QDate& date, const std::optional<store::KeptDate>& kept);

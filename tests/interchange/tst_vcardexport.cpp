@@ -230,6 +230,9 @@ private slots:
         QTest::newRow("only spaces") << QByteArray("   ") << QByteArray("x\r\r\n") << 1.0;
         QTest::newRow("no name") << QByteArray() << QByteArray("\r") << 1.0;
         QTest::newRow("breaks at the end") << QByteArray("A") << QByteArray("a\r\n\r\n") << 1.0;
+        QTest::newRow("year of three digits") << QByteArray("A") << QByteArray() << -328717.0;
+        QTest::newRow("first shown day") << QByteArray("A") << QByteArray() << -657433.0;
+        QTest::newRow("the day before it") << QByteArray("A") << QByteArray() << -657434.0;
     }
 
     void rowAndCardOfARecordAreThoseOfItsValues() {
@@ -249,6 +252,64 @@ private slots:
                 writeVCardOfRecord(7, record, jpeg, version, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)),
                 writeVCard(ExportedContact{7, store::valuesFromRecord(record), jpeg}, version,
                            QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)));
+        }
+    }
+
+    // Each stored byte goes through a table of its UTF-8 and escapes, and runs of plain ASCII are copied
+    // sixteen at a time: every byte, alone and inside such runs (before, in and after the first sixteen),
+    // in every kind of field, must come out as the values' row and card have it.
+    void everyByteInEveryField_data() {
+        QTest::addColumn<int>("byte");
+        for (int byte = 0; byte < 256; ++byte) {
+            QTest::addRow("0x%02X", byte) << byte;
+        }
+    }
+
+    void everyByteInEveryField() {
+        QFETCH(int, byte);
+        const std::string one(1, static_cast<char>(byte));
+        const std::string ascii16 = "abcdefgh@1234567";
+        contacts::ContactRecord record;
+        record.FIO = one;
+        record.Adr = "15 plain bytes," + one + ascii16 + one;
+        record.Mail1 = ascii16 + one + "x";
+        record.Mail2 = one + ascii16 + ascii16;
+        record.Tel1 = one;
+        record.Tel2 = ascii16.substr(0, 7) + one + ascii16;
+        record.DataRojd = 36526.0 + byte;
+        QCOMPARE(csvRowOfRecord(record), csvRow(store::valuesFromRecord(record)));
+        record.FIO = "Name " + one + " " + one + ascii16;
+        QCOMPARE(csvRowOfRecord(record), csvRow(store::valuesFromRecord(record)));
+        for (const VCardVersion version : {VCardVersion::V3, VCardVersion::V4}) {
+            QCOMPARE(
+                writeVCardOfRecord(byte, record, std::nullopt, version, kRevised),
+                writeVCard(ExportedContact{byte, store::valuesFromRecord(record), std::nullopt}, version, kRevised));
+        }
+    }
+
+    // Long lines are folded where they stand: a fold must land before the character it would cut however
+    // many ASCII bytes come first, for characters of one, two and three bytes of UTF-8.
+    void foldsLandOnEveryOffset_data() {
+        QTest::addColumn<QByteArray>("filler");
+        QTest::newRow("two-byte characters") << QByteArray("\xE6");
+        QTest::newRow("three-byte characters") << QByteArray("\x88");
+        QTest::newRow("mixed widths and escapes") << QByteArray("\xE6\x88;a\xB9,");
+    }
+
+    void foldsLandOnEveryOffset() {
+        QFETCH(QByteArray, filler);
+        for (int prefix = 0; prefix <= 80; ++prefix) {
+            std::string text(static_cast<std::size_t>(prefix), 'p');
+            while (text.size() < contacts::kFioCapacity) {
+                text += filler.toStdString();
+            }
+            contacts::ContactRecord record;
+            record.FIO = text.substr(0, contacts::kFioCapacity);
+            record.Adr = text + "\r\n" + text.substr(0, 60);
+            record.Mail2 = text.substr(0, contacts::kShortCapacity);
+            const ExportedContact contact{prefix, store::valuesFromRecord(record), std::nullopt};
+            QCOMPARE(writeVCardOfRecord(prefix, record, std::nullopt, VCardVersion::V3, kRevised),
+                     writeVCard(contact, VCardVersion::V3, kRevised));
         }
     }
 

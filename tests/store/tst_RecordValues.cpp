@@ -139,6 +139,15 @@ private slots:
         QTest::newRow("after 9999") << dayNumber(QDate(9999, 12, 31)) + 1 << QDate() << true << QDate();
         QTest::newRow("NaN") << std::nan("") << QDate() << true << QDate();
         QTest::newRow("-inf") << -HUGE_VAL << QDate() << true << QDate();
+        QTest::newRow("+inf") << HUGE_VAL << QDate() << true << QDate();
+        // Before 1899 a day's fraction counts toward the next day up, as the day is cut toward zero.
+        QTest::newRow("noon of the field's own lowest day")
+            << dayNumber(QDate(100, 1, 1)) + 0.5 << QDate(100, 1, 2) << false << QDate();
+        QTest::newRow("noon before the first shown day")
+            << dayNumber(QDate(100, 1, 2)) - 0.5 << QDate(100, 1, 2) << false << QDate();
+        QTest::newRow("year of three digits")
+            << dayNumber(QDate(999, 12, 31)) << QDate(999, 12, 31) << false << QDate();
+        QTest::newRow("day 0") << 0.0 << QDate(1899, 12, 30) << false << QDate();
     }
     void storedDateInTheField() {
         QFETCH(double, stored);
@@ -149,6 +158,9 @@ private slots:
         record.DataRojd = stored;
         const store::ContactValues values = store::valuesFromRecord(record);
         QCOMPARE(values.dataRojd, date);
+        // The exports find the same date without a QDate.
+        const std::optional<contacts::CivilDate> civil = store::shownCivilDate(stored);
+        QCOMPARE(civil ? QDate(civil->year, civil->month, civil->day) : QDate(), date);
         QCOMPARE(values.keptDataRojd.has_value(), kept);
         if (kept) {
             QCOMPARE(values.keptDataRojd->calendarDate, keptCalendarDate);
