@@ -147,20 +147,6 @@ QString schemeOf(const QString& propertyName) {
     return propertyName == QLatin1String("EMAIL") ? QStringLiteral("mailto:") : QStringLiteral("tel:");
 }
 
-bool isUriValue(const VCardProperty& property) {
-    for (const auto& [name, values] : property.parameters) {
-        if (name != QLatin1String("VALUE")) {
-            continue;
-        }
-        for (const QString& value : values) {
-            if (value.compare(QLatin1String("uri"), Qt::CaseInsensitive) == 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The first three values that can be stored, preferred ones first, each handed to `place`; the others
 // are named in `notes`.
 template <typename Place>
@@ -175,8 +161,9 @@ void placeValues(const VCard& card, const QString& propertyName, const QString& 
         // Only a value that says it is an address ("tel:+7...") loses its scheme; a text value is kept as
         // written, so a phone stored as "tel: 5" comes back from its own export unchanged.
         unescapeInPlace(*text);
-        QString value =
-            cleaned(isUriValue(*property) ? withoutScheme(std::move(*text), schemeOf(propertyName)) : std::move(*text));
+        QString value = cleaned(property->hasParameterValue(QLatin1String("VALUE"), QLatin1String("uri"))
+                                    ? withoutScheme(std::move(*text), schemeOf(propertyName))
+                                    : std::move(*text));
         if (value.isEmpty()) {
             continue;
         }

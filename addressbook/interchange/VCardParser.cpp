@@ -360,6 +360,20 @@ bool VCardProperty::hasParameter(QLatin1String parameterName) const {
     return false;
 }
 
+bool VCardProperty::hasParameterValue(QLatin1String parameterName, QLatin1String value) const {
+    for (const auto& [name, values] : parameters) {
+        if (name != parameterName) {
+            continue;
+        }
+        for (const QString& given : values) {
+            if (given.compare(value, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 const QString* VCardProperty::firstParameter(QLatin1String parameterName) const {
     for (const auto& [name, values] : parameters) {
         if (name == parameterName && !values.isEmpty()) {

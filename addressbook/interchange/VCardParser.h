@@ -30,6 +30,8 @@ struct VCardProperty {
     QStringList parameter(const QString& parameterName) const;
     // Whether a parameter of that name is given, with or without a value.
     bool hasParameter(QLatin1String parameterName) const;
+    // Whether a parameter of that name has that value, in any case ("ENCODING=b", "VALUE=URI").
+    bool hasParameterValue(QLatin1String parameterName, QLatin1String value) const;
     // The first value of the parameters of that name, or nullptr.
     const QString* firstParameter(QLatin1String parameterName) const;
     // Whether a TYPE value (or, in version 4.0, the PREF parameter) marks the property: case-insensitive.

@@ -69,28 +69,13 @@ std::optional<QByteArray> decodeDataUrl(QByteArrayView text) {
     return QByteArray::fromPercentEncoding(body.toByteArray());
 }
 
-// Whether a parameter of that name has the value, in any case.
-bool hasParameterValue(const VCardProperty& property, QLatin1String parameterName, QLatin1String value) {
-    for (const auto& [name, values] : property.parameters) {
-        if (name != parameterName) {
-            continue;
-        }
-        for (const QString& given : values) {
-            if (given.compare(value, Qt::CaseInsensitive) == 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 bool isBase64(const VCardProperty& property) {
-    return hasParameterValue(property, QLatin1String("ENCODING"), QLatin1String("B")) ||
-           hasParameterValue(property, QLatin1String("ENCODING"), QLatin1String("BASE64"));
+    return property.hasParameterValue(QLatin1String("ENCODING"), QLatin1String("B")) ||
+           property.hasParameterValue(QLatin1String("ENCODING"), QLatin1String("BASE64"));
 }
 
 bool isQuotedPrintable(const VCardProperty& property) {
-    return hasParameterValue(property, QLatin1String("ENCODING"), QLatin1String("QUOTED-PRINTABLE"));
+    return property.hasParameterValue(QLatin1String("ENCODING"), QLatin1String("QUOTED-PRINTABLE"));
 }
 
 bool isAscii(QByteArrayView bytes) {
