@@ -158,34 +158,49 @@ def program_folder(parent, name, program, contacts, fixture):
     return os.path.join(folder, os.path.basename(program))
 
 
-def time_window(xserver, watch, title, command, runs, runtime_dir):
-    """Median milliseconds from start to the window being mapped; the first start is a warm-up."""
-    times = []
+def start_once(xserver, watch, title, command, runtime_dir):
+    """Milliseconds from start to the window being mapped, or the watcher's complaint."""
+    done = subprocess.run([watch, title, "20000"] + command, env=xserver.env(XDG_RUNTIME_DIR=runtime_dir),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        return "n/a (%s)" % last_line(done.stderr)
+    return float(done.stdout.strip())
+
+
+def time_windows(xserver, watch, programs, runs, runtime_dir):
+    """Median (min-max) start of each program, {key: (title, command)}. The programs take turns, one start
+    each per round, so a machine that speeds up or slows down during the runs moves all of them alike;
+    the first round is a warm-up."""
+    times = {key: [] for key in programs}
+    failed = {}
     for run in range(runs + 1):
-        done = subprocess.run([watch, title, "20000"] + command, env=xserver.env(XDG_RUNTIME_DIR=runtime_dir),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if done.returncode != 0:
-            return "n/a (%s)" % last_line(done.stderr)
-        if run > 0:
-            times.append(float(done.stdout.strip()))
-    return spread(times)
+        for key, (title, command) in programs.items():
+            if key in failed:
+                continue
+            took = start_once(xserver, watch, title, command, runtime_dir)
+            if isinstance(took, str):
+                failed[key] = took
+            elif run > 0:
+                times[key].append(took)
+    return {key: failed.get(key) or spread(times[key]) for key in programs}
 
 
 def measure_starts(build, fixture, runs, scratch):
-    rows = {}
     watch = os.path.join(build, "bin", "bench_window_watch")
     peer = os.path.join(build, "bin", "bench_peer_window")
     vellumar = os.path.join(build, "bin", "Vellumar")
     runtime_dir = tempfile.mkdtemp(dir=scratch)
     os.chmod(runtime_dir, 0o700)
-    with XServer() as xserver:
-        rows["peer"] = time_window(xserver, watch, "Bench peer window", [peer], runs, runtime_dir)
-        for contacts in (1000, 100000):
-            if not os.path.exists(vellumar):
-                rows[contacts] = NOT_BUILT
-                continue
+    programs = {"peer": ("Bench peer window", [peer]), "peer_text": ("Bench peer window", [peer, "--text-window"])}
+    rows = {}
+    for contacts in (1000, 100000):
+        if os.path.exists(vellumar):
             program = program_folder(scratch, "vellumar%d" % contacts, vellumar, contacts, fixture)
-            rows[contacts] = time_window(xserver, watch, "Vellumar v4.0", [program], runs, runtime_dir)
+            programs[contacts] = ("Vellumar v4.0", [program])
+        else:
+            rows[contacts] = NOT_BUILT
+    with XServer() as xserver:
+        rows.update(time_windows(xserver, watch, programs, runs, runtime_dir))
     return rows
 
 
@@ -291,6 +306,20 @@ class Table:
         ratio = "%.2f" % (ours / other) if isinstance(ours, (int, float)) and isinstance(other, (int, float)) \
             and other > 0 else "-"
         self.rows.append((action, fmt_ms(ours), fmt_ms(other), ratio, note, "-"))
+
+    def start_rows(self, starts):
+        # Our window lays out its labels and list before it is mapped, which sets up the fonts; its floor is
+        # the peer window holding one line of text. The bare window, which sets them up only when it
+        # first paints, stays beside it for comparison.
+        for contacts in (1000, 100000):
+            ours = starts.get(contacts)
+            self.start_row("Vellumar start to window shown, %s contacts" % format(contacts, ","), ours,
+                           starts.get("peer_text"))
+            self.comparison_row("  the same beside the bare peer window (no text)", ours, starts.get("peer"))
+
+    def comparison_row(self, action, ours, peer):
+        ratio = "%.2f" % (ours / peer) if isinstance(ours, (int, float)) and isinstance(peer, (int, float)) and peer else "-"
+        self.rows.append((action, fmt_ms(ours), fmt_ms(peer), ratio, "(for comparison)", "-"))
 
     def start_row(self, action, ours, peer):
         if isinstance(ours, (int, float)) and isinstance(peer, (int, float)) and peer > 0:
@@ -412,8 +441,7 @@ def main():
     table.part_row("Sync of 10 changes each way in a book of 2,000 (local Radicale)",
                    pick(carddav, "IncrementalSync/ours"), pick(carddav, "IncrementalSync/floor"),
                    "(beside 10 plain GETs + PUTs)")
-    table.start_row("Vellumar start to window shown, 1,000 contacts", starts.get(1000), starts.get("peer"))
-    table.start_row("Vellumar start to window shown, 100,000 contacts", starts.get(100000), starts.get("peer"))
+    table.start_rows(starts)
     table.idle_rows(idle)
     print("Load average at the end: %.2f %.2f %.2f (on %d cores)" % (os.getloadavg() + (os.cpu_count(),)))
     table.print()
