@@ -8,6 +8,8 @@
 #include "ReminderText.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
@@ -71,10 +73,11 @@ DayLists collectBirthdays(contacts::ContactFile& file, const QDate& today) {
 
 QString announcementText(int daysLeft, const std::string& fio) {
     const QString name = QString::fromStdU16String(contacts::fromCp1251(fio));
+    const QChar nextLine = QChar::LineSeparator;
     if (daysLeft == 0) {
-        return QStringLiteral("\rСегодня день рождения у\r") + name + QLatin1Char('.');
+        return nextLine + QStringLiteral("Сегодня день рождения у") + nextLine + name + QLatin1Char('.');
     }
-    return QStringLiteral("\rДо дня рождения\r") + name + QLatin1Char('\r') + daysLeftText(daysLeft);
+    return nextLine + QStringLiteral("До дня рождения") + nextLine + name + nextLine + daysLeftText(daysLeft);
 }
 
 void scanBirthdays(QPlainTextEdit& area, const std::string& folder, const platform::Clock& clock) {
@@ -94,10 +97,21 @@ void scanBirthdays(QPlainTextEdit& area, const std::string& folder, const platfo
     showAnnouncements(area, lists);
     // The area has no scroll bars: the reader must see the first announcement, today's, not the last.
     area.moveCursor(QTextCursor::Start);
+    // Before the window is first shown the area is smaller than a line, and bringing the cursor "into
+    // view" there scrolls the first announcement's empty first line out of it.
+    area.verticalScrollBar()->setValue(0);
 }
 
 int lineCount(const QPlainTextEdit& area) {
-    return area.document()->isEmpty() ? 0 : area.document()->blockCount();
+    const QTextDocument& document = *area.document();
+    if (document.isEmpty()) {
+        return 0;
+    }
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        lines += 1 + static_cast<int>(block.text().count(QChar::LineSeparator));
+    }
+    return lines;
 }
 
 } // namespace tracker

@@ -64,7 +64,7 @@ template <typename Visit> void readEverySlot(contacts::ContactFile& file, Visit&
 // The sum is plain arithmetic, so on the 30th nothing of the next month is announced.
 DayLists collectBirthdays(contacts::ContactFile& file, const QDate& today);
 
-// One announcement; each "\r" starts a new paragraph, so the first line shown is empty.
+// One announcement, its lines held apart by line separators (U+2028); the first line shown is empty.
 QString announcementText(int daysLeft, const std::string& fio);
 
 // Rebuilds the reminder text from "Base.dat" in `folder`: red announcements for today, then grey
@@ -72,7 +72,8 @@ QString announcementText(int daysLeft, const std::string& fio);
 // before the file is opened, so a scan that raises contacts::IoError leaves it empty.
 void scanBirthdays(QPlainTextEdit& area, const std::string& folder, const platform::Clock& clock);
 
-// Lines of the text area; an empty area has none, which tells the callers there is nothing to show.
+// Lines of the text area, those that paragraphs and line separators begin; wrapping adds none. An empty
+// area has none, which tells the callers there is nothing to show.
 int lineCount(const QPlainTextEdit& area);
 
 } // namespace tracker

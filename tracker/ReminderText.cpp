@@ -9,24 +9,21 @@
 namespace tracker {
 namespace {
 
-// Text in one colour, each "\r" a paragraph break. Every announcement starts a paragraph of its own,
-// so all but the document's first begin with a break.
+// Text in one colour. Every announcement is a paragraph of its own, its lines held apart by line
+// separators, so all but the document's first begin with a paragraph break.
 class ColourRun {
 public:
     explicit ColourRun(bool startsDocument) : startsDocument_(startsDocument) {}
 
     void add(const QString& announcement) {
         if (!startsDocument_) {
-            text_ += QLatin1Char('\r');
+            text_ += QChar::ParagraphSeparator;
         }
         startsDocument_ = false;
         text_ += announcement;
     }
 
-    QString paragraphs() const {
-        QString text = text_;
-        return text.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
-    }
+    const QString& text() const { return text_; }
 
 private:
     QString text_;
@@ -58,14 +55,15 @@ bool appendDay(QTextCursor& cursor, const DayLists& lists, int daysLeft, std::in
     room -= shown;
     const bool complete = shown == list.count;
     if (!complete) {
-        run.add(QLatin1Char('\r') + moreText(leftOut(lists, daysLeft, shown)));
+        run.add(QChar::LineSeparator + moreText(leftOut(lists, daysLeft, shown)));
     }
-    cursor.insertText(run.paragraphs(), coloured);
+    cursor.insertText(run.text(), coloured);
     return complete;
 }
 
 // Every paragraph centred, today's red and the others grey. The text goes in by colour, not by
-// paragraph: a document takes one long insertion far faster than thousands of short ones.
+// paragraph: a document takes one long insertion far faster than thousands of short ones. A paragraph
+// costs the document far more than a line inside one, hence a paragraph per announcement, not per line.
 void appendAll(QTextDocument& document, const DayLists& lists) {
     QTextCursor cursor(&document);
     cursor.beginEditBlock();

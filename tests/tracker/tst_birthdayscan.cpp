@@ -4,6 +4,8 @@
 #include "FakeClock.h"
 #include "IoError.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -40,19 +42,28 @@ QString colourLetter(const QColor& colour) {
     return colour == QColor(128, 128, 128) ? "G" : colour.name();
 }
 
-// Every line of the text area with its colour; all of them must be centred.
+// Every line of the text area with its colour: a paragraph, or a part of one after a line separator.
+// A line takes the colour of its last character, the separator that ends it included; an empty
+// paragraph that of the paragraph. All of them must be centred.
 QStringList shownLines(const QPlainTextEdit& area) {
     QStringList lines;
     if (area.document()->isEmpty()) {
         return lines;
     }
     for (QTextBlock block = area.document()->begin(); block.isValid(); block = block.next()) {
+        const QString centred = block.blockFormat().alignment() == Qt::AlignHCenter ? "" : " (not centred)";
         QColor colour = block.charFormat().foreground().color();
+        QString line;
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             colour = fragment.fragment().charFormat().foreground().color();
+            const QStringList parts = fragment.fragment().text().split(QChar::LineSeparator);
+            line += parts.first();
+            for (qsizetype i = 1; i < parts.size(); ++i) {
+                lines << colourLetter(colour) + ":" + line + centred;
+                line = parts[i];
+            }
         }
-        const QString centred = block.blockFormat().alignment() == Qt::AlignHCenter ? "" : " (not centred)";
-        lines << colourLetter(colour) + ":" + block.text() + centred;
+        lines << colourLetter(colour) + ":" + line + centred;
     }
     return lines;
 }
@@ -210,6 +221,20 @@ private slots:
             QCOMPARE(lines.mid(announced - 4, 4), soonLines(QString("Завтра%1").arg(tomorrowShown), "остался 1 день."));
         }
         QCOMPARE(lines.last(), lastLine);
+    }
+
+    // What the reader copies out of the reminder has a line for every line shown, as typed text would.
+    void copiedTextHasALineForEveryLine() {
+        QVERIFY(fixture::writeBase(basePath(),
+                                   {contact("Петров", born(1980, 6, 16)), contact("Иванов", born(1980, 6, 15))}));
+        QPlainTextEdit area;
+        scan(area);
+
+        area.selectAll();
+        area.copy();
+
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString("\nСегодня день рождения у\nИванов.\n\nДо дня рождения\nПетров\nостался 1 день."));
     }
 
     void missingFileChangesNothing_data() {

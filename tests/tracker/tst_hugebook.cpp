@@ -82,12 +82,12 @@ private slots:
         QVERIFY(messages->shown.isEmpty());
         QVERIFY(reminder.isVisible());
         const QTextDocument* document = area->document();
-        QCOMPARE(document->begin().text(), QString());
-        QCOMPARE(document->begin().next().text(), QStringLiteral("Сегодня день рождения у"));
-        QCOMPARE(document->begin().next().next().text(), QStringLiteral("."));
-        // The first thousand are shown, three lines each; one more line counts the others.
+        const QChar nextLine = QChar::LineSeparator;
+        QCOMPARE(document->begin().text(), nextLine + QStringLiteral("Сегодня день рождения у") + nextLine + ".");
+        // The first thousand are shown, three lines each; one more paragraph of two lines counts the others.
+        QCOMPARE(document->blockCount(), 1000 + 1);
         QCOMPARE(tracker::lineCount(*area), 3 * 1000 + 2);
-        QCOMPARE(document->lastBlock().text(), QStringLiteral("… и ещё %1").arg(slotCount - 1000));
+        QCOMPARE(document->lastBlock().text(), nextLine + QStringLiteral("… и ещё %1").arg(slotCount - 1000));
         QCOMPARE(document->lastBlock().charFormat().foreground().color(), QColor(255, 0, 0));
     }
 };

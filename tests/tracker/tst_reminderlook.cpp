@@ -1,5 +1,6 @@
 #include "BaseFixture.h"
 #include "BirthdayReminder.h"
+#include "BirthdayScan.h"
 #include "Clock.h"
 #include "FakeClock.h"
 #include "FakeLauncher.h"
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
@@ -28,6 +30,24 @@ struct Due {
     int daysLeft = 0;
     int times = 1;
 };
+
+// Each line separator becomes a paragraph break, the new paragraph taking the format of the one it
+// leaves and the colour of the separator: the reminder as it was made when every line was a paragraph.
+void splitLinesIntoParagraphs(QTextDocument& document) {
+    const QString text = document.toRawText();
+    for (qsizetype at = text.size() - 1; at >= 0; --at) {
+        if (text[at] != QChar::LineSeparator) {
+            continue;
+        }
+        QTextCursor cursor(&document);
+        cursor.setPosition(static_cast<int>(at));
+        cursor.setPosition(static_cast<int>(at + 1), QTextCursor::KeepAnchor);
+        const QTextCharFormat colour = cursor.charFormat();
+        const QTextBlockFormat paragraph = cursor.blockFormat();
+        cursor.removeSelectedText();
+        cursor.insertBlock(paragraph, colour);
+    }
+}
 
 // The reminder as a rich text area laid out every line of it: a QTextEdit of the area's size, face,
 // colours and scroll bars, holding the same document, shown from its beginning.
@@ -51,11 +71,16 @@ std::unique_ptr<QTextEdit> drawnAsRichText(const QPlainTextEdit& area) {
         QTextCursor(to).setBlockFormat(from.blockFormat());
         QTextCursor(to).setBlockCharFormat(from.charFormat());
     }
+    splitLinesIntoParagraphs(*copy);
     // The rich layout centres by the paragraphs' own alignment, never by the document's option.
     QTextOption option = copy->defaultTextOption();
     option.setAlignment(Qt::AlignLeft);
     copy->setDefaultTextOption(option);
     rich->setDocument(copy);
+    if (copy->blockCount() != tracker::lineCount(area)) {
+        qWarning("the rich text has %d paragraphs for %d lines", copy->blockCount(), tracker::lineCount(area));
+        return nullptr;
+    }
     rich->resize(area.size());
     rich->moveCursor(QTextCursor::Start);
     // Focused in an active window, as the area is, so both draw their text cursor.
@@ -142,6 +167,7 @@ private slots:
 
         const QImage shown = area->grab().toImage();
         const std::unique_ptr<QTextEdit> rich = drawnAsRichText(*area);
+        QVERIFY(rich);
         QVERIFY(QTest::qWaitForWindowActive(rich.get()));
         QCOMPARE(rich->toPlainText(), area->toPlainText());
         const QImage expected = rich->grab().toImage();
