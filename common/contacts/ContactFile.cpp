@@ -110,11 +110,7 @@ ContactRecord ContactFile::read() {
         throwIoError(EIO); // reading beyond the last whole slot: there is no record there
     }
     RecordImage bytes{};
-    const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
-    {
-        const RangeLock lock(fd_, offset, kSlotBytes, F_RDLCK);
-        readExactly(fd_, bytes.data(), bytes.size(), offset);
-    }
+    readSlots(bytes.data(), 1);
     ++position_;
     return decodeRecord(bytes);
 }
@@ -128,11 +124,7 @@ std::vector<ContactRecord> ContactFile::readMany(std::int64_t maxSlots) {
         return records;
     }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count) * kRecordSize);
-    const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
-    {
-        const RangeLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
-        readExactly(fd_, buffer.data(), buffer.size(), offset);
-    }
+    readSlots(buffer.data(), count);
     records.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
         records.push_back(decodeRecord(std::span<const std::uint8_t, kRecordSize>(
@@ -140,6 +132,19 @@ std::vector<ContactRecord> ContactFile::readMany(std::int64_t maxSlots) {
     }
     position_ += count;
     return records;
+}
+
+// The writer needs no lock to read: no other open can write while it holds the writer lock. Anyone
+// else locks the slots it reads, so a writer in another process never leaves it half a record.
+void ContactFile::readSlots(std::uint8_t* data, std::int64_t count) const {
+    const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
+    const std::size_t size = static_cast<std::size_t>(count) * kSlotBytes;
+    if (writing_) {
+        readExactly(fd_, data, size, offset);
+        return;
+    }
+    const RangeLock lock(fd_, offset, static_cast<off_t>(size), F_RDLCK);
+    readExactly(fd_, data, size, offset);
 }
 
 std::int64_t ContactFile::readRawSlots(std::int64_t maxSlots, std::vector<std::uint8_t>& buffer) {
@@ -151,11 +156,7 @@ std::int64_t ContactFile::readRawSlots(std::int64_t maxSlots, std::vector<std::u
         return 0;
     }
     buffer.resize(static_cast<std::size_t>(count) * kRecordSize);
-    const off_t offset = static_cast<off_t>(position_) * kSlotBytes;
-    {
-        const RangeLock lock(fd_, offset, static_cast<off_t>(buffer.size()), F_RDLCK);
-        readExactly(fd_, buffer.data(), buffer.size(), offset);
-    }
+    readSlots(buffer.data(), count);
     position_ += count;
     return count;
 }

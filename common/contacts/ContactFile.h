@@ -14,7 +14,8 @@ namespace contacts {
 class WriteJournal;
 
 // "Base.dat" opened for one operation. Reads and writes lock the slots they touch (shared for
-// reading, exclusive for writing) so a reader in another process never sees half a record.
+// reading, exclusive for writing) so a reader in another process never sees half a record; the writer
+// (below) reads without locks, since nothing else writes while it is the writer.
 // A book has one writer at a time: the open that first writes takes the writer lock and keeps it until
 // it is closed, so what it read before writing (a free slot, the end of the file, a slot's contact)
 // stays as read, and the steps that follow a record write (removing a freed contact's photo) count as
@@ -68,6 +69,8 @@ public:
 private:
     void requireOpen() const;
     void takeOverJournal();
+    // Reads `count` whole slots from the position into `data`, the position left as it is.
+    void readSlots(std::uint8_t* data, std::int64_t count) const;
     int fd_ = -1;
     bool writing_ = false;
     std::int64_t position_ = 0;
