@@ -43,13 +43,6 @@ public:
         Q_ASSERT(offset <= this->offset());
         next_ = out_.data() + offset;
     }
-    // Drops the byte written at `offset`, those after it moving back by one.
-    void removeAt(qsizetype offset) {
-        Q_ASSERT(offset < this->offset());
-        char* const at = out_.data() + offset;
-        std::memmove(at, at + 1, static_cast<std::size_t>(next_ - at - 1));
-        --next_;
-    }
     // The bytes written from `offset` on.
     std::string_view since(qsizetype offset) const {
         return {out_.constData() + offset, static_cast<std::size_t>(next_ - out_.constData() - offset)};

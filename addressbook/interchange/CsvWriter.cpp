@@ -49,20 +49,6 @@ void putDate(ByteCursor& out, const std::optional<contacts::CivilDate>& date) {
     putDigits(out, date->year, 4);
 }
 
-// A stored field as csvRow writes its text: UTF-8, quoted with its quotes doubled when it holds a comma, a
-// quote or a line break; in the address every CR LF, CR or LF is one LF. The field is written once, as
-// quoted; one that needed no quotes holds none of the characters quoting changes, so without its opening
-// quote it is the field unquoted.
-void putField(ByteCursor& line, std::string_view cp1251, bool address) {
-    const qsizetype opening = line.offset();
-    line.put('"');
-    if (putUtf8(line, cp1251, address ? TextEscape::CsvQuotedAddress : TextEscape::CsvQuoted)) {
-        line.put('"');
-    } else {
-        line.removeAt(opening);
-    }
-}
-
 void appendField(QByteArray& line, const QString& text) {
     appendFieldBytes(line, text.toUtf8());
 }
@@ -111,16 +97,16 @@ void appendCsvRowOfRecord(QByteArray& out, const contacts::RecordView& record) {
                                   record.Mail3.size() + record.Tel1.size() + record.Tel2.size() + record.Tel3.size();
     // Each field's room for its UTF-8 with its quotes doubled, its own quotes, the date and the commas.
     ByteCursor line(out, utf8Room(textBytes) * 2 + 9 * 2 + 64);
-    putField(line, record.FIO, false);
+    putCsvField(line, record.FIO, false);
     line.put(',');
     putDate(line, store::shownCivilDate(record.DataRojd));
     for (const std::string_view text :
          {record.Mail1, record.Mail2, record.Mail3, record.Tel1, record.Tel2, record.Tel3}) {
         line.put(',');
-        putField(line, text, false);
+        putCsvField(line, text, false);
     }
     line.put(',');
-    putField(line, address, true);
+    putCsvField(line, address, true);
     line.put(std::string_view("\r\n"));
 }
 

@@ -13,20 +13,22 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 namespace interchange {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "a table entry is stored low byte first");
 
-// Each code page 1251 byte as it is written, in one word: up to three bytes of output from the low end,
-// their count in bits 24-25 and, in bit 31, whether CSV quotes a field holding the byte. A byte is
-// written by storing the whole word and moving on by the count, with no branch on the byte.
+// Each code page 1251 byte as it is written, in one word: up to three bytes of output from the low end
+// and their count in bits 24-25. A byte is written by storing the whole word and moving on by the
+// count, with no branch on the byte.
 using Table = std::array<std::uint32_t, 256>;
 
 constexpr std::uint32_t kCountShift = 24;
 constexpr std::uint32_t kCountMask = 3;
-constexpr std::uint32_t kQuotedFlag = 1U << 31;
 
 std::uint32_t entryOf(QByteArrayView bytes) {
     std::uint32_t entry = static_cast<std::uint32_t>(bytes.size()) << kCountShift;
@@ -36,8 +38,38 @@ std::uint32_t entryOf(QByteArrayView bytes) {
     return entry;
 }
 
+#if defined(__x86_64__)
+// For each set of ASCII bytes among eight, the order that takes both bytes of each letter's pair and
+// only the second of each ASCII byte's (the byte itself), the rest of the sixteen zero; and how many
+// bytes that order takes.
+struct PairShuffles {
+    std::array<std::array<std::uint8_t, 16>, 256> byAsciiSet{};
+    std::array<std::uint8_t, 256> width{};
+
+    PairShuffles() {
+        for (unsigned ascii = 0; ascii < 256; ++ascii) {
+            std::array<std::uint8_t, 16>& order = byAsciiSet[ascii];
+            order.fill(0x80);
+            unsigned taken = 0;
+            for (unsigned byte = 0; byte < 8; ++byte) {
+                if ((ascii & (1U << byte)) == 0) {
+                    order[taken++] = static_cast<std::uint8_t>(2 * byte);
+                }
+                order[taken++] = static_cast<std::uint8_t>(2 * byte + 1);
+            }
+            width[ascii] = static_cast<std::uint8_t>(taken);
+        }
+    }
+};
+#endif
+
 struct Utf8Tables {
     std::array<Table, 4> forms{}; // by TextEscape
+#if defined(__x86_64__)
+    PairShuffles shuffles;
+    // Whether the processor has what writes letters eight at a time (SSSE3).
+    bool lettersAtOnce = __builtin_cpu_supports("ssse3") != 0;
+#endif
 
     Utf8Tables() {
         for (int i = 0; i < 256; ++i) {
@@ -57,11 +89,6 @@ struct Utf8Tables {
         Table& address = forms[static_cast<std::size_t>(TextEscape::CsvQuotedAddress)];
         address['"'] = entryOf("\"\"");
         address['\r'] = address['\n'] = entryOf("\n");
-        for (Table& table : forms) {
-            for (const char quoted : {',', '"', '\r', '\n'}) {
-                table[static_cast<unsigned char>(quoted)] |= kQuotedFlag;
-            }
-        }
     }
 };
 
@@ -86,62 +113,258 @@ bool plainAscii16(const char*) {
 }
 #endif
 
-// Writes `cp1251` by the table from `next` on; gives where it ends, and in `flags` every entry's bits
-// OR-ed. With `oneBreak`, an LF right after a CR is part of the CR's line break, written once. Sixteen
-// bytes that need neither the table nor a flag (most of an e-mail address or a phone number) are copied.
+// Writes the stored bytes from `i` up to `stop` by the table; gives where it stopped, past `stop` when the
+// last byte was a CR whose LF it took with it. With `OneBreak`, an LF right after a CR is part of the CR's
+// line break, written once.
 template <bool OneBreak>
-char* writeByTable(char* next, std::string_view cp1251, const Table& table, std::uint32_t& flags) {
-    std::uint32_t seen = 0;
+[[gnu::always_inline]] inline std::size_t putByTable(char*& next, std::string_view cp1251, std::size_t i,
+                                                     std::size_t stop, const Table& table) {
     const char* const text = cp1251.data();
-    const std::size_t size = cp1251.size();
+    for (; i < stop; ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        const std::uint32_t entry = table[code];
+        std::memcpy(next, &entry, sizeof entry); // the unused bytes are written over by the next step
+        next += (entry >> kCountShift) & kCountMask;
+        if constexpr (OneBreak) {
+            if (code == '\r' && i + 1 < cp1251.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        }
+    }
+    return i;
+}
+
+// Writes `cp1251` by the table from `next` on; gives where it ends. Sixteen bytes that need no table (most
+// of an e-mail address or a phone number) are copied.
+template <bool OneBreak> char* writeByTable(char* next, std::string_view cp1251, const Table& table) {
     std::size_t i = 0;
-    while (i < size) {
-        if (size - i >= 16 && plainAscii16(text + i)) {
-            std::memcpy(next, text + i, 16);
+    while (i < cp1251.size()) {
+        if (cp1251.size() - i >= 16 && plainAscii16(cp1251.data() + i)) {
+            std::memcpy(next, cp1251.data() + i, 16);
             next += 16;
             i += 16;
             continue;
         }
-        const std::size_t stop = size - i >= 16 ? i + 16 : size;
-        for (; i < stop; ++i) {
-            const auto code = static_cast<unsigned char>(text[i]);
-            const std::uint32_t entry = table[code];
-            std::memcpy(next, &entry, sizeof entry); // the unused bytes are written over by the next step
-            next += (entry >> kCountShift) & kCountMask;
-            seen |= entry;
-            if constexpr (OneBreak) {
-                if (code == '\r' && i + 1 < size && text[i + 1] == '\n') {
-                    ++i;
-                }
-            }
-        }
+        i = putByTable<OneBreak>(next, cp1251, i, std::min(cp1251.size(), i + 16), table);
     }
-    flags = seen;
     return next;
 }
 
-char* writeText(char* next, std::string_view cp1251, TextEscape escape, std::uint32_t& flags) {
-    const Table& table = tables().forms[static_cast<std::size_t>(escape)];
-    if (escape == TextEscape::VCard || escape == TextEscape::CsvQuotedAddress) {
-        return writeByTable<true>(next, cp1251, table, flags);
+[[gnu::always_inline]] inline bool quotedByCsv(char byte) {
+    return byte == ',' || byte == '"' || byte == '\r' || byte == '\n';
+}
+
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline bool anyQuotedByCsv16(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i found = _mm_setzero_si128();
+    for (const char one : {',', '"', '\r', '\n'}) {
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(one)));
     }
-    return writeByTable<false>(next, cp1251, table, flags);
+    return _mm_movemask_epi8(found) != 0;
+}
+#endif
+
+// Whether a CSV field holding `cp1251` is quoted: it holds a comma, a quote, a CR or an LF. These are the
+// same bytes in code page 1251 and in UTF-8, where no other character's bytes take their values. Sixteen
+// bytes at a time, the last sixteen of a text of sixteen or more taken again where they end.
+[[gnu::always_inline]] inline bool csvQuotes(std::string_view cp1251) {
+#if defined(__SSE2__)
+    if (cp1251.size() >= 16) {
+        for (std::size_t at = 0; at + 16 <= cp1251.size(); at += 16) {
+            if (anyQuotedByCsv16(cp1251.data() + at)) {
+                return true;
+            }
+        }
+        return anyQuotedByCsv16(cp1251.data() + cp1251.size() - 16);
+    }
+#endif
+    return std::any_of(cp1251.begin(), cp1251.end(), quotedByCsv);
+}
+
+#if defined(__x86_64__)
+// The ASCII bytes a form writes otherwise than as they stand.
+template <TextEscape Escape> constexpr std::string_view kChangedAscii = "";
+template <> constexpr std::string_view kChangedAscii<TextEscape::VCard> = "\\,;\r\n";
+template <> constexpr std::string_view kChangedAscii<TextEscape::CsvQuoted> = "\"";
+template <> constexpr std::string_view kChangedAscii<TextEscape::CsvQuotedAddress> = "\"\r\n";
+
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i anyOf(__m128i bytes, std::string_view these) {
+    __m128i found = _mm_setzero_si128();
+    for (const char one : these) {
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(one)));
+    }
+    return found;
+}
+
+// Eight stored bytes (the low half of `bytes`) written at once when each is ASCII the form writes as it
+// stands or one of the letters А to я (0xC0 to 0xFF, U+0410 to U+044F): most of a Russian name or
+// address. A letter's UTF-8 is 0xD0 (0xD1 from р on), then 0x80 | ((byte + 0x10) & 0x3F). Each byte's
+// pair is made side by side and the lead of every ASCII byte's pair dropped. Stores 16 bytes at `out`
+// and gives how many of them hold the text, or 0, with nothing stored, when another byte is among the eight.
+template <TextEscape Escape>
+[[gnu::target("ssse3"), gnu::always_inline]] inline unsigned putLetters8(char* out, __m128i bytes,
+                                                                         const PairShuffles& shuffles) {
+    const __m128i ascii = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-1));
+    const __m128i letter = _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC0)));
+    const __m128i fit = _mm_or_si128(_mm_andnot_si128(anyOf(bytes, kChangedAscii<Escape>), ascii),
+                                     _mm_andnot_si128(letter, _mm_cmplt_epi8(bytes, _mm_setzero_si128())));
+    if ((_mm_movemask_epi8(fit) & 0xFF) != 0xFF) {
+        return 0;
+    }
+    const __m128i lead = _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(0xD0)),
+                                      _mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xEF))));
+    const __m128i letterTrail =
+        _mm_or_si128(_mm_and_si128(_mm_add_epi8(bytes, _mm_set1_epi8(0x10)), _mm_set1_epi8(0x3F)),
+                     _mm_set1_epi8(static_cast<char>(0x80)));
+    const __m128i trail = _mm_or_si128(_mm_and_si128(ascii, bytes), _mm_andnot_si128(ascii, letterTrail));
+    const unsigned asciiSet = static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFF;
+    const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.byAsciiSet[asciiSet].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpacklo_epi8(lead, trail), order));
+    return shuffles.width[asciiSet];
+}
+
+// The last one to seven bytes of a text of eight or more by putLetters8: the eight bytes that end the
+// text moved down past those already written, zeros coming in behind them, each written as one byte
+// after the text's and written over by whatever comes next.
+template <TextEscape Escape>
+[[gnu::target("ssse3"), gnu::always_inline]] inline bool putLastLetters(char*& next, const char* end, std::size_t left,
+                                                                        const PairShuffles& shuffles) {
+    const __m128i ending = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 8));
+    const __m128i last = _mm_srl_epi64(ending, _mm_cvtsi32_si128(static_cast<int>(8 * (8 - left))));
+    const unsigned width = putLetters8<Escape>(next, last, shuffles);
+    if (width == 0) {
+        return false;
+    }
+    next += width - (8 - left);
+    return true;
+}
+
+// writeByTable with runs of letters written eight at a time; the other bytes eight at most by the table.
+template <TextEscape Escape>
+[[gnu::target("ssse3"), gnu::always_inline]] inline char* writeByTableAndLetters(char* next, std::string_view cp1251,
+                                                                                 const Utf8Tables& all) {
+    const Table& table = all.forms[static_cast<std::size_t>(Escape)];
+    constexpr bool oneBreak = Escape == TextEscape::VCard || Escape == TextEscape::CsvQuotedAddress;
+    const PairShuffles& shuffles = all.shuffles;
+    std::size_t i = 0;
+    while (i < cp1251.size()) {
+        const char* const at = cp1251.data() + i;
+        const std::size_t left = cp1251.size() - i;
+        if (left >= 16 && plainAscii16(at)) {
+            std::memcpy(next, at, 16);
+            next += 16;
+            i += 16;
+            continue;
+        }
+        if (left >= 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            if (const unsigned width = putLetters8<Escape>(next, bytes, shuffles)) {
+                next += width;
+                i += 8;
+                continue;
+            }
+        } else if (cp1251.size() >= 8 && putLastLetters<Escape>(next, cp1251.data() + cp1251.size(), left, shuffles)) {
+            break;
+        }
+        i = putByTable<oneBreak>(next, cp1251, i, std::min(cp1251.size(), i + 8), table);
+    }
+    return next;
+}
+
+// A CSV field: unquoted when it may be, else quoted with its quotes doubled (and in the address each line
+// break one LF).
+[[gnu::target("ssse3")]] char* csvFieldWithLetters(char* next, std::string_view cp1251, bool address,
+                                                   const Utf8Tables& all) {
+    if (!csvQuotes(cp1251)) {
+        return writeByTableAndLetters<TextEscape::None>(next, cp1251, all);
+    }
+    *next++ = '"';
+    next = address ? writeByTableAndLetters<TextEscape::CsvQuotedAddress>(next, cp1251, all)
+                   : writeByTableAndLetters<TextEscape::CsvQuoted>(next, cp1251, all);
+    *next++ = '"';
+    return next;
+}
+
+[[gnu::target("ssse3")]] char* writeLetters(char* next, std::string_view cp1251, TextEscape escape,
+                                            const Utf8Tables& all) {
+    switch (escape) {
+    case TextEscape::None:
+        return writeByTableAndLetters<TextEscape::None>(next, cp1251, all);
+    case TextEscape::VCard:
+        return writeByTableAndLetters<TextEscape::VCard>(next, cp1251, all);
+    case TextEscape::CsvQuoted:
+        return writeByTableAndLetters<TextEscape::CsvQuoted>(next, cp1251, all);
+    case TextEscape::CsvQuotedAddress:
+        return writeByTableAndLetters<TextEscape::CsvQuotedAddress>(next, cp1251, all);
+    }
+    return next;
+}
+#endif
+
+char* writeTextByTable(char* next, std::string_view cp1251, TextEscape escape, const Utf8Tables& all) {
+    const Table& table = all.forms[static_cast<std::size_t>(escape)];
+    if (escape == TextEscape::VCard || escape == TextEscape::CsvQuotedAddress) {
+        return writeByTable<true>(next, cp1251, table);
+    }
+    return writeByTable<false>(next, cp1251, table);
+}
+
+char* writeText(char* next, std::string_view cp1251, TextEscape escape) {
+    const Utf8Tables& all = tables();
+#if defined(__x86_64__)
+    if (all.lettersAtOnce) {
+        return writeLetters(next, cp1251, escape, all);
+    }
+#endif
+    return writeTextByTable(next, cp1251, escape, all);
+}
+
+// csvFieldWithLetters by the table alone.
+char* csvFieldByTable(char* next, std::string_view cp1251, bool address, const Utf8Tables& all) {
+    if (!csvQuotes(cp1251)) {
+        return writeByTable<false>(next, cp1251, all.forms[static_cast<std::size_t>(TextEscape::None)]);
+    }
+    *next++ = '"';
+    next = address ? writeByTable<true>(next, cp1251, all.forms[static_cast<std::size_t>(TextEscape::CsvQuotedAddress)])
+                   : writeByTable<false>(next, cp1251, all.forms[static_cast<std::size_t>(TextEscape::CsvQuoted)]);
+    *next++ = '"';
+    return next;
 }
 
 } // namespace
 
-bool putUtf8(ByteCursor& out, std::string_view cp1251, TextEscape escape) {
+void putCsvField(ByteCursor& out, std::string_view cp1251, bool address) {
+    char* const start = out.raw(utf8Room(cp1251.size()) + 2);
+    const Utf8Tables& all = tables();
+#if defined(__x86_64__)
+    if (all.lettersAtOnce) {
+        out.advance(csvFieldWithLetters(start, cp1251, address, all) - start);
+        return;
+    }
+#endif
+    out.advance(csvFieldByTable(start, cp1251, address, all) - start);
+}
+
+void putUtf8(ByteCursor& out, std::string_view cp1251, TextEscape escape) {
     char* const start = out.raw(utf8Room(cp1251.size()));
-    std::uint32_t flags = 0;
-    out.advance(writeText(start, cp1251, escape, flags) - start);
-    return (flags & kQuotedFlag) != 0;
+    out.advance(writeText(start, cp1251, escape) - start);
+}
+
+void putCsvFieldByTable(ByteCursor& out, std::string_view cp1251, bool address) {
+    char* const start = out.raw(utf8Room(cp1251.size()) + 2);
+    out.advance(csvFieldByTable(start, cp1251, address, tables()) - start);
+}
+
+void putUtf8ByTable(ByteCursor& out, std::string_view cp1251, TextEscape escape) {
+    char* const start = out.raw(utf8Room(cp1251.size()));
+    out.advance(writeTextByTable(start, cp1251, escape, tables()) - start);
 }
 
 void appendUtf8(std::string& out, std::string_view cp1251) {
     const std::size_t from = out.size();
     out.resize(from + static_cast<std::size_t>(utf8Room(cp1251.size())));
-    std::uint32_t flags = 0;
-    out.resize(static_cast<std::size_t>(writeText(out.data() + from, cp1251, TextEscape::None, flags) - out.data()));
+    out.resize(static_cast<std::size_t>(writeText(out.data() + from, cp1251, TextEscape::None) - out.data()));
 }
 
 std::string_view withoutLastBreak(std::string_view stored) {
@@ -179,14 +402,7 @@ void appendDigits(QByteArray& out, int value, int width) {
     out.append(digits, digitsOf(value, width, digits));
 }
 
-void putDigits(ByteCursor& out, int value, int width) {
-    if (value >= 0 && value < 10000 && width <= 4) { // every part of every date, without the loop
-        const char four[4] = {static_cast<char>('0' + value / 1000), static_cast<char>('0' + value / 100 % 10),
-                              static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-        const int count = std::max(width, value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1);
-        out.put(std::string_view(four + 4 - count, static_cast<std::size_t>(count)));
-        return;
-    }
+void putOtherDigits(ByteCursor& out, int value, int width) {
     char digits[12];
     out.put(std::string_view(digits, static_cast<std::size_t>(digitsOf(value, width, digits))));
 }

@@ -1,5 +1,6 @@
 #include "DateNumber.h"
 
+#include <QDate>
 #include <QtTest>
 
 #include <cmath>
@@ -37,11 +38,27 @@ private slots:
         QTest::newRow("evening") << 36526.75 << CivilDate{2000, 1, 1};
         QTest::newRow("before day 0") << -1.5 << CivilDate{1899, 12, 29};
         QTest::newRow("almost next day") << 0.999 << CivilDate{1899, 12, 30};
+        QTest::newRow("inside the first day") << -693593.9 << CivilDate{1, 1, 1};
+        QTest::newRow("inside the last day") << 2958465.9 << CivilDate{9999, 12, 31};
     }
     void fractionIsATimeOfDay() {
         QFETCH(double, number);
         QFETCH(CivilDate, date);
         QCOMPARE(contacts::civilFromDateNumber(number), std::optional<CivilDate>(date));
+    }
+
+    // Every day of years 1 to 9999 as the calendar of QDate counts it from day 0, 30 December 1899.
+    void everyDayAsQDateCountsIt() {
+        const QDate dayZero(1899, 12, 30);
+        int wrong = 0;
+        for (qint64 number = -693593; number <= 2958465; ++number) {
+            const QDate date = dayZero.addDays(number);
+            const CivilDate expected{date.year(), date.month(), date.day()};
+            if (contacts::civilFromDateNumber(static_cast<double>(number)) != std::optional<CivilDate>(expected)) {
+                ++wrong;
+            }
+        }
+        QCOMPARE(wrong, 0);
     }
 
     void notADate_data() {
@@ -52,6 +69,7 @@ private slots:
         QTest::newRow("huge") << 1e300;
         QTest::newRow("past year 9999") << 2958466.0;
         QTest::newRow("before year 1") << -693594.0;
+        QTest::newRow("a moment before year 1") << -693594.0001;
     }
     void notADate() {
         QFETCH(double, number);

@@ -255,9 +255,10 @@ private slots:
         }
     }
 
-    // Each stored byte goes through a table of its UTF-8 and escapes, and runs of plain ASCII are copied
-    // sixteen at a time: every byte, alone and inside such runs (before, in and after the first sixteen),
-    // in every kind of field, must come out as the values' row and card have it.
+    // Each stored byte goes through a table of its UTF-8 and escapes, runs of plain ASCII are copied
+    // sixteen at a time and runs of letters converted eight at a time: every byte, alone and inside such
+    // runs (before, in and after the first of them), in every kind of field, must come out as the values'
+    // row and card have it.
     void everyByteInEveryField_data() {
         QTest::addColumn<int>("byte");
         for (int byte = 0; byte < 256; ++byte) {
@@ -284,6 +285,18 @@ private slots:
             QCOMPARE(
                 writeVCardOfRecord(byte, record, std::nullopt, version, kRevised),
                 writeVCard(ExportedContact{byte, store::valuesFromRecord(record), std::nullopt}, version, kRevised));
+        }
+        // Letters and plain ASCII go eight bytes at a time: the byte at each place of the eight, among
+        // the first and last letters of each UTF-8 lead byte (А, п, р, я), a space and a digit.
+        const std::string letters = "\xc0\xef \xf0\xff\xc8\xe2\xe0\xed" "7\xcf\xe5\xf2\xf0\xee\xe2 \xff";
+        for (std::size_t at = 0; at <= 8; ++at) {
+            record.FIO = letters.substr(0, at) + one + letters;
+            record.Adr = letters + one + letters.substr(0, at) + "\r\n" + letters;
+            record.Mail3 = letters.substr(0, 16 - at) + one;
+            QCOMPARE(csvRowOfRecord(record), csvRow(store::valuesFromRecord(record)));
+            QCOMPARE(writeVCardOfRecord(byte, record, std::nullopt, VCardVersion::V3, kRevised),
+                     writeVCard(ExportedContact{byte, store::valuesFromRecord(record), std::nullopt}, VCardVersion::V3,
+                                kRevised));
         }
     }
 
