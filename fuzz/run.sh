@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=(${FUZZ_TARGETS:-fuzz_contactfile fuzz_settingfile fuzz_photofile fuzz_photoimport fuzz_vcard})
+targets=(${FUZZ_TARGETS:-fuzz_contactfile fuzz_settingfile fuzz_photofile fuzz_photoimport fuzz_vcard fuzz_export})
 
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build "$build" -j "${JOBS:-$(nproc)}" || exit 1
