@@ -70,19 +70,22 @@ QString nameFromComponents(QStringView text) {
     QString name;
     name.reserve(text.size());
     int component = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-            appendUnescaped(name, text[++i]);
-        } else if (c == QLatin1Char(';')) {
-            if (++component == 3) {
-                break;
+    walkEscaped(
+        text,
+        [&name, &component](QChar c) {
+            if (c == QLatin1Char(';')) {
+                if (++component < 3) {
+                    name += QLatin1Char(' ');
+                }
+            } else if (component < 3) {
+                name += c == QLatin1Char(',') ? QLatin1Char(' ') : c;
             }
-            name += QLatin1Char(' ');
-        } else {
-            name += c == QLatin1Char(',') ? QLatin1Char(' ') : c;
-        }
-    }
+        },
+        [&name, &component](QChar c) {
+            if (component < 3) {
+                appendUnescaped(name, c);
+            }
+        });
     return cleaned(std::move(name));
 }
 
@@ -203,17 +206,17 @@ void appendLines(QStringList& lines, QStringView part) {
 QStringList addressLines(QStringView value) {
     QStringList lines;
     QString part;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
-            appendUnescaped(part, value[++i]);
-        } else if (c == QLatin1Char(';')) {
-            appendLines(lines, part);
-            part.resize(0);
-        } else {
-            part += c;
-        }
-    }
+    walkEscaped(
+        value,
+        [&lines, &part](QChar c) {
+            if (c == QLatin1Char(';')) {
+                appendLines(lines, part);
+                part.resize(0);
+            } else {
+                part += c;
+            }
+        },
+        [&part](QChar c) { appendUnescaped(part, c); });
     appendLines(lines, part);
     return lines;
 }

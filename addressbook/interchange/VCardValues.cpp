@@ -203,13 +203,8 @@ void appendUnescaped(QString& text, QChar escaped) {
 QString unescapeText(QStringView text) {
     QString result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
-            result += text[i];
-        } else {
-            appendUnescaped(result, text[++i]);
-        }
-    }
+    walkEscaped(
+        text, [&result](QChar c) { result += c; }, [&result](QChar c) { appendUnescaped(result, c); });
     return result;
 }
 
@@ -219,43 +214,35 @@ void unescapeInPlace(QString& text) {
     }
 }
 
-namespace {
-
-QStringList partsOf(QStringView text, QChar separator) {
-    QStringList parts;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('\\')) {
-            ++i; // an escaped character never splits
-        } else if (text[i] == separator) {
-            parts.append(unescapeText(text.sliced(start, i - start)));
-            start = i + 1;
-        }
-    }
-    parts.append(unescapeText(text.sliced(std::min(start, text.size()))));
+QStringList valueParts(const QString& text, QChar separator) {
+    QStringList parts(1);
+    walkEscaped(
+        text,
+        [&parts, separator](QChar c) {
+            if (c == separator) {
+                parts.append(QString());
+            } else {
+                parts.last() += c;
+            }
+        },
+        [&parts](QChar c) { appendUnescaped(parts.last(), c); });
     return parts;
 }
 
-} // namespace
-
-QStringList valueParts(const QString& text, QChar separator) {
-    return partsOf(text, separator);
-}
-
 QList<QStringList> valueComponents(const QString& text) {
-    QList<QStringList> components;
-    qsizetype start = 0;
-    const QStringView view(text);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('\\')) {
-            ++i; // an escaped character never splits
-        } else if (text[i] == QLatin1Char(';')) {
-            // Split where it stands: a copy of every component would cost more than splitting it.
-            components.append(partsOf(view.sliced(start, i - start), QLatin1Char(',')));
-            start = i + 1;
-        }
-    }
-    components.append(partsOf(view.sliced(std::min(start, text.size())), QLatin1Char(',')));
+    QList<QStringList> components(1, QStringList(1));
+    walkEscaped(
+        text,
+        [&components](QChar c) {
+            if (c == QLatin1Char(';')) {
+                components.append(QStringList(1));
+            } else if (c == QLatin1Char(',')) {
+                components.last().append(QString());
+            } else {
+                components.last().last() += c;
+            }
+        },
+        [&components](QChar c) { appendUnescaped(components.last().last(), c); });
     return components;
 }
 

@@ -27,6 +27,20 @@ QStringList valueParts(const QString& text, QChar separator = QLatin1Char(';'));
 // "," into its values ("N:Иванов;Иван;Петрович,Сергеевич;;"), every value unescaped.
 QList<QStringList> valueComponents(const QString& text);
 
+// Goes once through an escaped text value: `character(c)` for each character as it stands (a separator
+// here still separates) and `escaped(c)` for each character after a backslash (one that never does).
+// A backslash that ends the text stands for itself.
+template <typename Character, typename Escaped>
+void walkEscaped(QStringView text, Character&& character, Escaped&& escaped) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            escaped(text[++i]);
+        } else {
+            character(text[i]);
+        }
+    }
+}
+
 // "\n" and "\N" to a line break, "\," "\;" "\\" to the character; any other backslash stays.
 QString unescapeText(QStringView text);
 // The same for a text of its own, which most often has nothing escaped and then stays as it is.
