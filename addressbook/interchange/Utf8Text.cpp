@@ -63,38 +63,43 @@ struct PairShuffles {
 };
 #endif
 
+struct Utf8Tables;
+
+// Writes text in one form from `next` on and gives where it ends.
+using FormWriter = char* (*)(char* next, std::string_view cp1251, const Utf8Tables& all);
+using FormWriters = std::array<FormWriter, 4>; // by TextEscape
+
 struct Utf8Tables {
     std::array<Table, 4> forms{}; // by TextEscape
 #if defined(__x86_64__)
     PairShuffles shuffles;
-    // Whether the processor has what writes letters eight at a time (SSSE3).
-    bool lettersAtOnce = __builtin_cpu_supports("ssse3") != 0;
 #endif
+    FormWriters byTable{};
+    // Letters eight at a time where the processor can (SSSE3), else byTable.
+    FormWriters fastest{};
 
-    Utf8Tables() {
-        for (int i = 0; i < 256; ++i) {
-            const char byte = static_cast<char>(i);
-            const std::u16string text = contacts::fromCp1251(std::string_view(&byte, 1));
-            const std::uint32_t utf8 = entryOf(QString::fromStdU16String(text).toUtf8());
-            for (Table& table : forms) {
-                table[static_cast<std::size_t>(i)] = utf8;
-            }
-        }
-        Table& vcard = forms[static_cast<std::size_t>(TextEscape::VCard)];
-        vcard['\\'] = entryOf("\\\\");
-        vcard[','] = entryOf("\\,");
-        vcard[';'] = entryOf("\\;");
-        vcard['\r'] = vcard['\n'] = entryOf("\\n");
-        forms[static_cast<std::size_t>(TextEscape::CsvQuoted)]['"'] = entryOf("\"\"");
-        Table& address = forms[static_cast<std::size_t>(TextEscape::CsvQuotedAddress)];
-        address['"'] = entryOf("\"\"");
-        address['\r'] = address['\n'] = entryOf("\n");
-    }
+    Utf8Tables();
 };
 
-const Utf8Tables& tables() {
-    static const Utf8Tables built;
-    return built;
+// Every byte's UTF-8 in each form.
+void fillForms(std::array<Table, 4>& forms) {
+    for (int i = 0; i < 256; ++i) {
+        const char byte = static_cast<char>(i);
+        const std::u16string text = contacts::fromCp1251(std::string_view(&byte, 1));
+        const std::uint32_t utf8 = entryOf(QString::fromStdU16String(text).toUtf8());
+        for (Table& table : forms) {
+            table[static_cast<std::size_t>(i)] = utf8;
+        }
+    }
+    Table& vcard = forms[static_cast<std::size_t>(TextEscape::VCard)];
+    vcard['\\'] = entryOf("\\\\");
+    vcard[','] = entryOf("\\,");
+    vcard[';'] = entryOf("\\;");
+    vcard['\r'] = vcard['\n'] = entryOf("\\n");
+    forms[static_cast<std::size_t>(TextEscape::CsvQuoted)]['"'] = entryOf("\"\"");
+    Table& address = forms[static_cast<std::size_t>(TextEscape::CsvQuotedAddress)];
+    address['"'] = entryOf("\"\"");
+    address['\r'] = address['\n'] = entryOf("\n");
 }
 
 #if defined(__SSE2__)
@@ -112,6 +117,10 @@ bool plainAscii16(const char*) {
     return false;
 }
 #endif
+
+// Whether the form writes a CR LF as one line break.
+template <TextEscape Escape>
+constexpr bool kOneBreak = Escape == TextEscape::VCard || Escape == TextEscape::CsvQuotedAddress;
 
 // Writes the stored bytes from `i` up to `stop` by the table; gives where it stopped, past `stop` when the
 // last byte was a CR whose LF it took with it. With `OneBreak`, an LF right after a CR is part of the CR's
@@ -242,10 +251,8 @@ template <TextEscape Escape>
 
 // writeByTable with runs of letters written eight at a time; the other bytes eight at most by the table.
 template <TextEscape Escape>
-[[gnu::target("ssse3"), gnu::always_inline]] inline char* writeByTableAndLetters(char* next, std::string_view cp1251,
-                                                                                 const Utf8Tables& all) {
+[[gnu::target("ssse3")]] char* writeFormWithLetters(char* next, std::string_view cp1251, const Utf8Tables& all) {
     const Table& table = all.forms[static_cast<std::size_t>(Escape)];
-    constexpr bool oneBreak = Escape == TextEscape::VCard || Escape == TextEscape::CsvQuotedAddress;
     const PairShuffles& shuffles = all.shuffles;
     std::size_t i = 0;
     while (i < cp1251.size()) {
@@ -267,104 +274,86 @@ template <TextEscape Escape>
         } else if (cp1251.size() >= 8 && putLastLetters<Escape>(next, cp1251.data() + cp1251.size(), left, shuffles)) {
             break;
         }
-        i = putByTable<oneBreak>(next, cp1251, i, std::min(cp1251.size(), i + 8), table);
+        i = putByTable<kOneBreak<Escape>>(next, cp1251, i, std::min(cp1251.size(), i + 8), table);
     }
     return next;
+}
+#endif
+
+template <TextEscape Escape> char* writeFormByTable(char* next, std::string_view cp1251, const Utf8Tables& all) {
+    return writeByTable<kOneBreak<Escape>>(next, cp1251, all.forms[static_cast<std::size_t>(Escape)]);
+}
+
+Utf8Tables::Utf8Tables() {
+    fillForms(forms);
+    byTable = {&writeFormByTable<TextEscape::None>, &writeFormByTable<TextEscape::VCard>,
+               &writeFormByTable<TextEscape::CsvQuoted>, &writeFormByTable<TextEscape::CsvQuotedAddress>};
+    fastest = byTable;
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("ssse3")) {
+        fastest = {&writeFormWithLetters<TextEscape::None>, &writeFormWithLetters<TextEscape::VCard>,
+                   &writeFormWithLetters<TextEscape::CsvQuoted>, &writeFormWithLetters<TextEscape::CsvQuotedAddress>};
+    }
+#endif
+}
+
+const Utf8Tables& tables() {
+    static const Utf8Tables built;
+    return built;
+}
+
+FormWriter writerOf(const FormWriters& way, TextEscape escape) {
+    return way[static_cast<std::size_t>(escape)];
 }
 
 // A CSV field: unquoted when it may be, else quoted with its quotes doubled (and in the address each line
 // break one LF).
-[[gnu::target("ssse3")]] char* csvFieldWithLetters(char* next, std::string_view cp1251, bool address,
-                                                   const Utf8Tables& all) {
+char* writeCsvField(char* next, std::string_view cp1251, bool address, const Utf8Tables& all, const FormWriters& way) {
     if (!csvQuotes(cp1251)) {
-        return writeByTableAndLetters<TextEscape::None>(next, cp1251, all);
+        return writerOf(way, TextEscape::None)(next, cp1251, all);
     }
     *next++ = '"';
-    next = address ? writeByTableAndLetters<TextEscape::CsvQuotedAddress>(next, cp1251, all)
-                   : writeByTableAndLetters<TextEscape::CsvQuoted>(next, cp1251, all);
+    next = writerOf(way, address ? TextEscape::CsvQuotedAddress : TextEscape::CsvQuoted)(next, cp1251, all);
     *next++ = '"';
     return next;
 }
 
-[[gnu::target("ssse3")]] char* writeLetters(char* next, std::string_view cp1251, TextEscape escape,
-                                            const Utf8Tables& all) {
-    switch (escape) {
-    case TextEscape::None:
-        return writeByTableAndLetters<TextEscape::None>(next, cp1251, all);
-    case TextEscape::VCard:
-        return writeByTableAndLetters<TextEscape::VCard>(next, cp1251, all);
-    case TextEscape::CsvQuoted:
-        return writeByTableAndLetters<TextEscape::CsvQuoted>(next, cp1251, all);
-    case TextEscape::CsvQuotedAddress:
-        return writeByTableAndLetters<TextEscape::CsvQuotedAddress>(next, cp1251, all);
-    }
-    return next;
-}
-#endif
-
-char* writeTextByTable(char* next, std::string_view cp1251, TextEscape escape, const Utf8Tables& all) {
-    const Table& table = all.forms[static_cast<std::size_t>(escape)];
-    if (escape == TextEscape::VCard || escape == TextEscape::CsvQuotedAddress) {
-        return writeByTable<true>(next, cp1251, table);
-    }
-    return writeByTable<false>(next, cp1251, table);
-}
-
-char* writeText(char* next, std::string_view cp1251, TextEscape escape) {
+void putCsvFieldBy(ByteCursor& out, std::string_view cp1251, bool address, bool byTableOnly) {
+    char* const start = out.raw(utf8Room(cp1251.size()) + 2);
     const Utf8Tables& all = tables();
-#if defined(__x86_64__)
-    if (all.lettersAtOnce) {
-        return writeLetters(next, cp1251, escape, all);
-    }
-#endif
-    return writeTextByTable(next, cp1251, escape, all);
+    out.advance(writeCsvField(start, cp1251, address, all, byTableOnly ? all.byTable : all.fastest) - start);
 }
 
-// csvFieldWithLetters by the table alone.
-char* csvFieldByTable(char* next, std::string_view cp1251, bool address, const Utf8Tables& all) {
-    if (!csvQuotes(cp1251)) {
-        return writeByTable<false>(next, cp1251, all.forms[static_cast<std::size_t>(TextEscape::None)]);
-    }
-    *next++ = '"';
-    next = address ? writeByTable<true>(next, cp1251, all.forms[static_cast<std::size_t>(TextEscape::CsvQuotedAddress)])
-                   : writeByTable<false>(next, cp1251, all.forms[static_cast<std::size_t>(TextEscape::CsvQuoted)]);
-    *next++ = '"';
-    return next;
+void putUtf8By(ByteCursor& out, std::string_view cp1251, TextEscape escape, bool byTableOnly) {
+    char* const start = out.raw(utf8Room(cp1251.size()));
+    const Utf8Tables& all = tables();
+    out.advance(writerOf(byTableOnly ? all.byTable : all.fastest, escape)(start, cp1251, all) - start);
 }
 
 } // namespace
 
 void putCsvField(ByteCursor& out, std::string_view cp1251, bool address) {
-    char* const start = out.raw(utf8Room(cp1251.size()) + 2);
-    const Utf8Tables& all = tables();
-#if defined(__x86_64__)
-    if (all.lettersAtOnce) {
-        out.advance(csvFieldWithLetters(start, cp1251, address, all) - start);
-        return;
-    }
-#endif
-    out.advance(csvFieldByTable(start, cp1251, address, all) - start);
-}
-
-void putUtf8(ByteCursor& out, std::string_view cp1251, TextEscape escape) {
-    char* const start = out.raw(utf8Room(cp1251.size()));
-    out.advance(writeText(start, cp1251, escape) - start);
+    putCsvFieldBy(out, cp1251, address, false);
 }
 
 void putCsvFieldByTable(ByteCursor& out, std::string_view cp1251, bool address) {
-    char* const start = out.raw(utf8Room(cp1251.size()) + 2);
-    out.advance(csvFieldByTable(start, cp1251, address, tables()) - start);
+    putCsvFieldBy(out, cp1251, address, true);
+}
+
+void putUtf8(ByteCursor& out, std::string_view cp1251, TextEscape escape) {
+    putUtf8By(out, cp1251, escape, false);
 }
 
 void putUtf8ByTable(ByteCursor& out, std::string_view cp1251, TextEscape escape) {
-    char* const start = out.raw(utf8Room(cp1251.size()));
-    out.advance(writeTextByTable(start, cp1251, escape, tables()) - start);
+    putUtf8By(out, cp1251, escape, true);
 }
 
 void appendUtf8(std::string& out, std::string_view cp1251) {
     const std::size_t from = out.size();
     out.resize(from + static_cast<std::size_t>(utf8Room(cp1251.size())));
-    out.resize(static_cast<std::size_t>(writeText(out.data() + from, cp1251, TextEscape::None) - out.data()));
+    const Utf8Tables& all = tables();
+    char* const end = writerOf(all.fastest, TextEscape::None)(out.data() + from, cp1251, all);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string_view withoutLastBreak(std::string_view stored) {
