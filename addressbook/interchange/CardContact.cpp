@@ -25,8 +25,25 @@ const QString kBirthdayField = QStringLiteral("Дата рождения");
 const QString kPhotoField = QStringLiteral("Фотография");
 constexpr int kPlacesPerKind = 3;
 
+// Whether every character is printable ASCII or a Russian letter: what nearly every value holds, and
+// what the code page always has.
+bool isPlainText(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (!((code >= u' ' && code < 0x7F) || (code >= 0x0410 && code <= 0x044F))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Why a text cannot be stored as it is, or nothing when it can.
 std::optional<QString> whyNotStorable(const QString& text, std::size_t capacity) {
+    if (isPlainText(text)) {
+        return static_cast<std::size_t>(text.size()) > capacity
+                   ? std::optional<QString>(QStringLiteral("длиннее %1 знаков").arg(capacity))
+                   : std::nullopt;
+    }
     // Control characters fit the code page but no field shows them, and a card could not carry them back.
     for (const QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
@@ -47,9 +64,38 @@ std::optional<QString> whyNotStorable(const QString& text, std::size_t capacity)
     return std::nullopt;
 }
 
+// Whether simplified() would give the text back unchanged: words held apart by single spaces, nothing
+// else that is white space. Most values of a card are like that, and a look costs less than the copy.
+bool isSimplified(QStringView text) {
+    bool afterSpace = true; // so that a space first is caught
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        // Printable ASCII and Cyrillic are never white space: only the rest needs the character tables.
+        const bool plain = (code > u' ' && code < 0x7F) || (code >= 0x0400 && code <= 0x04FF);
+        if (code == u' ') {
+            if (afterSpace) {
+                return false;
+            }
+            afterSpace = true;
+        } else if (!plain && c.isSpace()) {
+            return false;
+        } else {
+            afterSpace = false;
+        }
+    }
+    return !afterSpace || text.isEmpty();
+}
+
 // Every field of the record is one line: line breaks, tabs and runs of spaces inside a value become one space.
 QString cleaned(QString text) {
+    if (isSimplified(text)) {
+        return text;
+    }
     return std::move(text).simplified(); // a text of its own is simplified in place
+}
+
+QString cleaned(QStringView text) {
+    return isSimplified(text) ? text.toString() : text.toString().simplified();
 }
 
 // The text of a property, or a note on why it could not be read.
@@ -67,18 +113,17 @@ std::optional<QString> readText(const VCardProperty& property, const QString& fi
 // separates a component's values ("Петрович,Сергеевич"): they become words of the name, as the
 // components do; an escaped one is part of the word.
 QString nameFromComponents(QStringView text) {
-    QString name;
-    name.reserve(text.size());
+    TextBuffer name(text.size());
     int component = 0;
     walkEscaped(
         text,
         [&name, &component](QChar c) {
             if (c == QLatin1Char(';')) {
                 if (++component < 3) {
-                    name += QLatin1Char(' ');
+                    name.append(QLatin1Char(' '));
                 }
             } else if (component < 3) {
-                name += c == QLatin1Char(',') ? QLatin1Char(' ') : c;
+                name.append(c == QLatin1Char(',') ? QLatin1Char(' ') : c);
             }
         },
         [&name, &component](QChar c) {
@@ -86,7 +131,7 @@ QString nameFromComponents(QStringView text) {
                 appendUnescaped(name, c);
             }
         });
-    return cleaned(std::move(name));
+    return cleaned(name.take());
 }
 
 // Family, given and additional names in the book's order; the formatted name when N says nothing.
@@ -194,7 +239,7 @@ void appendLines(QStringList& lines, QStringView part) {
         if (i < part.size() && part[i] != QLatin1Char('\r') && part[i] != QLatin1Char('\n')) {
             continue;
         }
-        QString line = cleaned(part.sliced(start, i - start).toString());
+        QString line = cleaned(part.sliced(start, i - start));
         if (!line.isEmpty()) {
             lines.append(std::move(line));
         }
@@ -205,19 +250,19 @@ void appendLines(QStringList& lines, QStringView part) {
 // The lines of an ADR value: its components unescaped, one after another, each split at its line breaks.
 QStringList addressLines(QStringView value) {
     QStringList lines;
-    QString part;
+    TextBuffer part(value.size());
     walkEscaped(
         value,
         [&lines, &part](QChar c) {
             if (c == QLatin1Char(';')) {
-                appendLines(lines, part);
-                part.resize(0);
+                appendLines(lines, part.view());
+                part.clear();
             } else {
-                part += c;
+                part.append(c);
             }
         },
         [&part](QChar c) { appendUnescaped(part, c); });
-    appendLines(lines, part);
+    appendLines(lines, part.view());
     return lines;
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 #include <unordered_set>
 #include <vector>
@@ -79,9 +80,13 @@ QString notesText(const QList<FieldNote>& notes) {
 
 class CardImporter {
 public:
+    // `cards`: how many the files hold, so that the names seen are hashed into room taken once.
     CardImporter(const std::string& folder, picture::PhotoImporter* photos, const ImportHooks& hooks,
-                 ImportSummary& summary)
-        : folder_(folder), photos_(photos), hooks_(hooks), summary_(summary) {}
+                 ImportSummary& summary, int cards)
+        : folder_(folder), photos_(photos), hooks_(hooks), summary_(summary) {
+        addedNames_.reserve(static_cast<std::size_t>(cards));
+        pending_.reserve(std::min(static_cast<std::size_t>(cards), kContactsPerWrite));
+    }
 
     void import(const VCard& card, const QString& fileName) {
         ++summary_.cards;
@@ -209,16 +214,17 @@ ImportSummary importVCardFiles(const std::string& folder, const QStringList& pat
     for (const FileCards& file : files) {
         total += file.cards;
     }
-    CardImporter importer(folder, photos, hooks, summary);
+    CardImporter importer(folder, photos, hooks, summary, total);
     int done = 0;
     for (const FileCards& file : files) {
         VCardReader reader(file.bytes);
-        while (const std::optional<VCard> card = reader.next()) {
+        VCard card; // one card's room serves every card of the file
+        while (reader.nextInto(card)) {
             if (hooks.cancelRequested && hooks.cancelRequested()) {
                 summary.cancelled = true;
                 break;
             }
-            if (!importStep(summary, [&] { importer.import(*card, file.name); })) {
+            if (!importStep(summary, [&] { importer.import(card, file.name); })) {
                 return summary;
             }
             if (hooks.progress) {

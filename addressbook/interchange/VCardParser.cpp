@@ -84,6 +84,21 @@ void addParameter(VCardProperty& property, const QByteArray& text) {
     property.parameters.append({QString::fromUtf8(text.first(equals).trimmed()).toUpper(), values});
 }
 
+// Whether the text is `known` in any case; `known` holds only ASCII letters and punctuation.
+bool equalsIgnoringCase(QByteArrayView text, QByteArrayView known) {
+    if (text.size() != known.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char wanted = known[i];
+        const bool letter = (wanted >= 'A' && wanted <= 'Z') || (wanted >= 'a' && wanted <= 'z');
+        if (text[i] != wanted && !(letter && (text[i] | 0x20) == (wanted | 0x20))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The name in upper case. The usual names are shared rather than made anew for every line of every card;
 // only a name of ASCII letters matches one, so the result is what toUpper gives.
 QString upperName(QByteArrayView name) {
@@ -106,7 +121,7 @@ QString upperName(QByteArrayView name) {
                                              Usual{"TITLE", QStringLiteral("TITLE")},
                                              Usual{"PRODID", QStringLiteral("PRODID")}};
     for (const Usual& known : usual) {
-        if (name.size() == known.bytes.size() && name.compare(known.bytes, Qt::CaseInsensitive) == 0) {
+        if (equalsIgnoringCase(name, known.bytes)) {
             return known.name;
         }
     }
@@ -114,7 +129,7 @@ QString upperName(QByteArrayView name) {
 }
 
 bool isMarker(QByteArrayView trimmedLine, QByteArrayView marker) {
-    return trimmedLine.size() == marker.size() && trimmedLine.compare(marker, Qt::CaseInsensitive) == 0;
+    return equalsIgnoringCase(trimmedLine, marker);
 }
 
 // Where the line starting at `start` ends (at its CR or LF, or the end of the bytes).
@@ -146,7 +161,10 @@ std::optional<PropertyParts> propertyParts(QByteArrayView line) {
     const QByteArrayView head = line.first(colon);
     const qsizetype semicolon = indexOutsideQuotes(head, ';');
     const QByteArrayView qualifiedName = (semicolon < 0 ? head : head.first(semicolon)).trimmed();
-    const qsizetype dot = qualifiedName.lastIndexOf('.');
+    qsizetype dot = qualifiedName.size() - 1;
+    while (dot >= 0 && qualifiedName[dot] != '.') {
+        --dot;
+    }
     PropertyParts parts;
     parts.group = dot < 0 ? QByteArrayView() : qualifiedName.first(dot);
     parts.name = qualifiedName.sliced(dot + 1);
@@ -185,7 +203,12 @@ bool VCardReader::peekPhysicalLine(QByteArrayView& bytes) {
     if (position_ >= bytes_.size()) {
         return false;
     }
-    bytes = bytes_.sliced(position_, lineEnd(bytes_, position_) - position_);
+    // Every line is looked at before it is taken: its end is searched for once.
+    if (peekedAt_ != position_) {
+        peekedAt_ = position_;
+        peekedEnd_ = lineEnd(bytes_, position_);
+    }
+    bytes = bytes_.sliced(position_, peekedEnd_ - position_);
     return true;
 }
 
@@ -252,6 +275,10 @@ std::optional<VCard> VCardReader::next() {
     return card;
 }
 
+bool VCardReader::nextInto(VCard& card) {
+    return readCard(&card);
+}
+
 bool VCardReader::skip() {
     return readCard(nullptr);
 }
@@ -268,8 +295,7 @@ bool VCardReader::readCard(VCard* card) {
                 cardLine_ = lineNumber_;
                 lineStarts_.clear();
                 if (card) {
-                    card->line = lineNumber_;
-                    card->properties.reserve(kUsualProperties);
+                    startCard(*card);
                 }
             }
         } else if (isMarker(trimmed, "END:VCARD")) {
@@ -279,6 +305,7 @@ bool VCardReader::readCard(VCard* card) {
             } else if (--depth_ == 0) {
                 anyCard_ = true;
                 if (card) {
+                    lastCardBytes_ = std::min(card->text.size(), kMostReservedBytes);
                     pointIntoText(*card);
                 }
                 return true;
@@ -295,6 +322,15 @@ bool VCardReader::readCard(VCard* card) {
     return false;
 }
 
+void VCardReader::startCard(VCard& card) {
+    card.version.clear();
+    card.line = lineNumber_;
+    card.properties.clear(); // keeps its room unless a copy shares it
+    card.properties.reserve(kUsualProperties);
+    card.text.resize(0);
+    card.text.reserve(lastCardBytes_); // never less room than it has
+}
+
 void VCardReader::addToCard(VCard* card) {
     const std::optional<PropertyParts> parts = propertyParts(line_);
     if (!parts) {
@@ -309,8 +345,11 @@ void VCardReader::addToCard(VCard* card) {
     if (property.name == QLatin1String("VERSION")) {
         card->version = QString::fromUtf8(line_.sliced(parts->valueOffset).trimmed());
     }
-    lineStarts_.push_back({card->text.size(), line_.size(), parts->valueOffset});
-    card->text.append(line_.data(), line_.size());
+    const qsizetype offset = card->text.size();
+    lineStarts_.push_back({offset, line_.size(), parts->valueOffset});
+    // Room for the card was taken at its start: a resize and a copy, not a general insert.
+    card->text.resize(offset + line_.size());
+    std::memcpy(card->text.data() + offset, line_.data(), static_cast<std::size_t>(line_.size()));
     card->properties.append(std::move(property));
 }
 
@@ -394,7 +433,7 @@ bool VCardProperty::hasType(const QString& type) const {
             }
         }
     }
-    return type.compare(QLatin1String("PREF"), Qt::CaseInsensitive) == 0 && hasParameter(QLatin1String("PREF"));
+    return hasParameter(QLatin1String("PREF")) && type.compare(QLatin1String("PREF"), Qt::CaseInsensitive) == 0;
 }
 
 const VCardProperty* VCard::first(const QString& propertyName) const {

@@ -73,6 +73,9 @@ public:
 
     // The next whole card, or nothing at the end of the file.
     std::optional<VCard> next();
+    // The next whole card into `card`, whatever it held, keeping the room it had: a file of thousands
+    // read one card at a time then takes its room once. False at the end of the file.
+    bool nextInto(VCard& card);
     // Passes over the next whole card without making it, noting its problems as next() does; false at the end.
     bool skip();
     // What was found wrong so far; once the end is reached, everything of the file.
@@ -89,15 +92,22 @@ private:
     bool nextPhysicalLine(QByteArrayView& bytes, int& number);
     bool peekPhysicalLine(QByteArrayView& bytes);
     bool readCard(VCard* card);
+    void startCard(VCard& card);
     void addToCard(VCard* card);
     void pointIntoText(VCard& card) const;
     void noteEnd();
 
     // Room for what a phone writes for one contact, so a card's list seldom grows.
     static constexpr qsizetype kUsualProperties = 16;
+    // A card's text takes as much room as the card before it, so a file of like cards seldom grows one;
+    // one with a photo does not make every card after it take its size.
+    static constexpr qsizetype kMostReservedBytes = 4096;
 
     QByteArrayView bytes_;
     qsizetype position_ = 0;
+    qsizetype peekedAt_ = -1; // where the line last looked at starts
+    qsizetype peekedEnd_ = 0; // and where it ends
+    qsizetype lastCardBytes_ = 0;
     int physicalNumber_ = 0; // of the last physical line read
     QByteArrayView line_;    // the current logical line
     int lineNumber_ = 0;

@@ -87,10 +87,95 @@ bool isAscii(QByteArrayView bytes) {
     return true;
 }
 
+// The next byte of a sequence, 80 to BF, with its six bits added to `code`; false for any other byte.
+bool addContinuation(QByteArrayView bytes, qsizetype& at, char32_t& code) {
+    if (at >= bytes.size() || (static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80) {
+        return false;
+    }
+    code = (code << 6) | (static_cast<unsigned char>(bytes[at++]) & 0x3F);
+    return true;
+}
+
+// The next character of well-formed UTF-8: no overlong form, no surrogate, nothing past U+10FFFF, no
+// sequence cut short. Nothing for anything else.
+std::optional<char32_t> nextCharacter(QByteArrayView bytes, qsizetype& at) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[at++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    char32_t code = 0;
+    int more = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        code = lead & 0x1F;
+        more = 1;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        code = lead & 0x0F;
+        more = 2;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        code = lead & 0x07;
+        more = 3;
+        least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    for (int i = 0; i < more; ++i) {
+        if (!addContinuation(bytes, at, code)) {
+            return std::nullopt;
+        }
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return code;
+}
+
+// Well-formed UTF-8 decoded in one pass, which for such bytes gives what Qt's decoder gives; nothing for
+// anything else, which the decoder then judges. A text never has more characters than bytes.
+std::optional<QString> decodeWellFormedUtf8(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype at = 0; at < bytes.size();) {
+        // ASCII and the two-byte forms, Cyrillic among them, without the general path.
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) {
+            *out++ = QChar(lead);
+            ++at;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < bytes.size() &&
+            (static_cast<unsigned char>(bytes[at + 1]) & 0xC0) == 0x80) {
+            *out++ = QChar(static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[at + 1] & 0x3F)));
+            at += 2;
+            continue;
+        }
+        const std::optional<char32_t> code = nextCharacter(bytes, at);
+        if (!code) {
+            return std::nullopt;
+        }
+        if (*code > 0xFFFF) {
+            *out++ = QChar(QChar::highSurrogate(*code));
+            *out++ = QChar(QChar::lowSurrogate(*code));
+        } else {
+            *out++ = QChar(static_cast<char16_t>(*code));
+        }
+    }
+    text.truncate(out - text.constData());
+    return text;
+}
+
 std::optional<QString> decodeUtf8(QByteArrayView bytes) {
     // Mail addresses and phones are mostly ASCII, which is UTF-8 as it stands.
     if (isAscii(bytes)) {
         return QString::fromLatin1(bytes);
+    }
+    // Qt's decoder drops a byte order mark at the start: such a text is left to it.
+    if (!bytes.startsWith("\xEF\xBB\xBF")) {
+        if (std::optional<QString> text = decodeWellFormedUtf8(bytes)) {
+            return text;
+        }
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -132,9 +217,11 @@ bool isDataAddress(QByteArrayView value) {
 std::optional<QByteArrayView> transferDecoded(const VCardProperty& property, bool dataAddress, QByteArray& decoded) {
     const QByteArrayView value = property.rawValue;
     std::optional<QByteArray> bytes;
-    if (isQuotedPrintable(property)) {
+    // Most values name no encoding at all: the parameters are not searched three times for one.
+    const bool encoded = !property.parameters.isEmpty();
+    if (encoded && isQuotedPrintable(property)) {
         bytes = decodeQuotedPrintable(value);
-    } else if (isBase64(property)) {
+    } else if (encoded && isBase64(property)) {
         bytes = decodeBase64(value);
     } else if (dataAddress && isDataAddress(value.trimmed())) {
         bytes = decodeDataUrl(value.trimmed());
@@ -189,23 +276,11 @@ std::optional<QString> valueText(const VCardProperty& property) {
     return decodeCharset(*bytes, QStringLiteral("windows-1251"));
 }
 
-void appendUnescaped(QString& text, QChar escaped) {
-    if (escaped == QLatin1Char('n') || escaped == QLatin1Char('N')) {
-        text += QLatin1Char('\n');
-    } else if (escaped == QLatin1Char(',') || escaped == QLatin1Char(';') || escaped == QLatin1Char('\\')) {
-        text += escaped;
-    } else {
-        text += QLatin1Char('\\');
-        text += escaped;
-    }
-}
-
 QString unescapeText(QStringView text) {
-    QString result;
-    result.reserve(text.size());
+    TextBuffer result(text.size());
     walkEscaped(
-        text, [&result](QChar c) { result += c; }, [&result](QChar c) { appendUnescaped(result, c); });
-    return result;
+        text, [&result](QChar c) { result.append(c); }, [&result](QChar c) { appendUnescaped(result, c); });
+    return result.take();
 }
 
 void unescapeInPlace(QString& text) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace interchange {
 
@@ -41,12 +42,42 @@ void walkEscaped(QStringView text, Character&& character, Escaped&& escaped) {
     }
 }
 
-// "\n" and "\N" to a line break, "\," "\;" "\\" to the character; any other backslash stays.
+// A text made a character at a time that can grow no longer than `most`: its room is taken once, so a
+// character costs a store and no check for room. Unescaping never lengthens a text.
+class TextBuffer {
+public:
+    explicit TextBuffer(qsizetype most) : text_(most, Qt::Uninitialized), end_(text_.data()) {}
+
+    void append(QChar c) { *end_++ = c; }
+    void clear() { end_ = text_.data(); }
+    QStringView view() const { return QStringView(text_.constData(), end_); }
+    QString take() {
+        text_.truncate(end_ - text_.constData());
+        return std::move(text_);
+    }
+
+private:
+    QString text_;
+    QChar* end_;
+};
+
+// Appends what a backslash followed by `escaped` stands for: "\n" and "\N" a line break, "\," "\;" "\\"
+// the character; any other backslash stays.
+template <typename Text> void appendUnescaped(Text& text, QChar escaped) {
+    if (escaped == QLatin1Char('n') || escaped == QLatin1Char('N')) {
+        text.append(QLatin1Char('\n'));
+    } else if (escaped == QLatin1Char(',') || escaped == QLatin1Char(';') || escaped == QLatin1Char('\\')) {
+        text.append(escaped);
+    } else {
+        text.append(QLatin1Char('\\'));
+        text.append(escaped);
+    }
+}
+
+// The text with its escapes undone as appendUnescaped does.
 QString unescapeText(QStringView text);
 // The same for a text of its own, which most often has nothing escaped and then stays as it is.
 void unescapeInPlace(QString& text);
-// Appends what a backslash followed by `escaped` stands for.
-void appendUnescaped(QString& text, QChar escaped);
 
 // The escaped form a vCard of version 3.0 or 4.0 writes: "\\", "\,", "\;" and line breaks as "\n".
 QString escapeText(const QString& text);

@@ -53,14 +53,15 @@ Cp1251Error::Cp1251Error(std::size_t position)
     : std::runtime_error("character " + std::to_string(position) + " is not in code page 1251"), position_(position) {}
 
 std::string toCp1251(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    // Written in place rather than pushed: an import encodes every field of every card.
+    std::string out(text.size(), '\0');
+    char* byte = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int byte = byteOf(text[i]);
-        if (byte < 0) {
+        const int code = byteOf(text[i]);
+        if (code < 0) {
             throw Cp1251Error(i);
         }
-        out.push_back(static_cast<char>(byte));
+        *byte++ = static_cast<char>(code);
     }
     return out;
 }

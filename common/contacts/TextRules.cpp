@@ -2,7 +2,6 @@
 
 #include "ContactRecord.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace contacts {
@@ -93,8 +92,23 @@ void appendTrimLower1251(std::string_view text, std::string& out) {
 }
 
 std::string normalizeFIO(std::string_view text) {
-    std::string out = lower1251(trim1251(text));
-    out.erase(std::remove_if(out.begin(), out.end(), isIgnoredInName), out.end());
+    // One pass: lowering never makes or unmakes a character the comparison ignores.
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && isBlank(text[first])) {
+        ++first;
+    }
+    while (last > first && isBlank(text[last - 1])) {
+        --last;
+    }
+    std::string out(last - first, '\0');
+    std::size_t kept = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        if (!isIgnoredInName(text[i])) {
+            out[kept++] = static_cast<char>(lowerByte(static_cast<unsigned char>(text[i])));
+        }
+    }
+    out.resize(kept);
     return out;
 }
 

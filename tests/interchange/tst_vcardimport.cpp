@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QStringDecoder>
 #include <QtTest>
 
 using namespace interchange;
@@ -450,6 +451,70 @@ private slots:
         QCOMPARE(kept->properties[1].rawLine.toByteArray(), QByteArray("TEL;TYPE=cell:+7 1"));
         QCOMPARE(kept->properties[1].rawValue.toByteArray(), QByteArray("+7 1"));
         QCOMPARE(kept->properties[1].line, 4);
+    }
+
+    // Text without a CHARSET is UTF-8 when Qt's decoder reads it without an error, and code page 1251
+    // otherwise: the sequences at the edges of UTF-8 and many short mixes of them.
+    void textIsUtf8OnlyWhereQtsDecoderReadsIt_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ASCII") << QByteArray("+7 916 000");
+        QTest::newRow("Cyrillic") << QByteArray("\xd0\x90\xd1\x8f");
+        QTest::newRow("three bytes") << QByteArray("\xe2\x84\x96");
+        QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80");
+        QTest::newRow("largest code point") << QByteArray("\xf4\x8f\xbf\xbf");
+        QTest::newRow("past the largest code point") << QByteArray("\xf4\x90\x80\x80");
+        QTest::newRow("overlong two bytes") << QByteArray("\xc0\x80");
+        QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf");
+        QTest::newRow("overlong four bytes") << QByteArray("\xf0\x8f\xbf\xbf");
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80");
+        QTest::newRow("cut short at the end") << QByteArray("a\xd0");
+        QTest::newRow("cut short before ASCII") << QByteArray("\xe2\x84" "a");
+        QTest::newRow("lone continuation byte") << QByteArray("\x80");
+        QTest::newRow("byte order mark first") << QByteArray("\xef\xbb\xbf\xd0\x90");
+        QTest::newRow("byte order mark inside") << QByteArray("\xd0\x90\xef\xbb\xbf");
+        QTest::newRow("code page 1251") << QByteArray("\xc8\xe2\xe0\xed");
+        const char alphabet[] = "A \x80\x8f\x90\xa0\xbf\xc0\xc2\xd0\xdf\xe0\xed\xef\xbb\xf0\xf4\xf5\xff";
+        quint32 seed = 12345;
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray bytes;
+            for (int length = int(i % 9); length > 0; --length) {
+                seed = seed * 1103515245u + 12345u;
+                bytes += alphabet[(seed >> 16) % (sizeof(alphabet) - 1)];
+            }
+            QTest::addRow("mix %d", i) << bytes;
+        }
+    }
+
+    void textIsUtf8OnlyWhereQtsDecoderReadsIt() {
+        QFETCH(QByteArray, bytes);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString expected = decoder.decode(bytes);
+        if (decoder.hasError()) {
+            expected = *decodeCharset(bytes, QStringLiteral("windows-1251"));
+        }
+        const ParsedFile parsed = parseVCards("BEGIN:VCARD\r\nNOTE:" + bytes + "\r\nEND:VCARD\r\n");
+        QCOMPARE(parsed.cards.size(), 1);
+        const std::optional<QString> text = valueText(*parsed.cards.first().first(QStringLiteral("NOTE")));
+        QVERIFY(text);
+        QCOMPARE(*text, expected);
+    }
+
+    // A name keeps single spaces between its words and loses every other white space, as QString's
+    // simplified() gives it, whatever spaces of Unicode it holds.
+    void namesAreSimplifiedAsQtDoes() {
+        const QString alphabet = QStringLiteral("aЯё. \t\v\f\u0085\u00a0\u1680\u2003\u2028\u2029\u202f\u3000\u200b");
+        quint32 seed = 777;
+        for (int i = 0; i < 3000; ++i) {
+            QString value;
+            for (int length = i % 11; length > 0; --length) {
+                seed = seed * 1103515245u + 12345u;
+                value += alphabet[(seed >> 16) % alphabet.size()];
+            }
+            const QList<CardContact> contacts =
+                contactsOf("BEGIN:VCARD\r\nFN:" + value.toUtf8() + "\r\nTEL:1\r\nEND:VCARD\r\n");
+            QCOMPARE(contacts.size(), 1);
+            QCOMPARE(contacts.first().name, value.simplified());
+        }
     }
 
     void longLinesStayLinear() {
