@@ -1,6 +1,7 @@
-// vCard files of any content: reading never crashes, a pass over the file finds what reading it finds, every contact
-// made of a card holds only what the book can store (each text fits its place and code page 1251), and the card the
-// export writes for it reads back to the same fields.
+// vCard files of any content: reading never crashes, a pass over the file finds what reading it finds, reading every
+// card into the room of the one before gives the same cards, text without a character set reads as Qt's UTF-8 decoder
+// or code page 1251 reads it, every contact made of a card holds only what the book can store (each text fits its
+// place and code page 1251), and the card the export writes for it reads back to the same fields.
 
 #include "FuzzSupport.h"
 
@@ -8,9 +9,11 @@
 #include "ContactRecord.h"
 #include "Cp1251.h"
 #include "VCardParser.h"
+#include "VCardValues.h"
 #include "VCardWriter.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <cstdlib>
 
@@ -65,13 +68,63 @@ void checkPassOver(const QByteArray& bytes, const interchange::ParsedFile& parse
     }
 }
 
+// Text that names no character set is UTF-8 where Qt's decoder reads it without an error, else code page 1251.
+void checkTextDecoding(const interchange::VCard& card) {
+    for (const interchange::VCardProperty& property : card.properties) {
+        if (!property.parameters.isEmpty()) {
+            continue;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        std::optional<QString> expected = decoder.decode(property.rawValue);
+        if (decoder.hasError()) {
+            expected = interchange::decodeCharset(property.rawValue, QStringLiteral("windows-1251"));
+        }
+        if (interchange::valueText(property) != expected) {
+            std::abort();
+        }
+    }
+}
+
+bool sameCard(const interchange::VCard& a, const interchange::VCard& b) {
+    if (a.version != b.version || a.line != b.line || a.text != b.text || a.properties.size() != b.properties.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.properties.size(); ++i) {
+        const interchange::VCardProperty& p = a.properties[i];
+        const interchange::VCardProperty& q = b.properties[i];
+        if (p.group != q.group || p.name != q.name || p.parameters != q.parameters || p.rawLine != q.rawLine ||
+            p.rawValue != q.rawValue || p.line != q.line) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The import reads every card of a file into the room of the one before: nothing of that card may stay.
+void checkReadingIntoOneCard(const QByteArray& bytes, const interchange::ParsedFile& parsed) {
+    interchange::VCardReader reader(bytes);
+    interchange::VCard card;
+    qsizetype count = 0;
+    while (reader.nextInto(card)) {
+        if (count >= parsed.cards.size() || !sameCard(card, parsed.cards[count])) {
+            std::abort();
+        }
+        ++count;
+    }
+    if (count != parsed.cards.size()) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const interchange::ParsedFile parsed = interchange::parseVCards(bytes);
     checkPassOver(bytes, parsed);
+    checkReadingIntoOneCard(bytes, parsed);
     for (const interchange::VCard& card : parsed.cards) {
+        checkTextDecoding(card);
         const interchange::CardContact contact = interchange::contactFromCard(card);
         if (contact.skipped) {
             continue;
