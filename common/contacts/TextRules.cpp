@@ -51,13 +51,8 @@ bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
 }
 
-} // namespace
-
-bool isIgnoredInName(char c) {
-    return c == '.' || c == '-' || c == '_' || c == ' ' || c == '/' || c == ',';
-}
-
-std::string trim1251(std::string_view text) {
+// The text without the blanks and control characters at its ends.
+std::string_view withoutBlankEnds(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && isBlank(text[first])) {
@@ -66,7 +61,17 @@ std::string trim1251(std::string_view text) {
     while (last > first && isBlank(text[last - 1])) {
         --last;
     }
-    return std::string(text.substr(first, last - first));
+    return text.substr(first, last - first);
+}
+
+} // namespace
+
+bool isIgnoredInName(char c) {
+    return c == '.' || c == '-' || c == '_' || c == ' ' || c == '/' || c == ',';
+}
+
+std::string trim1251(std::string_view text) {
+    return std::string(withoutBlankEnds(text));
 }
 
 std::string lower1251(std::string_view text) {
@@ -78,34 +83,19 @@ std::string lower1251(std::string_view text) {
 }
 
 void appendTrimLower1251(std::string_view text, std::string& out) {
-    std::size_t last = text.size();
-    while (last > 0 && isBlank(text[last - 1])) {
-        --last;
-    }
-    std::size_t first = 0;
-    while (first < last && isBlank(text[first])) {
-        ++first;
-    }
-    for (std::size_t i = first; i < last; ++i) {
-        out.push_back(static_cast<char>(lowerByte(static_cast<unsigned char>(text[i]))));
+    for (const char c : withoutBlankEnds(text)) {
+        out.push_back(static_cast<char>(lowerByte(static_cast<unsigned char>(c))));
     }
 }
 
 std::string normalizeFIO(std::string_view text) {
     // One pass: lowering never makes or unmakes a character the comparison ignores.
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && isBlank(text[first])) {
-        ++first;
-    }
-    while (last > first && isBlank(text[last - 1])) {
-        --last;
-    }
-    std::string out(last - first, '\0');
+    const std::string_view trimmed = withoutBlankEnds(text);
+    std::string out(trimmed.size(), '\0');
     std::size_t kept = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        if (!isIgnoredInName(text[i])) {
-            out[kept++] = static_cast<char>(lowerByte(static_cast<unsigned char>(text[i])));
+    for (const char c : trimmed) {
+        if (!isIgnoredInName(c)) {
+            out[kept++] = static_cast<char>(lowerByte(static_cast<unsigned char>(c)));
         }
     }
     out.resize(kept);
