@@ -3,6 +3,7 @@
 #include "ContactFile.h"
 #include "CsvWriter.h"
 #include "ErrorText.h"
+#include "FileCalls.h"
 #include "PhotoFile.h"
 #include "ProgramFolder.h"
 #include "RecordStore.h"
@@ -182,9 +183,12 @@ void writeAll(const std::string& folder, QSaveFile& out, ExportFormat format, st
     while (source.next(slot, record)) {
         writer.append(pending, slot, record, result);
         if (pending.size() >= kBytesPerWrite) {
-            if (out.write(pending) < 0) {
+            if (out.write(pending) < 0 || !out.flush()) {
                 return;
             }
+            // The disk takes each piece while the next one is made, so the sync at the end waits for
+            // the last piece only, not for the whole file.
+            contacts::startWriteback(out.handle());
             pending.truncate(0); // keeps the room, which clear() would give back
         }
         ++result.written;

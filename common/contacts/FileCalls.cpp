@@ -62,6 +62,14 @@ void syncData(int fd) {
     }
 }
 
+void startWriteback(int fd) {
+#ifdef __linux__
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); // offset and length 0: the whole file
+#else
+    static_cast<void>(fd);
+#endif
+}
+
 namespace {
 
 // Atomic: a test may set it while another thread of the same program has a book open.

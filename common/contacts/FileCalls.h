@@ -13,6 +13,11 @@ void readExactly(int fd, std::uint8_t* data, std::size_t size, off_t offset);
 void writeExactly(int fd, const std::uint8_t* data, std::size_t size, off_t offset);
 // fdatasync retried on EINTR; IoError when the disk did not take the data.
 void syncData(int fd);
+// Has the system start putting what was written so far on the disk, without waiting for it, so that
+// the disk works while the writer makes the next piece and a later syncData waits only for the rest.
+// Only a hint: nothing happens where the system has no such call, and a failure is left for the sync
+// to report.
+void startWriteback(int fd);
 
 // How long a lock that another program holds is waited for before the operation gives up with
 // IoError. Both programs do all their work on the user-interface thread, which must never freeze, so
