@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 #include "ContactFile.h"
-#include "Cp1251.h"
 #include "DueDays.h"
 #include "ProgramFolder.h"
 #include "ReminderText.h"
@@ -27,21 +26,16 @@ void addIfDue(DayLists& lists, SlotBytes slot, const DueDays& due) {
     if (daysLeft < 0) {
         return;
     }
-    DayList& list = lists[static_cast<std::size_t>(daysLeft)];
-    // No more names than the reminder can show are kept, whichever day they fall on.
-    if (list.count++ < kMostAnnouncements) {
-        list.names.push_back(contacts::decodeRecordFIO(slot));
+    // The reminder shows the days in order, so a name comes after every one counted for its day and the
+    // days before it; once those fill the reminder, it will never be shown, and it is only counted.
+    std::int64_t before = 0;
+    for (int day = 0; day <= daysLeft; ++day) {
+        before += lists[static_cast<std::size_t>(day)].count;
     }
-}
-
-QString daysLeftText(int daysLeft) {
-    switch (daysLeft) {
-    case 1:
-        return QStringLiteral("остался 1 день.");
-    case 5:
-        return QStringLiteral("осталось 5 дней.");
-    default:
-        return QStringLiteral("осталось %1 дня.").arg(daysLeft);
+    DayList& list = lists[static_cast<std::size_t>(daysLeft)];
+    ++list.count;
+    if (before < kMostAnnouncements) {
+        list.names.push_back(contacts::decodeRecordFIO(slot));
     }
 }
 
@@ -69,15 +63,6 @@ DayLists collectBirthdays(contacts::ContactFile& file, const QDate& today) {
     const DueDays due(today.month(), today.day(), kLookAheadDays);
     readEverySlot(file, [&lists, &due](SlotBytes slot) { addIfDue(lists, slot, due); });
     return lists;
-}
-
-QString announcementText(int daysLeft, const std::string& fio) {
-    const QString name = QString::fromStdU16String(contacts::fromCp1251(fio));
-    const QChar nextLine = QChar::LineSeparator;
-    if (daysLeft == 0) {
-        return nextLine + QStringLiteral("Сегодня день рождения у") + nextLine + name + QLatin1Char('.');
-    }
-    return nextLine + QStringLiteral("До дня рождения") + nextLine + name + nextLine + daysLeftText(daysLeft);
 }
 
 void scanBirthdays(QPlainTextEdit& area, const std::string& folder, const platform::Clock& clock) {

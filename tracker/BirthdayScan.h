@@ -29,8 +29,8 @@ inline constexpr int kLookAheadDays = 5;
 // the tracker composing and laying out text for many minutes and take gigabytes.
 inline constexpr std::int64_t kMostAnnouncements = 1000;
 
-// The birthdays due on one day: the names (code-page-1251 bytes, as stored) in file order, only as
-// many as the reminder can show, and the count of them all.
+// The birthdays due on one day: the names (code-page-1251 bytes, as stored) in file order, only those
+// the reminder may still show, and the count of them all.
 struct DayList {
     std::vector<std::string> names;
     std::int64_t count = 0;
@@ -63,9 +63,6 @@ template <typename Visit> void readEverySlot(contacts::ContactFile& file, Visit&
 // list k when its month is today's and its day is today's day + k; the year plays no part.
 // The sum is plain arithmetic, so on the 30th nothing of the next month is announced.
 DayLists collectBirthdays(contacts::ContactFile& file, const QDate& today);
-
-// One announcement, its lines held apart by line separators (U+2028); the first line shown is empty.
-QString announcementText(int daysLeft, const std::string& fio);
 
 // Rebuilds the reminder text from "Base.dat" in `folder`: red announcements for today, then grey
 // ones day by day, each centred. A missing file leaves the text as it was. The text is cleared

@@ -15,6 +15,28 @@ DueDays::DueDays(int month, int day, int lookAhead)
         const bool due = monthOfYear == month && left >= 0 && left <= lookAhead;
         byDayOfYear_[dayOfYear] = static_cast<std::int8_t>(due ? left : -1);
     }
+    markDueDaysOfEra();
+}
+
+// Years counted from 1 March, so a leap year's extra day is its last; a year is as long as the gap to
+// the next year's first day.
+void DueDays::markDueDaysOfEra() {
+    const auto firstDayOfYear = [](std::uint32_t yearOfEra) {
+        return 365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100;
+    };
+    for (std::uint32_t dayOfYear = 0; dayOfYear < byDayOfYear_.size(); ++dayOfYear) {
+        if (byDayOfYear_[dayOfYear] < 0) {
+            continue;
+        }
+        for (std::uint32_t yearOfEra = 0; yearOfEra < 400; ++yearOfEra) {
+            const std::uint32_t first = firstDayOfYear(yearOfEra);
+            const std::uint32_t next = yearOfEra == 399 ? kDaysPerEra : firstDayOfYear(yearOfEra + 1);
+            if (first + dayOfYear < next) {
+                const std::uint32_t ofEra = first + dayOfYear;
+                dueInEra_[ofEra / 64] |= std::uint64_t{1} << (ofEra % 64);
+            }
+        }
+    }
 }
 
 } // namespace tracker

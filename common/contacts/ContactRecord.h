@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ inline constexpr std::size_t kRecordSize = 728;
 inline constexpr std::size_t kFioCapacity = 150;
 inline constexpr std::size_t kAdrCapacity = 255;
 inline constexpr std::size_t kShortCapacity = 50;
+inline constexpr std::size_t kDataRojdOffset = 152;
 inline constexpr std::size_t kDeletedOffset = 722;
 
 using RecordImage = std::array<std::uint8_t, kRecordSize>;
@@ -47,9 +49,17 @@ ContactRecord decodeRecord(std::span<const std::uint8_t, kRecordSize> bytes);
 // The FIO field alone, read as decodeRecord reads it: for a pass that needs only the names.
 std::string decodeRecordFIO(std::span<const std::uint8_t, kRecordSize> bytes);
 
-// The birth date and the Deleted byte alone, for a pass that looks at every slot but keeps few.
-double decodeRecordDataRojd(std::span<const std::uint8_t, kRecordSize> bytes);
-std::uint8_t decodeRecordDeleted(std::span<const std::uint8_t, kRecordSize> bytes);
+// The birth date and the Deleted byte alone, for a pass that looks at every slot but keeps few; inline,
+// as such a pass calls them for each of a large book's slots.
+inline double decodeRecordDataRojd(std::span<const std::uint8_t, kRecordSize> bytes) {
+    double dataRojd = 0.0;
+    std::memcpy(&dataRojd, bytes.data() + kDataRojdOffset, sizeof(double));
+    return dataRojd;
+}
+
+inline std::uint8_t decodeRecordDeleted(std::span<const std::uint8_t, kRecordSize> bytes) {
+    return bytes[kDeletedOffset];
+}
 
 // A record's fields seen in place, in the bytes of its slot or in a ContactRecord, for a pass over many
 // slots that writes each out at once: decoding them into strings would cost more than using them.

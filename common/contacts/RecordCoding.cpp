@@ -7,7 +7,6 @@ namespace contacts {
 namespace {
 
 constexpr std::size_t kFioOffset = 0;
-constexpr std::size_t kDataRojdOffset = 152;
 constexpr std::size_t kAdrOffset = 160;
 constexpr std::size_t kMail1Offset = 416;
 constexpr std::size_t kMail2Offset = 467;
@@ -61,16 +60,6 @@ RecordImage encodeLiveRecord(const ContactRecord& record, std::int32_t slot) {
 
 std::string decodeRecordFIO(std::span<const std::uint8_t, kRecordSize> in) {
     return std::string(viewShortString(in, kFioOffset, kFioCapacity));
-}
-
-double decodeRecordDataRojd(std::span<const std::uint8_t, kRecordSize> in) {
-    double dataRojd = 0.0;
-    std::memcpy(&dataRojd, in.data() + kDataRojdOffset, sizeof(double));
-    return dataRojd;
-}
-
-std::uint8_t decodeRecordDeleted(std::span<const std::uint8_t, kRecordSize> in) {
-    return in[kDeletedOffset];
 }
 
 RecordView viewRecord(std::span<const std::uint8_t, kRecordSize> in) {
