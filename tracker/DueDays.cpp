@@ -21,9 +21,6 @@ DueDays::DueDays(int month, int day, int lookAhead)
 // Years counted from 1 March, so a leap year's extra day is its last; a year is as long as the gap to
 // the next year's first day.
 void DueDays::markDueDaysOfEra() {
-    const auto firstDayOfYear = [](std::uint32_t yearOfEra) {
-        return 365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100;
-    };
     for (std::uint32_t dayOfYear = 0; dayOfYear < byDayOfYear_.size(); ++dayOfYear) {
         if (byDayOfYear_[dayOfYear] < 0) {
             continue;

@@ -26,11 +26,15 @@ public:
             return -1;
         }
         const std::uint32_t yearOfEra = (ofEra - ofEra / 1460 + ofEra / 36524 - ofEra / 146096) / 365;
-        const std::uint32_t dayOfYear = ofEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-        return byDayOfYear_[dayOfYear];
+        return byDayOfYear_[ofEra - firstDayOfYear(yearOfEra)];
     }
 
 private:
+    // The day of the era on which a year of it (counted from 1 March) begins.
+    static constexpr std::uint32_t firstDayOfYear(std::uint32_t yearOfEra) {
+        return 365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100;
+    }
+
     void markDueDaysOfEra();
 
     // Day 0 of the date numbers, 30 December 1899, counted from 1 March of year 0.
